@@ -1,0 +1,22 @@
+#pragma once
+
+#include "output/TextStyle.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+// Where the result writer puts its output for the user to read: the Results
+// view. Called on the UI thread only.
+class ResultsSink {
+public:
+    virtual ~ResultsSink() = default;
+
+    // Inserts a complete RTF group ("{\rtf1 ..." + fragment) at the end of
+    // the text. `format` is the character format set at the insertion point
+    // first; none for style 0.
+    virtual void appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &format) = 0;
+
+    // Size display and purge check after each insertion.
+    virtual void UpdateResultsSize() = 0;
+};
