@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// The bytes of an echo request built from the ping data text: the low 8 bits
+// of each character, in order, in a zeroed buffer. The data ends at the first
+// zero byte, so a character whose low byte is 0 cuts it there. A text over
+// 5000 characters is replaced by "Vel".
+struct EchoRequestData {
+    static constexpr int BufferSize = 5064;
+    static constexpr int MaxTypedLength = 5000;
+
+    std::array<unsigned char, BufferSize> bytes{};
+    quint16 dataLength = 0;
+
+    // The data and two zero bytes.
+    quint16 requestSize() const { return quint16(dataLength + 2); }
+
+    static EchoRequestData fromPingData(const QString &pingData);
+};

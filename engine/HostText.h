@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Host box text rules and IPv4 address conversions shared by the commands
+// and the workers.
+namespace HostText {
+
+// All ones: what the address conversion returns for a text that is not a
+// dotted address (and for "255.255.255.255" itself).
+constexpr quint32 NoAddress = 0xFFFFFFFFu;
+
+// Longest host text accepted; 100 characters or more is refused.
+constexpr int MaxHostLength = 99;
+
+// White space removed from the end, then from the start; then every
+// "http://" deleted, case-sensitively, left to right.
+QString NormalizeHostText(const QString &text);
+
+// Dotted IPv4 text (also the short and hex/octal forms inet_addr accepts)
+// to an address in network byte order; NoAddress otherwise.
+quint32 parseDottedAddress(const QString &host);
+
+// Address in network byte order as a dotted quad.
+QString dottedAddress(quint32 address);
+
+} // namespace HostText

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/EchoService.h"
+
+#include <QString>
+
+#include <QtGlobal>
+#include <atomic>
+
+// Which operation runs and how far it got. The flags and addresses are
+// atomics: workers and the UI thread read and write them without ordering
+// between them. The strings are guarded by the controller's string lock.
+struct OperationState {
+    std::atomic<bool> m_bPinging{false};
+    std::atomic<bool> m_bPingWorkerRunning{false};
+    std::atomic<bool> m_bContinuousActive{false};
+    std::atomic<bool> m_bContWorkerRunning{false};
+    std::atomic<bool> m_bTracing{false};
+    std::atomic<bool> m_bTraceWorkerRunning{false};
+    std::atomic<bool> m_bLookingUp{false};
+    std::atomic<bool> m_bCancel{false};
+    std::atomic<bool> m_bClosing{false};
+
+    QString m_strHost;   // guarded by the string lock
+    QString m_strStatus; // guarded by the string lock
+
+    std::atomic<quint32> m_dwCurrentAddr{0}; // network byte order
+    std::atomic<quint32> m_dwDestAddr{0};    // all ones: the host text is no address
+    std::atomic<int> m_bResolvedFromName{0};
+
+    std::atomic<quintptr> m_hAsyncLookup{0}; // pending name resolution, 0 = none
+    std::atomic<int> m_bLocalLookup{0};
+
+    // The echo service handle of the running worker, -1 = none.
+    std::atomic<int> m_hICMPHandle{platform::EchoService::InvalidHandle};
+
+    // Continuous run totals: written by the cycle's worker, read by the
+    // summary while that worker waits or when none runs.
+    std::atomic<quint32> m_nContSent{0};
+    std::atomic<quint32> m_nContReceived{0};
+    std::atomic<quint32> m_nContTotalRTT{0};
+    std::atomic<quint32> m_nContMaxRTT{0};
+    std::atomic<quint32> m_nContMinRTT{0};
+    std::atomic<int> m_nCountdown{0};
+
+    // Any operation in progress, for the commands' enabled states.
+    bool anyOperation() const
+    {
+        return m_bPinging || m_bContinuousActive || m_bTracing || m_bLookingUp;
+    }
+};

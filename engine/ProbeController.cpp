@@ -1,0 +1,303 @@
+#include "engine/ProbeController.h"
+
+#include "engine/EchoStatusText.h"
+#include "engine/FrameInterface.h"
+#include "engine/HostText.h"
+#include "engine/PingWorker.h"
+#include "engine/WinsockErrorText.h"
+#include "output/ResultWriter.h"
+#include "output/RtfEscape.h"
+#include "platform/EchoService.h"
+#include "res/FormatString.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+
+#include <system_error>
+
+namespace {
+
+// Socket error reported while the name service is not wired in: host names
+// cannot be resolved yet, dotted addresses work.
+constexpr int NameServiceUnavailable = 10091;
+
+// Runs a local event loop until done() holds. A worker's report wakes the
+// loop at once; the timer only re-checks flags that change without an event.
+void processEventsUntil(const std::function<bool()> &done)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(10);
+    loop.exec();
+}
+
+} // namespace
+
+ProbeController::ProbeController(FrameInterface &frame, ResultWriter &writer,
+                                 platform::EchoService &echo, QObject *parent)
+    : QObject(parent), m_frame(frame), m_writer(writer), m_echo(echo)
+{
+    m_state.m_strStatus = loadString(StringId::StatusReady);
+}
+
+ProbeController::~ProbeController()
+{
+    // A frame that is torn down without its close request still must not
+    // leave a worker reporting to a dead object.
+    closeRunningOperations();
+}
+
+QString ProbeController::statusText() const
+{
+    QMutexLocker lock(&m_stringLock);
+    return m_state.m_strStatus;
+}
+
+void ProbeController::setStatus(const QString &status)
+{
+    QMutexLocker lock(&m_stringLock);
+    m_state.m_strStatus = status;
+}
+
+QString ProbeController::hostText() const
+{
+    QMutexLocker lock(&m_stringLock);
+    return m_state.m_strHost;
+}
+
+QString ProbeController::pingData() const
+{
+    QMutexLocker lock(&m_stringLock);
+    return m_settings.m_strPingData;
+}
+
+void ProbeController::setPingData(const QString &data)
+{
+    QMutexLocker lock(&m_stringLock);
+    m_settings.m_strPingData = data;
+}
+
+void ProbeController::AppendResult(const QString &text, const QString &argument, int style)
+{
+    m_writer.AppendResult(text, argument, style);
+}
+
+void ProbeController::AppendStamped(const QString &text)
+{
+    m_writer.AppendStamped(text);
+}
+
+void ProbeController::OnPing()
+{
+    if (m_state.m_bClosing)
+        return;
+    if (m_state.m_bPinging) {
+        m_state.m_bCancel = true;
+        setStatus(loadString(StringId::StatusCancelingPing));
+        m_state.m_bCancel = true;
+        m_frame.RefreshBars();
+        if (m_nOsMajorVersion > 5)
+            AppendResult(loadString(StringId::RtfCancelingPing), QString(), 1);
+        // The worker sees the flag as soon as its pending echo returns; wake
+        // that echo so a long time-out does not hold the cancel up.
+        interruptEcho();
+        return;
+    }
+    m_state.m_hICMPHandle = platform::EchoService::InvalidHandle;
+    m_state.m_bCancel = false;
+    m_state.m_bResolvedFromName = 0;
+    m_state.m_bPinging = true;
+    m_state.m_bContinuousActive = false;
+    StartOperation();
+}
+
+void ProbeController::StartOperation()
+{
+    {
+        QMutexLocker lock(&m_stringLock);
+        m_state.m_strHost.clear();
+    }
+    QString host = m_frame.hostBoxText();
+
+    // The emptiness test comes before any trimming: blanks only pass it.
+    if (host.isEmpty()) {
+        const QString text = loadString(StringId::MsgEnterHostFirst);
+        if (m_frame.BalloonTipsEnabled()) {
+            if (!m_frame.showHostBoxBalloon(loadString(StringId::CaptionInputError), text))
+                m_frame.ShowMessage(loadString(StringId::CaptionInputError), text, MessageKind::Error);
+        } else {
+            m_frame.ShowMessage(loadString(StringId::CaptionWarning), text, MessageKind::Error);
+        }
+        endOperation();
+        return;
+    }
+
+    host = HostText::NormalizeHostText(host);
+    {
+        QMutexLocker lock(&m_stringLock);
+        m_state.m_strHost = host;
+    }
+    if (host.size() > HostText::MaxHostLength) {
+        m_frame.ShowMessage(loadString(StringId::CaptionInputError),
+                            loadString(StringId::MsgHostTooLong), MessageKind::Error);
+        endOperation();
+        return;
+    }
+
+    m_frame.AddHostOnUse(host);
+    m_state.m_dwDestAddr = HostText::parseDottedAddress(host);
+
+    if (m_state.m_dwDestAddr == HostText::NoAddress) {
+        setStatus(formatString(loadString(StringId::StatusLookingUpAddress), {host}));
+        if (!m_settings.m_bContinuous)
+            AppendResult(loadString(StringId::RtfLookingUpAddress), escapeRtf(host), 0);
+        m_frame.RefreshBars();
+        // No name service is attached to the engine yet, so the request is
+        // refused the way the resolver refuses one it cannot make.
+        AppendResult(formatString(loadString(StringId::RtfLookupRequestFailed),
+                                  {WinsockErrorText(NameServiceUnavailable)}),
+                     QString(), 1);
+        endOperation();
+        m_state.m_hAsyncLookup = 0;
+    } else if (m_state.m_bPinging) {
+        AppendStamped(formatString(loadString(StringId::StartPingLine),
+                                   {escapeRtf(host), QStringLiteral("%s")}));
+        startWorker(WorkerKind::Ping);
+    }
+    m_frame.ReturnFocusToHostBox();
+}
+
+void ProbeController::startWorker(WorkerKind kind)
+{
+    Q_UNUSED(kind);
+    ++m_liveWorkers;
+    try {
+        std::thread worker([this] {
+            PingWorker(*this);
+            --m_liveWorkers;
+        });
+        m_pWorkerThread = worker.get_id();
+        worker.detach();
+    } catch (const std::system_error &) {
+        --m_liveWorkers;
+        m_frame.showPlainMessage(loadString(StringId::MsgPingThreadFailed), PlainBoxIcon::Warning);
+        endOperation();
+        setStatus(loadString(StringId::StatusReady));
+    }
+}
+
+void ProbeController::endOperation()
+{
+    m_state.m_bContinuousActive = false;
+    m_state.m_bLookingUp = false;
+    m_state.m_bTracing = false;
+    m_state.m_bPinging = false;
+}
+
+void ProbeController::interruptEcho()
+{
+    const int handle = m_state.m_hICMPHandle;
+    if (handle != platform::EchoService::InvalidHandle)
+        m_echo.interrupt(handle);
+}
+
+void ProbeController::closeRunningOperations()
+{
+    const bool alreadyClosing = m_state.m_bClosing.exchange(true);
+    if (!alreadyClosing) {
+        if (m_state.m_bPinging || m_state.m_bContinuousActive) {
+            setStatus(loadString(StringId::StatusExitingPing));
+            m_frame.RefreshBars();
+            AppendResult(loadString(StringId::RtfExitingPing), QString(), 1);
+        }
+        if (m_state.m_bTracing) {
+            setStatus(loadString(StringId::StatusExitingTrace));
+            m_frame.RefreshBars();
+            AppendResult(loadString(StringId::RtfExitingTrace), QString(), 1);
+        }
+    }
+    // Workers test the closing flag after every echo; wake the pending one.
+    interruptEcho();
+    // Workers block in their reports until this thread handles them, so keep
+    // processing events. The live count also covers a worker's last steps
+    // after it has cleared its flags.
+    processEventsUntil([this] {
+        return !m_state.m_bPinging && !m_state.m_bPingWorkerRunning && !m_state.m_bTracing
+            && !m_state.m_bTraceWorkerRunning && !m_state.m_bContWorkerRunning && !workerAlive();
+    });
+}
+
+void ProbeController::ShowEchoFailure(const EchoFailureMessage &message)
+{
+    const QString text = EchoStatusText(message.status, m_settings.m_bDontFragment);
+    QString row;
+    switch (EchoFailureRow(message.rowKind)) {
+    case EchoFailureRow::Ping:
+        row = formatString(loadString(StringId::PingFailureRow), {message.sequence, text});
+        break;
+    case EchoFailureRow::Trace:
+        row = formatString(loadString(StringId::TraceFailureRow), {message.hop, text});
+        break;
+    default:
+        row = formatString(loadString(StringId::TraceDnsFailureRow), {message.hop, text});
+        break;
+    }
+    AppendResult(row, QString(), 9);
+}
+
+template <typename Handler>
+void ProbeController::sendToFrame(Handler &&handler)
+{
+    Q_ASSERT(QThread::currentThread() != thread());
+    QMetaObject::invokeMethod(this, std::forward<Handler>(handler), Qt::BlockingQueuedConnection);
+}
+
+void ProbeController::sendResultText(const QString &text, int style)
+{
+    const ResultTextMessage message{text, QString(), style};
+    sendToFrame([this, &message] {
+        AppendResult(QString(message.text), QString(message.argument), message.style);
+    });
+}
+
+void ProbeController::sendStatusRefresh()
+{
+    sendToFrame([this] { m_frame.RefreshBars(); });
+}
+
+void ProbeController::sendEchoFailure(const EchoFailureMessage &message)
+{
+    sendToFrame([this, &message] { ShowEchoFailure(message); });
+}
+
+void ProbeController::sendRestartPing()
+{
+    // A restart that arrives while the window closes must not start a run.
+    sendToFrame([this] {
+        if (!m_state.m_bClosing)
+            OnPing();
+    });
+}
+
+void ProbeController::showWorkerWarning(const QString &text)
+{
+    sendToFrame([this, &text] { m_frame.showPlainMessage(text, PlainBoxIcon::Warning); });
+}
+
+void ProbeController::requestBeep()
+{
+    QMetaObject::invokeMethod(this, [this] { m_frame.beep(); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "engine/OperationState.h"
+#include "engine/ProbeSettings.h"
+#include "engine/WorkerMessages.h"
+
+#include <QMutex>
+#include <QObject>
+
+#include <atomic>
+#include <thread>
+
+class FrameInterface;
+class ResultWriter;
+namespace platform {
+class EchoService;
+}
+
+// Owns every probe operation: the settings record, the operation state and
+// the Ping command's start, cancel and close paths. Lives on the UI thread
+// and is owned by the main frame.
+//
+// Threads: commands, message handlers and all output run on the UI thread.
+// At most one worker thread runs at a time; it reads the settings and state
+// directly and reports only through the send*() calls below, which block the
+// worker until the UI thread has handled the report. The UI thread never
+// waits for a worker without processing events.
+class ProbeController : public QObject {
+    Q_OBJECT
+public:
+    ProbeController(FrameInterface &frame, ResultWriter &writer, platform::EchoService &echo,
+                    QObject *parent = nullptr);
+    ~ProbeController() override;
+
+    ProbeSettings &settings() { return m_settings; }
+    OperationState &state() { return m_state; }
+    platform::EchoService &echoService() { return m_echo; }
+
+    // The one lock over the strings workers share: m_strPingData, m_strHost,
+    // m_strStatus.
+    QMutex &stringLock() { return m_stringLock; }
+    QString statusText() const;
+    void setStatus(const QString &status);
+    QString hostText() const;
+    QString pingData() const;
+    void setPingData(const QString &data);
+
+    // Commands (UI thread).
+    void OnPing();
+    void StartOperation();
+
+    // The close request's part about running operations: flags the workers,
+    // writes the shutdown line and waits, processing events, until no worker
+    // runs. Returns when it is safe to save and tear down.
+    void closeRunningOperations();
+
+    // Output on the UI thread.
+    void AppendResult(const QString &text, const QString &argument, int style);
+    void AppendStamped(const QString &text);
+    void ShowEchoFailure(const EchoFailureMessage &message);
+
+    // Worker side: each blocks until the UI thread has handled it. Never call
+    // them on the UI thread.
+    void sendResultText(const QString &text, int style);
+    void sendStatusRefresh();
+    void sendEchoFailure(const EchoFailureMessage &message);
+    void sendRestartPing();
+    void showWorkerWarning(const QString &text);
+    void requestBeep();
+
+    // The system's major version for the version-dependent paths of the
+    // cancel commands: this platform's echo waits can be interrupted, so it
+    // always behaves like a current system.
+    static constexpr unsigned m_nOsMajorVersion = 6;
+
+    // True while any worker thread is still alive (also in its last steps).
+    bool workerAlive() const { return m_liveWorkers.load() > 0; }
+
+private:
+    enum class WorkerKind { Ping };
+
+    void startWorker(WorkerKind kind);
+    void endOperation();
+    void interruptEcho();
+    template <typename Handler>
+    void sendToFrame(Handler &&handler);
+
+    FrameInterface &m_frame;
+    ResultWriter &m_writer;
+    platform::EchoService &m_echo;
+
+    ProbeSettings m_settings;
+    OperationState m_state;
+    mutable QMutex m_stringLock;
+
+    std::thread::id m_pWorkerThread;    // the worker last started; never joined
+    std::atomic<int> m_liveWorkers{0};  // atomic: decremented by each worker as its last act
+};

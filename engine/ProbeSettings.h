@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+
+// The option values every operation reads, with their defaults. Numbers and
+// flags are atomics because running workers read them while the UI thread's
+// option handlers change them; the strings are guarded by the controller's
+// string lock (ProbeController::lockStrings()).
+struct ProbeSettings {
+    static constexpr int MaxPingDataTyped = 5000;
+
+    QString m_strPingData = defaultPingData(); // guarded by the string lock
+    std::atomic<int> m_nPackets{5};            // 1..5000
+    std::atomic<int> m_nTimeout{5};            // seconds, 1..99
+    std::atomic<int> m_nHops{30};              // 1..255
+    std::atomic<bool> m_bVerbose{true};
+    std::atomic<bool> m_bStatistics{true};
+    std::atomic<int> m_bBeep{0}; // tested as equal to 1
+    std::atomic<bool> m_bDontFragment{false};
+    std::atomic<bool> m_bShowReturnedData{false};
+    std::atomic<bool> m_bTraceDNS{false};
+    std::atomic<bool> m_bAutoSort{true};
+    std::atomic<bool> m_bContinuous{false};
+    std::atomic<int> m_nContInterval{2}; // seconds, 1..99
+    std::atomic<bool> m_bLogging{false};
+    QString m_strLogPath = QStringLiteral("ZtPlog.rtf");
+    std::atomic<bool> m_bWarnDelete{true};
+    std::atomic<int> m_nPurgeResultsMB{1}; // 1..5
+    std::atomic<int> m_nPurgeLogMB{4};     // 1..99
+    std::atomic<bool> m_bStartTask{false};
+
+    // The 64-character product banner sent as echo data by default.
+    static QString defaultPingData();
+};

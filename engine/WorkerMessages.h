@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Records that workers hand to the UI thread with their reports. They live
+// on the worker's stack for the duration of the (blocking) call.
+
+struct ResultTextMessage {
+    QString text;
+    QString argument; // empty: text is used unchanged; else it fills text's one %s
+    int style = 0;
+};
+
+enum class EchoFailureRow : quint32 {
+    Ping = 6,          // two-cell red ping row
+    Trace = 7,         // trace row
+    TraceWithDns = 8,  // trace row with a DNS column
+};
+
+struct EchoFailureMessage {
+    quint32 status = 0;   // IP status from the reply record
+    quint32 sequence = 0; // ping number (0 from the trace)
+    quint32 hop = 0;      // hop number (0 from the ping workers)
+    quint32 rowKind = quint32(EchoFailureRow::Ping);
+};

@@ -1,0 +1,358 @@
+#include "engine/ProbeController.h"
+#include "output/ResultWriter.h"
+#include "platform/EchoService.h"
+#include "tests/net/testbed/Topology.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/FakeFrame.h"
+#include "tests/support/RecordingSinks.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::EchoService;
+using platform::EchoSocketKind;
+
+namespace {
+
+const QString StartLine = QStringLiteral(" \\par {Starting ping to %1 - Mar 05, 2026  07:08:09} \\par }");
+const QString Successful = QStringLiteral("{Ping Successful} \\par }");
+const QString Unsuccessful = QStringLiteral("{Ping Unsuccessful} \\par }");
+const QString Canceled = QStringLiteral("{Ping canceled} \\par }");
+
+bool inTestbed()
+{
+    return qEnvironmentVariableIsSet("RERUZA_TESTBED");
+}
+
+// The cells of a ping reply row: number, address, RTT, TTL, bytes.
+struct ReplyRow {
+    quint32 number;
+    QString address;
+    quint32 rtt;
+    quint32 ttl;
+    quint32 bytes;
+};
+
+std::optional<ReplyRow> parseReplyRow(const QString &fragment)
+{
+    static const QRegularExpression row(QStringLiteral(
+        R"(\\pard\\intbl  (\d+) \\cell \\pard\\intbl ([\d.]+)  \\cell \\pard\\intbl  (\d+) \\cell )"
+        R"(\\pard\\intbl  (\d+) \\cell \\pard\\intbl  (\d+) \\cell \\row)"));
+    const auto m = row.match(fragment);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return ReplyRow{m.captured(1).toUInt(), m.captured(2), m.captured(3).toUInt(),
+                    m.captured(4).toUInt(), m.captured(5).toUInt()};
+}
+
+// The text in the second cell of a red failure row.
+QString failureRowText(const QString &fragment)
+{
+    static const QRegularExpression row(QStringLiteral(R"(\\cell  \{(.*)\} \\cell \\row)"));
+    return row.match(fragment).captured(1);
+}
+
+} // namespace
+
+// A whole ping run through the controller and the real echo service, for
+// each socket kind. The fake frame only stands in for the window.
+class PingRunTest : public ::testing::TestWithParam<EchoSocketKind> {
+protected:
+    void SetUp() override
+    {
+        echo = std::make_unique<EchoService>(GetParam());
+        const int probe = echo->createHandle();
+        if (probe == EchoService::InvalidHandle)
+            GTEST_SKIP() << "this socket kind is not allowed here (errno " << echo->lastError()
+                         << "): datagram sockets need net.ipv4.ping_group_range, raw ones root";
+        echo->closeHandle(probe);
+        controller = std::make_unique<ProbeController>(frame, writer, *echo);
+    }
+
+    void TearDown() override
+    {
+        if (controller)
+            controller->closeRunningOperations();
+    }
+
+    void startPing(const QString &host)
+    {
+        frame.host = host;
+        controller->OnPing();
+    }
+
+    // Runs a ping to the end; the run is bounded by its own time-outs.
+    void runPing(const QString &host, int limitMs = 60000)
+    {
+        startPing(host);
+        ASSERT_TRUE(waitUntil([this] { return runEnded(); }, limitMs)) << "ping did not end";
+    }
+
+    bool runEnded() const
+    {
+        return !controller->state().m_bPinging && !controller->workerAlive();
+    }
+
+    QList<ReplyRow> replyRows() const
+    {
+        QList<ReplyRow> rows;
+        for (const auto &entry : sinks.entries)
+            if (auto row = parseReplyRow(entry.fragment))
+                rows.append(*row);
+        return rows;
+    }
+
+    QStringList failureRows() const
+    {
+        QStringList rows;
+        for (const auto &entry : sinks.entries)
+            if (entry.style == 9)
+                rows.append(failureRowText(entry.fragment));
+        return rows;
+    }
+
+    int indexOf(const QString &fragment) const { return sinks.fragments().indexOf(fragment); }
+
+    ProbeSettings &settings() { return controller->settings(); }
+
+    FakeFrame frame;
+    RecordingSinks sinks;
+    ResultWriter writer{sinks, &sinks, [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }};
+    std::unique_ptr<EchoService> echo;
+    std::unique_ptr<ProbeController> controller;
+};
+
+TEST_P(PingRunTest, LoopbackFivePacketsWithDefaults)
+{
+    runPing("127.0.0.1");
+
+    const QStringList f = sinks.fragments();
+    ASSERT_EQ(f.size(), 10) << f.join('\n').toStdString();
+    EXPECT_EQ(f[0], StartLine.arg("127.0.0.1"));
+    EXPECT_EQ(sinks.entries[0].style, 2);
+    EXPECT_TRUE(f[1].startsWith("{\\colortbl;\\red160\\green160\\blue160;}\\trowd"));
+    EXPECT_EQ(sinks.entries[1].style, 5);
+
+    const QList<ReplyRow> rows = replyRows();
+    ASSERT_EQ(rows.size(), 5);
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].number, quint32(i + 1));
+        EXPECT_EQ(rows[i].address, "127.0.0.1");
+        EXPECT_GT(rows[i].ttl, 0u);
+        EXPECT_EQ(rows[i].bytes, 64u) << "the default 64-character banner comes back whole";
+    }
+    EXPECT_EQ(f[7], Successful);
+    EXPECT_EQ(sinks.entries[7].style, 2);
+    EXPECT_EQ(f[8], "{5 of 5 packets returned successfully : 0.0% PACKET LOSS} \\par }");
+    EXPECT_TRUE(f[9].startsWith("{Round Trip Time (in milliseconds) Maximum/ Minimum/Average: "));
+    EXPECT_EQ(controller->statusText(), "Ready");
+    EXPECT_EQ(frame.history, QStringList{"127.0.0.1"});
+    EXPECT_EQ(controller->state().m_hICMPHandle.load(), EchoService::InvalidHandle);
+}
+
+TEST_P(PingRunTest, LongPingDataIsSentAsVelAndReturnedDataShown)
+{
+    controller->setPingData(QString(6000, QLatin1Char('q')));
+    settings().m_bShowReturnedData = true;
+    settings().m_nPackets = 1;
+    runPing("127.0.0.1");
+
+    const QList<ReplyRow> rows = replyRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].bytes, 3u) << "request size 5: \"Vel\" and two zero bytes";
+    EXPECT_GE(indexOf("{\\colortbl;\\red0\\green0\\blue255;}\\trowd \\clbrdrl\\brdrw10\\brdrs\\clbrdrt"
+                      "\\brdrw10\\brdrs \\clbrdrb\\brdrw10\\brdrs\\clbrdrr\\brdrw10\\brdrs\\cellx7000 "
+                      "\\pard\\intbl {Returned Data:  \\cf1 Vel}\\cell \\row \\pard }"),
+              0);
+}
+
+TEST_P(PingRunTest, ReturnedDataIsEscapedAndStopsAtZeroLowByte)
+{
+    controller->setPingData(QString::fromUtf16(u"a{b}\\c\u0100tail"));
+    settings().m_bShowReturnedData = true;
+    settings().m_nPackets = 1;
+    runPing("127.0.0.1");
+
+    const QList<ReplyRow> rows = replyRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].bytes, 6u);
+    const QStringList f = sinks.fragments();
+    EXPECT_TRUE(f.filter("{Returned Data:  \\cf1 a\\{b\\}\\\\c}").size() == 1) << f.join('\n').toStdString();
+}
+
+TEST_P(PingRunTest, VerboseOffWritesOnlyClosingLines)
+{
+    settings().m_bVerbose = false;
+    settings().m_nPackets = 2;
+    runPing("127.0.0.1");
+
+    const QStringList f = sinks.fragments();
+    ASSERT_EQ(f.size(), 4) << f.join('\n').toStdString();
+    EXPECT_EQ(f[1], Successful);
+    EXPECT_EQ(f[2], "{2 of 2 packets returned successfully : 0.0% PACKET LOSS} \\par }");
+}
+
+TEST_P(PingRunTest, StatisticsOffWritesNoStatistics)
+{
+    settings().m_bStatistics = false;
+    settings().m_nPackets = 1;
+    runPing("127.0.0.1");
+    EXPECT_EQ(sinks.fragments().last(), Successful);
+}
+
+TEST_P(PingRunTest, ConcurrentFloodPingNeverChangesTheCounts)
+{
+    QProcess flood;
+    flood.start("ping", {"-f", "-q", "-c", "20000", "-w", "20", "127.0.0.1"});
+    if (!flood.waitForStarted(5000))
+        GTEST_SKIP() << "iputils ping is not available";
+    settings().m_nPackets = 30;
+    runPing("127.0.0.1");
+    flood.kill();
+    flood.waitForFinished(5000);
+
+    const QList<ReplyRow> rows = replyRows();
+    ASSERT_EQ(rows.size(), 30);
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].number, quint32(i + 1));
+    EXPECT_GE(indexOf("{30 of 30 packets returned successfully : 0.0% PACKET LOSS} \\par }"), 0);
+}
+
+TEST_P(PingRunTest, FarHostRepliesWithTtlLoweredByThreeRouters)
+{
+    if (!inTestbed())
+        GTEST_SKIP() << "needs the namespace testbed";
+    settings().m_nPackets = 3;
+    runPing(Topology::kFarHost);
+
+    const QList<ReplyRow> rows = replyRows();
+    ASSERT_EQ(rows.size(), 3);
+    for (const ReplyRow &row : rows) {
+        EXPECT_EQ(row.address, Topology::kFarHost);
+        EXPECT_EQ(row.ttl, 64u - 3u);
+    }
+}
+
+TEST_P(PingRunTest, BlackholedAddressTimesOut)
+{
+    if (!inTestbed())
+        GTEST_SKIP() << "needs the namespace testbed";
+    settings().m_nPackets = 2;
+    settings().m_nTimeout = 1;
+    runPing(Topology::kBlackholeAddr);
+
+    EXPECT_EQ(failureRows(), (QStringList{"TIMED OUT", "TIMED OUT"}));
+    const QStringList f = sinks.fragments();
+    EXPECT_GE(indexOf(Unsuccessful), 0);
+    EXPECT_EQ(f.last(), "{0 of 2 packets returned successfully : 100.0% PACKET LOSS} \\par }");
+}
+
+TEST_P(PingRunTest, UnreachableRouteReportsTheRouter)
+{
+    if (!inTestbed())
+        GTEST_SKIP() << "needs the namespace testbed";
+    settings().m_nPackets = 3;
+    runPing(Topology::kUnreachableAddr);
+
+    const QString responded =
+        QStringLiteral("{ERROR - HOST %1 RESPONDED} \\par }").arg(Topology::kUnreachableRouter);
+    int count = 0;
+    for (const auto &entry : sinks.entries)
+        if (entry.fragment == responded) {
+            ++count;
+            EXPECT_EQ(entry.style, 1);
+        }
+    EXPECT_EQ(count, 3) << sinks.fragments().join('\n').toStdString();
+    EXPECT_EQ(sinks.fragments().last(),
+              "{0 of 3 packets returned successfully : 100.0% PACKET LOSS} \\par }");
+}
+
+TEST_P(PingRunTest, DontFragmentOverSmallMtuLinkGetsRouterAnswerThenHint)
+{
+    if (!inTestbed())
+        GTEST_SKIP() << "needs the namespace testbed";
+    controller->setPingData(QString(1400, QLatin1Char('d')));
+    settings().m_bDontFragment = true;
+    settings().m_nPackets = 3;
+    settings().m_nTimeout = 2;
+    runPing(Topology::kSmallMtuHost);
+
+    const QStringList f = sinks.fragments();
+    // The router on the small link answers "fragmentation needed"; once the
+    // kernel knows the path MTU it refuses to send, which gives the hint.
+    const QString responded =
+        QStringLiteral("{ERROR - HOST %1 RESPONDED} \\par }").arg(Topology::kSmallMtuRouter);
+    EXPECT_GE(indexOf(responded), 0) << f.join('\n').toStdString();
+    EXPECT_TRUE(failureRows().contains(
+        "ERROR - PACKET MAY NEED TO FRAGMENT - UNCHECK THE \"DON'T FRAGMENT\" OPTION"))
+        << f.join('\n').toStdString();
+    EXPECT_EQ(f.last(), "{0 of 3 packets returned successfully : 100.0% PACKET LOSS} \\par }");
+
+    // The same payload without don't-fragment gets through.
+    sinks.entries.clear();
+    settings().m_bDontFragment = false;
+    runPing(Topology::kSmallMtuHost);
+    const QList<ReplyRow> rows = replyRows();
+    ASSERT_EQ(rows.size(), 3) << sinks.fragments().join('\n').toStdString();
+    EXPECT_EQ(rows[0].bytes, 1400u);
+}
+
+TEST_P(PingRunTest, SecondPingCommandCancelsALongWaitAtOnce)
+{
+    if (!inTestbed())
+        GTEST_SKIP() << "needs the namespace testbed (a silent address)";
+    settings().m_nTimeout = 99;
+    startPing(Topology::kBlackholeAddr);
+    ASSERT_TRUE(waitUntil([this] { return controller->statusText().startsWith("Pinging"); }, 5000));
+    QThread::msleep(200); // the first echo is now waiting for its reply
+
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    controller->OnPing();
+    EXPECT_EQ(controller->statusText(), "Canceling ping...");
+    ASSERT_TRUE(waitUntil([this] { return runEnded(); }, 10000)) << "the cancel did not end the run";
+    std::cout << "cancel took " << sinceCancel.elapsed() << " ms\n";
+    EXPECT_LT(sinceCancel.elapsed(), 1000);
+
+    const QStringList f = sinks.fragments();
+    const int canceling = indexOf("{Canceling ping...} \\par }");
+    ASSERT_GE(canceling, 0);
+    EXPECT_EQ(sinks.entries[canceling].style, 1);
+    ASSERT_EQ(f.mid(canceling + 1),
+              (QStringList{Canceled, Unsuccessful,
+                           "{0 of 1 packets returned successfully : 100.0% PACKET LOSS} \\par }"}));
+    EXPECT_EQ(sinks.entries[canceling + 1].style, 3);
+    EXPECT_EQ(controller->statusText(), "Ready");
+}
+
+TEST_P(PingRunTest, CloseDuringRunWaitsWithoutStatisticsOrReady)
+{
+    if (!inTestbed())
+        GTEST_SKIP() << "needs the namespace testbed (a silent address)";
+    settings().m_nTimeout = 99;
+    startPing(Topology::kBlackholeAddr);
+    ASSERT_TRUE(waitUntil([this] { return controller->statusText().startsWith("Pinging"); }, 5000));
+
+    // Returns only when the worker is gone; the worker's reports during the
+    // wait need this thread's event loop, so a plain join would hang here.
+    controller->closeRunningOperations();
+    EXPECT_TRUE(runEnded());
+
+    const QStringList f = sinks.fragments();
+    const int exiting = indexOf("Exiting...Shutting down ping operation first...\\par }");
+    ASSERT_GE(exiting, 0);
+    EXPECT_EQ(sinks.entries[exiting].style, 1);
+    EXPECT_EQ(f.mid(exiting + 1), (QStringList{Canceled, Unsuccessful}));
+    EXPECT_EQ(controller->statusText(), "Exiting...Shutting down ping operation first...");
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketKinds, PingRunTest,
+                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                         [](const auto &info) {
+                             return info.param == EchoSocketKind::Datagram ? "Datagram" : "Raw";
+                         });

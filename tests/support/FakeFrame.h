@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/FrameInterface.h"
+
+#include <QList>
+#include <QString>
+
+// Stands in for the main window at the engine's seam: records what the
+// engine asks of the window and answers from fields the test sets.
+class FakeFrame : public FrameInterface {
+public:
+    struct Message {
+        QString caption;
+        QString text;
+        MessageKind kind;
+    };
+
+    QString hostBoxText() const override { return host; }
+    void ReturnFocusToHostBox() override { ++focusReturns; }
+    void ShowMessage(const QString &caption, const QString &text, MessageKind kind) override
+    {
+        messages.append({caption, text, kind});
+    }
+    int AskConfirmation(const QString &caption, const QString &text, MessageKind kind, bool) override
+    {
+        messages.append({caption, text, kind});
+        return confirmationAnswer;
+    }
+    void showPlainMessage(const QString &text, PlainBoxIcon) override { plainMessages.append(text); }
+    bool BalloonTipsEnabled() const override { return balloonTipsEnabled; }
+    bool showHostBoxBalloon(const QString &title, const QString &text) override
+    {
+        if (!balloonCanShow)
+            return false;
+        balloons.append({title, text, MessageKind::Error});
+        return true;
+    }
+    void RefreshBars() override { ++refreshes; }
+    void AddHostOnUse(const QString &text) override { history.append(text); }
+    void beep() override { ++beeps; }
+
+    QString host;
+    bool balloonTipsEnabled = false;
+    bool balloonCanShow = true;
+    int confirmationAnswer = 1;
+
+    QList<Message> messages;
+    QList<Message> balloons;
+    QStringList plainMessages;
+    QStringList history;
+    int focusReturns = 0;
+    int refreshes = 0;
+    int beeps = 0;
+};

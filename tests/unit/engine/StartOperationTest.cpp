@@ -1,0 +1,119 @@
+#include "engine/ProbeController.h"
+#include "output/ResultWriter.h"
+#include "platform/EchoService.h"
+#include "tests/support/FakeFrame.h"
+#include "tests/support/RecordingSinks.h"
+
+#include <gtest/gtest.h>
+
+// The host text checks of a command, up to the point where a worker or a
+// name resolution would start. Nothing here sends a packet.
+class StartOperationTest : public ::testing::Test {
+protected:
+    FakeFrame frame;
+    RecordingSinks sinks;
+    ResultWriter writer{sinks, &sinks, [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }};
+    platform::EchoService echo;
+    ProbeController controller{frame, writer, echo};
+
+    void ping(const QString &host)
+    {
+        frame.host = host;
+        controller.OnPing();
+    }
+    bool anyFlag()
+    {
+        return controller.state().anyOperation();
+    }
+};
+
+TEST_F(StartOperationTest, EmptyTextWithoutBalloonTipsShowsWarningBox)
+{
+    ping("");
+    ASSERT_EQ(frame.messages.size(), 1);
+    EXPECT_EQ(frame.messages[0].caption, " Warning");
+    EXPECT_EQ(frame.messages[0].text, "Please enter a Host Name or IP Address first.");
+    EXPECT_EQ(frame.messages[0].kind, MessageKind::Error);
+    EXPECT_TRUE(sinks.entries.isEmpty());
+    EXPECT_TRUE(frame.history.isEmpty());
+    EXPECT_FALSE(anyFlag());
+}
+
+TEST_F(StartOperationTest, EmptyTextWithBalloonTipsShowsBalloon)
+{
+    frame.balloonTipsEnabled = true;
+    ping("");
+    ASSERT_EQ(frame.balloons.size(), 1);
+    EXPECT_EQ(frame.balloons[0].caption, "Input Error");
+    EXPECT_TRUE(frame.messages.isEmpty());
+    EXPECT_FALSE(anyFlag());
+}
+
+TEST_F(StartOperationTest, BalloonThatCannotShowFallsBackToInputErrorBox)
+{
+    frame.balloonTipsEnabled = true;
+    frame.balloonCanShow = false;
+    ping("");
+    ASSERT_EQ(frame.messages.size(), 1);
+    EXPECT_EQ(frame.messages[0].caption, "Input Error");
+    EXPECT_EQ(frame.messages[0].text, "Please enter a Host Name or IP Address first.");
+}
+
+TEST_F(StartOperationTest, HundredCharactersAreTooLong)
+{
+    ping(QString(100, QLatin1Char('a')));
+    ASSERT_EQ(frame.messages.size(), 1);
+    EXPECT_EQ(frame.messages[0].caption, "Input Error");
+    EXPECT_EQ(frame.messages[0].text, "The DNS name or IP address is too long.");
+    EXPECT_TRUE(frame.history.isEmpty());
+    EXPECT_FALSE(anyFlag());
+}
+
+TEST_F(StartOperationTest, LengthIsCheckedAfterNormalizing)
+{
+    // 99 characters once the blanks and "http://" are gone.
+    ping("  http://" + QString(99, QLatin1Char('a')) + "  ");
+    EXPECT_TRUE(frame.messages.isEmpty());
+    ASSERT_EQ(frame.history.size(), 1);
+    EXPECT_EQ(frame.history[0], QString(99, QLatin1Char('a')));
+}
+
+TEST_F(StartOperationTest, NameIsLookedUpWithEscapedHostAndFocusReturns)
+{
+    ping("  http://bad{name}\\x  ");
+    EXPECT_EQ(frame.history, QStringList{"bad{name}\\x"});
+    ASSERT_GE(sinks.entries.size(), 1);
+    EXPECT_EQ(sinks.entries[0].fragment,
+              "\\par {Looking up IP Address for 'bad\\{name\\}\\\\x'....}\\par}");
+    EXPECT_EQ(sinks.entries[0].style, 0);
+    EXPECT_EQ(controller.hostText(), "bad{name}\\x");
+    EXPECT_EQ(frame.focusReturns, 1);
+}
+
+TEST_F(StartOperationTest, BlanksOnlyPassTheEmptinessTestAndAreLookedUpAsAName)
+{
+    ping("   ");
+    EXPECT_TRUE(frame.messages.isEmpty());
+    EXPECT_EQ(frame.history, QStringList{""});
+    ASSERT_GE(sinks.entries.size(), 1);
+    EXPECT_EQ(sinks.entries[0].fragment, "\\par {Looking up IP Address for ''....}\\par}");
+}
+
+TEST_F(StartOperationTest, AllOnesAddressIsTreatedAsAName)
+{
+    ping("255.255.255.255");
+    ASSERT_GE(sinks.entries.size(), 1);
+    EXPECT_EQ(sinks.entries[0].fragment,
+              "\\par {Looking up IP Address for '255.255.255.255'....}\\par}");
+    EXPECT_EQ(controller.state().m_dwDestAddr.load(), 0xFFFFFFFFu);
+}
+
+TEST_F(StartOperationTest, NameWithoutNameServiceEndsWithRedLookupFailure)
+{
+    ping("example.test");
+    ASSERT_EQ(sinks.entries.size(), 2);
+    EXPECT_EQ(sinks.entries[1].fragment, " \\par Host lookup failed (Network sub-system is unusable)\\par }");
+    EXPECT_EQ(sinks.entries[1].style, 1);
+    EXPECT_FALSE(anyFlag());
+    EXPECT_EQ(controller.state().m_hAsyncLookup.load(), 0u);
+}
