@@ -163,7 +163,10 @@ void ProbeController::StartOperation()
     if (m_state.m_dwDestAddr == HostText::NoAddress) {
         setStatus(formatString(loadString(StringId::StatusLookingUpAddress), {host}));
         if (!m_settings.m_bContinuous)
-            AppendResult(loadString(StringId::RtfLookingUpAddress), escapeRtf(host), 0);
+            // Formatted here rather than by the writer: an empty host (blanks
+            // only) would leave the writer's "%s" standing in the line.
+            AppendResult(formatString(loadString(StringId::RtfLookingUpAddress), {escapeRtf(host)}),
+                         QString(), 0);
         m_frame.RefreshBars();
         // No name service is attached to the engine yet, so the request is
         // refused the way the resolver refuses one it cannot make.

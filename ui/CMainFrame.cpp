@@ -4,6 +4,7 @@
 #include "output/ResultWriter.h"
 #include "output/TextDocumentSink.h"
 #include "platform/EchoService.h"
+#include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 
@@ -126,7 +127,8 @@ void CMainFrame::RefreshBars()
     const bool pinging = state.m_bPinging || state.m_bContinuousActive;
     m_pingButton->setText(loadString(pinging ? StringId::ButtonCancelPing : StringId::ButtonPing));
     m_pingButton->setEnabled(!state.m_bTracing && !state.m_bLookingUp);
-    m_statusPane->setText(loadString(StringId::StatusPanePrefix) + m_controller->statusText());
+    m_statusPane->setText(formatString(loadString(StringId::StatusPaneFormat),
+                                        {loadString(StringId::StatusPaneLabel), m_controller->statusText()}));
 }
 
 void CMainFrame::AddHostOnUse(const QString &host)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FrameInterface.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QList>
 #include <QString>

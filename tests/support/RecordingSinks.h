@@ -2,6 +2,7 @@
 
 #include "output/LogSink.h"
 #include "output/ResultsSink.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QList>
 #include <QString>

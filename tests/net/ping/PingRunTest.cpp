@@ -26,7 +26,13 @@ const QString Canceled = QStringLiteral("{Ping canceled} \\par }");
 
 bool inTestbed()
 {
-    return qEnvironmentVariableIsSet("RERUZA_TESTBED");
+    return testbed::isActive();
+}
+
+// Forgets learned path MTUs, so the small link's router answers again.
+void flushRouteCache()
+{
+    QProcess::execute("ip", {"route", "flush", "cache"});
 }
 
 // The cells of a ping reply row: number, address, RTT, TTL, bytes.
@@ -228,12 +234,12 @@ TEST_P(PingRunTest, FarHostRepliesWithTtlLoweredByThreeRouters)
     if (!inTestbed())
         GTEST_SKIP() << "needs the namespace testbed";
     settings().m_nPackets = 3;
-    runPing(Topology::kFarHost);
+    runPing(testbed::kFarHost);
 
     const QList<ReplyRow> rows = replyRows();
     ASSERT_EQ(rows.size(), 3);
     for (const ReplyRow &row : rows) {
-        EXPECT_EQ(row.address, Topology::kFarHost);
+        EXPECT_EQ(row.address, testbed::kFarHost);
         EXPECT_EQ(row.ttl, 64u - 3u);
     }
 }
@@ -244,7 +250,7 @@ TEST_P(PingRunTest, BlackholedAddressTimesOut)
         GTEST_SKIP() << "needs the namespace testbed";
     settings().m_nPackets = 2;
     settings().m_nTimeout = 1;
-    runPing(Topology::kBlackholeAddr);
+    runPing(testbed::kBlackholeAddr);
 
     EXPECT_EQ(failureRows(), (QStringList{"TIMED OUT", "TIMED OUT"}));
     const QStringList f = sinks.fragments();
@@ -257,10 +263,10 @@ TEST_P(PingRunTest, UnreachableRouteReportsTheRouter)
     if (!inTestbed())
         GTEST_SKIP() << "needs the namespace testbed";
     settings().m_nPackets = 3;
-    runPing(Topology::kUnreachableAddr);
+    runPing(testbed::kUnreachableAddr);
 
     const QString responded =
-        QStringLiteral("{ERROR - HOST %1 RESPONDED} \\par }").arg(Topology::kUnreachableRouter);
+        QStringLiteral("{ERROR - HOST %1 RESPONDED} \\par }").arg(testbed::kUnreachableRouter);
     int count = 0;
     for (const auto &entry : sinks.entries)
         if (entry.fragment == responded) {
@@ -276,17 +282,18 @@ TEST_P(PingRunTest, DontFragmentOverSmallMtuLinkGetsRouterAnswerThenHint)
 {
     if (!inTestbed())
         GTEST_SKIP() << "needs the namespace testbed";
+    flushRouteCache();
     controller->setPingData(QString(1400, QLatin1Char('d')));
     settings().m_bDontFragment = true;
     settings().m_nPackets = 3;
     settings().m_nTimeout = 2;
-    runPing(Topology::kSmallMtuHost);
+    runPing(testbed::kSmallMtuHost);
 
     const QStringList f = sinks.fragments();
     // The router on the small link answers "fragmentation needed"; once the
     // kernel knows the path MTU it refuses to send, which gives the hint.
     const QString responded =
-        QStringLiteral("{ERROR - HOST %1 RESPONDED} \\par }").arg(Topology::kSmallMtuRouter);
+        QStringLiteral("{ERROR - HOST %1 RESPONDED} \\par }").arg(testbed::kSmallMtuRouter);
     EXPECT_GE(indexOf(responded), 0) << f.join('\n').toStdString();
     EXPECT_TRUE(failureRows().contains(
         "ERROR - PACKET MAY NEED TO FRAGMENT - UNCHECK THE \"DON'T FRAGMENT\" OPTION"))
@@ -296,7 +303,7 @@ TEST_P(PingRunTest, DontFragmentOverSmallMtuLinkGetsRouterAnswerThenHint)
     // The same payload without don't-fragment gets through.
     sinks.entries.clear();
     settings().m_bDontFragment = false;
-    runPing(Topology::kSmallMtuHost);
+    runPing(testbed::kSmallMtuHost);
     const QList<ReplyRow> rows = replyRows();
     ASSERT_EQ(rows.size(), 3) << sinks.fragments().join('\n').toStdString();
     EXPECT_EQ(rows[0].bytes, 1400u);
@@ -307,7 +314,7 @@ TEST_P(PingRunTest, SecondPingCommandCancelsALongWaitAtOnce)
     if (!inTestbed())
         GTEST_SKIP() << "needs the namespace testbed (a silent address)";
     settings().m_nTimeout = 99;
-    startPing(Topology::kBlackholeAddr);
+    startPing(testbed::kBlackholeAddr);
     ASSERT_TRUE(waitUntil([this] { return controller->statusText().startsWith("Pinging"); }, 5000));
     QThread::msleep(200); // the first echo is now waiting for its reply
 
@@ -335,7 +342,7 @@ TEST_P(PingRunTest, CloseDuringRunWaitsWithoutStatisticsOrReady)
     if (!inTestbed())
         GTEST_SKIP() << "needs the namespace testbed (a silent address)";
     settings().m_nTimeout = 99;
-    startPing(Topology::kBlackholeAddr);
+    startPing(testbed::kBlackholeAddr);
     ASSERT_TRUE(waitUntil([this] { return controller->statusText().startsWith("Pinging"); }, 5000));
 
     // Returns only when the worker is gone; the worker's reports during the

@@ -1,0 +1,68 @@
+#include "output/ResultWriter.h"
+
+#include "output/LogSink.h"
+#include "output/ResultsSink.h"
+#include "output/RtfEscape.h"
+#include "output/TextStyle.h"
+
+#include <utility>
+
+namespace {
+
+const QString placeholder = QStringLiteral("%s");
+
+} // namespace
+
+ResultWriter::ResultWriter(ResultsSink &results, LogSink *log, std::function<QDateTime()> clock)
+    : m_results(results)
+    , m_log(log)
+    , m_clock(std::move(clock))
+{
+}
+
+void ResultWriter::AppendResult(const QString &text, const QString &argument, int style)
+{
+    // Only the one placeholder is filled: a percent sign anywhere else, or in
+    // the argument (a host name, a status text), stays as it is.
+    QString fragment = text;
+    if (!argument.isEmpty()) {
+        const qsizetype at = fragment.indexOf(placeholder);
+        if (at >= 0)
+            fragment.replace(at, placeholder.size(), argument);
+    }
+
+    if (m_log)
+        m_log->AppendLogFragment(fragment);
+
+    // The leading group opener pairs with the closing brace every fragment
+    // ends with.
+    m_results.appendRtf(rtfTo8Bit(QStringLiteral("{\\rtf1 ") + fragment), textStyleFormat(style));
+    m_results.UpdateResultsSize();
+}
+
+void ResultWriter::AppendStamped(const QString &text)
+{
+    QString line = QStringLiteral(" \\par {") + text;
+    if (line.endsWith(placeholder))
+        line.replace(line.size() - placeholder.size(), placeholder.size(), stampText(m_clock()));
+    line += QStringLiteral("} \\par }");
+    AppendResult(line, QString(), 2);
+}
+
+QString ResultWriter::stampText(const QDateTime &when)
+{
+    // Written by hand rather than with QLocale or strftime: the start lines
+    // and the log read the same on every system locale.
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDate date = when.date();
+    const QTime time = when.time();
+    const int month = date.isValid() ? date.month() : 1;
+    return QStringLiteral("%1 %2, %3  %4:%5:%6")
+        .arg(QLatin1String(months[month - 1]))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.year())
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(time.second(), 2, 10, QLatin1Char('0'));
+}

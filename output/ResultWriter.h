@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class LogSink;
+class ResultsSink;
+
+// Writes every item of output: completes an RTF fragment, hands it to the log
+// file and inserts it at the end of the Results view in a text style.
+// Owned by the main frame; UI thread only (workers reach it through the
+// frame's result message). The sinks must outlive the writer.
+class ResultWriter {
+public:
+    // `log` may be null (no log file). `clock` gives the local date and time
+    // for the start lines; tests pass a fixed one. (The cast picks the
+    // overload without a time zone, which later Qt versions add.)
+    ResultWriter(ResultsSink &results, LogSink *log,
+                 std::function<QDateTime()> clock = static_cast<QDateTime (*)()>(&QDateTime::currentDateTime));
+
+    // `text` is an RTF fragment; when `argument` is not empty the first "%s"
+    // of `text` is replaced by it and nothing else is interpreted. `style` is
+    // 0 (the fragment's own formatting) or one of textStyleFormat's styles.
+    void AppendResult(const QString &text, const QString &argument, int style);
+
+    // Writes an operation's start line: an empty paragraph, then `text` in
+    // bold with its trailing "%s" replaced by the date and time, e.g.
+    // "Mar 05, 2026  07:08:09".
+    void AppendStamped(const QString &text);
+
+    // The date and time as a start line shows it: "%b %d, %Y  %H:%M:%S" with
+    // English month abbreviations whatever the locale.
+    static QString stampText(const QDateTime &when);
+
+private:
+    ResultsSink &m_results;
+    LogSink *m_log;
+    std::function<QDateTime()> m_clock;
+};

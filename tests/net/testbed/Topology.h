@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+
+// Addresses of the network-namespace testbed that topology.sh builds, as the client (h1,
+// where the tests run) sees them. Routers answer from the address of the link that leads
+// back to h1. Keep in step with topology.sh.
+
+namespace testbed {
+
+constexpr const char *kClient = "198.18.1.2";
+
+// Time-exceeded answers along the path, hop 1 to 3.
+constexpr const char *kRouter1 = "198.18.1.1";
+constexpr const char *kRouter2 = "198.18.2.2";
+constexpr const char *kRouter3 = "198.18.3.2";
+
+// Three routers away: its echo replies arrive with TTL 64 - 3.
+constexpr const char *kFarHost = "198.18.4.2";
+constexpr int kFarHostHops = 4;
+constexpr int kFarHostReplyTtl = 61;
+
+// Behind a link with a smaller MTU: a don't-fragment packet larger than kSmallMtu
+// (IP header included) gets "fragmentation needed" from kSmallMtuRouter; after that
+// the client's kernel knows the path MTU and refuses such packets itself until the
+// route cache is flushed (`ip route flush cache`). Echo replies arrive with TTL 61.
+constexpr const char *kSmallMtuHost = "198.18.5.2";
+constexpr const char *kSmallMtuRouter = kRouter3;
+constexpr int kSmallMtu = 1000;
+
+// Blackholed in r3: never answers, every probe times out.
+constexpr const char *kBlackholeAddr = "198.18.6.1";
+
+// Unreachable route in r2: answered by kUnreachableRouter with ICMP destination
+// unreachable, code 1 (host unreachable).
+constexpr const char *kUnreachableAddr = "198.18.7.1";
+constexpr const char *kUnreachableRouter = kRouter2;
+
+// Beyond every route: r3, the last router, answers with network unreachable.
+constexpr const char *kUnroutedAddr = "198.18.9.1";
+constexpr const char *kUnroutedRouter = kRouter3;
+
+// True when running inside the testbed (run_in_testbed.sh sets RERUZA_TESTBED=1);
+// tests that need it skip otherwise.
+inline bool isActive()
+{
+    const char *value = std::getenv("RERUZA_TESTBED");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+} // namespace testbed

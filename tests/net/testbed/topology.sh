@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Builds and removes the network namespaces that the network tests run in.
+#
+#   topology.sh up    [PREFIX]   build every namespace, link and route
+#   topology.sh down  [PREFIX]   remove them again (safe to repeat)
+#   topology.sh sweep            remove what runs killed before their cleanup left behind
+#
+# Every namespace name starts with PREFIX (argument, else $RERUZA_TESTBED_PREFIX), so
+# parallel runs never collide: run_in_testbed.sh uses "rz<its pid>-", which also lets
+# sweep tell a dead run's leftovers from a live run's testbed. Interfaces are created
+# directly inside their namespaces and named after the peer ("to-r1"), so the root
+# namespace never sees them. All addresses are in 198.18.0.0/15; nothing is connected to
+# the outside.
+#
+#   h1 ---------- r1 ---------- r2 ---------- r3 ---------- h2
+#   .1.2      .1.1  .2.1    .2.2  .3.1    .3.2  .4.1      .4.2
+#                                                 |
+#                                                 +-- .5.1 ==MTU 1000== .5.2  h3
+#
+#   h1   the client; tests run here (datagram ICMP sockets allowed for every group)
+#   h2   three routers away: its echo replies arrive at h1 with TTL 64 - 3 = 61
+#   h3   behind a 1000-byte MTU link: r3 answers "fragmentation needed" (MTU 1000) to every
+#        larger don't-fragment packet; h1 never caches that MTU, so the answer repeats
+#   198.18.6.0/24   blackholed in r3: 198.18.6.1 never answers
+#   198.18.7.0/24   unreachable in r2: r2 answers with ICMP host unreachable from 198.18.2.2
+#
+# Routers forward, and ICMP errors are not rate-limited in them, so tests that send many
+# probes in a burst still get one answer per probe.
+#
+# Further parts (a namespace with a DNS server, packet filter rules) are meant to be added
+# as more build_* functions called from cmd_up, using add_ns, add_link and ns_sysctl.
+
+set -euo pipefail
+# ip, sysctl and the network tools live in sbin, which a CI or sudo PATH may lack.
+export PATH="$PATH:/usr/sbin:/sbin"
+
+usage() {
+    echo "usage: $0 up|down [PREFIX] | sweep   (PREFIX defaults to \$RERUZA_TESTBED_PREFIX)" >&2
+    exit 2
+}
+
+prefix=""
+
+ns() { echo "${prefix}$1"; }
+
+in_ns() {
+    local role=$1
+    shift
+    ip netns exec "$(ns "$role")" "$@"
+}
+
+ns_sysctl() {
+    local role=$1
+    shift
+    in_ns "$role" sysctl -q -w "$@" >/dev/null
+}
+
+add_ns() {
+    local role=$1
+    ip netns add "$(ns "$role")"
+    ip -n "$(ns "$role")" link set lo up
+}
+
+# add_link A ADDR_A B ADDR_B [MTU]: a veth pair between namespaces A and B, the end in A
+# named "to-B" with ADDR_A (CIDR), the end in B named "to-A" with ADDR_B.
+add_link() {
+    local a=$1 addr_a=$2 b=$3 addr_b=$4 mtu=${5:-}
+    ip link add name "to-$b" netns "$(ns "$a")" type veth peer name "to-$a" netns "$(ns "$b")"
+    if [[ -n $mtu ]]; then
+        ip -n "$(ns "$a")" link set "to-$b" mtu "$mtu"
+        ip -n "$(ns "$b")" link set "to-$a" mtu "$mtu"
+    fi
+    ip -n "$(ns "$a")" addr add "$addr_a" dev "to-$b"
+    ip -n "$(ns "$b")" addr add "$addr_b" dev "to-$a"
+    ip -n "$(ns "$a")" link set "to-$b" up
+    ip -n "$(ns "$b")" link set "to-$a" up
+}
+
+add_route() {
+    local role=$1
+    shift
+    ip -n "$(ns "$role")" route add "$@"
+}
+
+# Forwarding on; the ICMP error limits (per destination and, through the rate mask, the
+# global token bucket) off, so time-exceeded and unreachable answers are never dropped.
+make_router() {
+    ns_sysctl "$1" net.ipv4.ip_forward=1 net.ipv4.icmp_ratelimit=0 net.ipv4.icmp_ratemask=0
+}
+
+build_core() {
+    local role
+    for role in h1 r1 r2 r3 h2 h3; do
+        add_ns "$role"
+    done
+    for role in r1 r2 r3; do
+        make_router "$role"
+    done
+    # A datagram ICMP socket needs the caller's group inside this range; the range is
+    # per namespace, so the client's is opened for every group.
+    ns_sysctl h1 net.ipv4.ping_group_range="0 2147483647"
+
+    add_link h1 198.18.1.2/24 r1 198.18.1.1/24
+    add_link r1 198.18.2.1/24 r2 198.18.2.2/24
+    add_link r2 198.18.3.1/24 r3 198.18.3.2/24
+    add_link r3 198.18.4.1/24 h2 198.18.4.2/24
+    add_link r3 198.18.5.1/24 h3 198.18.5.2/24 1000
+
+    add_route h1 default via 198.18.1.1
+    add_route h2 default via 198.18.4.1
+    add_route h3 default via 198.18.5.1
+    add_route r1 default via 198.18.2.2
+    add_route r2 198.18.1.0/24 via 198.18.2.1
+    add_route r2 default via 198.18.3.2
+    add_route r2 unreachable 198.18.7.0/24
+    # r3 is the last router: explicit routes back instead of a default, so a packet for
+    # an address nobody has ends here with "network unreachable" instead of looping.
+    add_route r3 198.18.1.0/24 via 198.18.3.1
+    add_route r3 198.18.2.0/24 via 198.18.3.1
+    add_route r3 blackhole 198.18.6.0/24
+}
+
+# Names of the existing namespaces that start with the prefix.
+own_namespaces() {
+    local name
+    ip netns list 2>/dev/null | while read -r name _; do
+        [[ $name == "$prefix"* ]] && echo "$name"
+    done
+    return 0
+}
+
+cmd_down() {
+    local name pid
+    for name in $(own_namespaces); do
+        # Whatever a test started inside (a server, a probe that outlived its time-out)
+        # would keep the namespace alive; only this run's processes live there.
+        for pid in $(ip netns pids "$name" 2>/dev/null); do
+            kill -KILL "$pid" 2>/dev/null || true
+        done
+        # Deleting a namespace destroys its veth ends, and with them their peers.
+        ip netns del "$name" 2>/dev/null || echo "testbed: could not remove namespace $name" >&2
+    done
+    return 0
+}
+
+remove_if_failed() {
+    local rc=$?
+    trap - EXIT
+    [[ $rc -eq 0 ]] || cmd_down
+    exit "$rc"
+}
+
+cmd_up() {
+    if [[ -n $(own_namespaces) ]]; then
+        echo "testbed: namespaces with prefix '$prefix' exist already" >&2
+        exit 1
+    fi
+    # A half-built testbed is removed again before the error is reported.
+    trap remove_if_failed EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    build_core
+    trap - EXIT INT TERM
+}
+
+# Removes the testbeds of runs that were killed before their cleanup ran (e.g. by a
+# test time-out's SIGKILL): namespaces named "rz<pid>-..." whose process has ended.
+cmd_sweep() {
+    local name pid
+    for name in $(ip netns list 2>/dev/null | awk '{print $1}'); do
+        [[ $name =~ ^rz([0-9]+)- ]] || continue
+        pid=${BASH_REMATCH[1]}
+        [[ -d /proc/$pid ]] && continue
+        prefix="rz$pid-"
+        cmd_down
+    done
+}
+
+[[ $# -ge 1 ]] || usage
+command=$1
+prefix=${2:-${RERUZA_TESTBED_PREFIX:-}}
+[[ $command == sweep || -n $prefix ]] || usage
+# Short, plain names: they become file names under /run/netns and appear in every report.
+if [[ $command != sweep && ! $prefix =~ ^[A-Za-z0-9][A-Za-z0-9_.-]{0,11}$ ]]; then
+    echo "testbed: bad namespace prefix '$prefix' (at most 12 letters, digits, '_.-')" >&2
+    exit 2
+fi
+
+case $command in
+up) cmd_up ;;
+down) cmd_down ;;
+sweep) cmd_sweep ;;
+*) usage ;;
+esac
