@@ -79,7 +79,11 @@ public:
     //  - nothing in time: returns 0, status IpStatus::TimedOut;
     //  - woken by interrupt()/closeHandle(): returns 0, IpStatus::Interrupted;
     //  - failure before anything was sent (bad handle, send refused, e.g.
-    //    EMSGSIZE with don't-fragment): returns 0, record left zeroed.
+    //    EMSGSIZE with don't-fragment): returns 0, record left zeroed;
+    //    lastError() holds the errno (EBADF: handle not open; EINVAL: reply
+    //    buffer too small or no request data; otherwise the kernel's).
+    //  - the wait itself failed after sending (poll() out of memory):
+    //    returns 0, IpStatus::GeneralFailure, lastError() holds the errno.
     // The reply buffer must hold at least sizeof(EchoReply); returned data
     // beyond replySize is cut off.
     quint32 sendEcho(int handle, quint32 destAddr, const void *requestData, quint16 requestSize,
@@ -91,6 +95,11 @@ public:
     void interrupt(int handle);
 
     EchoSocketKind socketKind() const { return m_kind; }
+
+    // The kind of socket behind an open handle (Datagram or Raw; what
+    // Automatic chose); Automatic for a handle that is not open.
+    EchoSocketKind handleSocketKind(int handle) const;
+
     int lastError() const { return m_lastError.load(); }
 
 private:

@@ -12,5 +12,6 @@ int main(int argc, char *argv[])
 
     CMainFrame frame;
     frame.show();
+    frame.ReturnFocusToHostBox();
     return app.exec();
 }

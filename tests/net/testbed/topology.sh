@@ -22,7 +22,7 @@
 #   h3   behind a 1000-byte MTU link: r3 answers "fragmentation needed" (MTU 1000) to every
 #        larger don't-fragment packet; h1 never caches that MTU, so the answer repeats
 #   198.18.6.0/24   blackholed in r3: 198.18.6.1 never answers
-#   198.18.7.0/24   unreachable in r2: r2 answers with ICMP host unreachable from 198.18.2.2
+#   198.18.7.0/24   unreachable at r2: r2 answers with ICMP host unreachable from 198.18.2.2
 #
 # Routers forward, and ICMP errors are not rate-limited in them, so tests that send many
 # probes in a burst still get one answer per probe.
@@ -112,7 +112,18 @@ build_core() {
     add_route r1 default via 198.18.2.2
     add_route r2 198.18.1.0/24 via 198.18.2.1
     add_route r2 default via 198.18.3.2
-    add_route r2 unreachable 198.18.7.0/24
+    # An unreachable route's own answer is rate-limited by a token bucket whose setting
+    # (net.ipv4.route.error_cost) is host-wide, so a few quick tests would lose answers.
+    # A filter rule in r2 answers the same way (host unreachable, from 198.18.2.2) for
+    # every probe.
+    in_ns r2 nft -f - <<'NFT'
+table ip testbed {
+    chain forward {
+        type filter hook forward priority 0;
+        ip daddr 198.18.7.0/24 reject with icmp type host-unreachable
+    }
+}
+NFT
     # r3 is the last router: explicit routes back instead of a default, so a packet for
     # an address nobody has ends here with "network unreachable" instead of looping.
     add_route r3 198.18.1.0/24 via 198.18.3.1

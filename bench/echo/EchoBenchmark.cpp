@@ -1,0 +1,59 @@
+#include "platform/EchoService.h"
+#include "platform/IpStatus.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+// Sequential echoes to 127.0.0.1 through EchoService, one request in flight
+// at a time, as a ping run sends them. The time per iteration is the time
+// per echo. Argument: 0 Automatic, 1 Datagram, 2 Raw socket.
+static void BM_EchoLoopback(benchmark::State &state)
+{
+    const auto kind = static_cast<EchoSocketKind>(state.range(0));
+    EchoService service(kind);
+    const int handle = service.createHandle();
+    if (handle == EchoService::InvalidHandle) {
+        state.SkipWithError(("no echo handle: " + std::string(std::strerror(service.lastError())))
+                                .c_str());
+        return;
+    }
+    state.SetLabel(service.handleSocketKind(handle) == EchoSocketKind::Raw ? "raw" : "datagram");
+
+    // 56 bytes, the size `ping` sends by default.
+    const std::vector<quint8> data(56, 0x5a);
+    std::vector<quint8> reply(EchoService::replyBufferSizeFor(quint16(data.size())));
+    IpOptionInformation options;
+    options.ttl = 64;
+    in_addr loopback{};
+    inet_pton(AF_INET, "127.0.0.1", &loopback);
+
+    std::int64_t lost = 0;
+    for (auto _ : state) {
+        const quint32 records = service.sendEcho(handle, loopback.s_addr, data.data(),
+                                                 quint16(data.size()), &options, reply.data(),
+                                                 quint32(reply.size()), 1000);
+        lost += records != 1;
+        benchmark::DoNotOptimize(reply.data());
+    }
+    state.counters["echoes"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["lost"] = double(lost);
+    service.closeHandle(handle);
+}
+
+BENCHMARK(BM_EchoLoopback)
+    ->ArgName("kind")
+    ->Arg(int(EchoSocketKind::Automatic))
+    ->Arg(int(EchoSocketKind::Datagram))
+    ->Arg(int(EchoSocketKind::Raw))
+    ->Iterations(5000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

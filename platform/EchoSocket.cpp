@@ -1,0 +1,485 @@
+#include "platform/EchoSocket.h"
+
+#include "platform/IpStatus.h"
+
+#include <linux/errqueue.h>
+#include <linux/filter.h>
+#include <linux/icmp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Packets read per wake-up of poll() before the deadline is looked at again,
+// so that a flood of foreign ICMP cannot keep a wait past its time-out.
+constexpr int MaxReadsPerWake = 64;
+
+// Stale errors dropped before a send; the queue is bounded by the receive
+// buffer, this bounds the loop should errors keep arriving.
+constexpr int MaxStaleErrors = 1024;
+
+// The largest IPv4 datagram.
+constexpr std::size_t ReceiveBufferSize = 65536;
+
+// Raw sockets see every ICMP message the host receives, so the identifier
+// tells our replies from those of other programs (a concurrent `ping -f`)
+// and of our other handles. A random start makes a clash with another
+// process unlikely; counting up from it keeps this process's handles apart.
+quint16 nextIdentifier()
+{
+    static std::atomic<quint16> next{quint16(std::random_device{}() ^ quint32(::getpid()))};
+    return next.fetch_add(1);
+}
+
+timespec toTimespec(Clock::duration duration)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration - seconds);
+    return timespec{time_t(seconds.count()), long(nanoseconds.count())};
+}
+
+EchoSocket::Result failed(int error)
+{
+    EchoSocket::Result result;
+    result.outcome = EchoSocket::Outcome::Failed;
+    result.error = error;
+    return result;
+}
+
+EchoSocket::Result withOutcome(EchoSocket::Outcome outcome)
+{
+    EchoSocket::Result result;
+    result.outcome = outcome;
+    return result;
+}
+
+} // namespace
+
+EchoSocket::EchoSocket(EchoSocketKind kind, UniqueFd socket, UniqueFd wakeFd, quint16 identifier)
+    : m_kind(kind)
+    , m_socket(std::move(socket))
+    , m_wakeFd(std::move(wakeFd))
+    , m_identifier(identifier)
+    , m_receiveBuffer(ReceiveBufferSize)
+{
+}
+
+std::shared_ptr<EchoSocket> EchoSocket::open(EchoSocketKind kind, int *error)
+{
+    EchoSocketKind opened = kind;
+    UniqueFd socket;
+    if (kind == EchoSocketKind::Automatic) {
+        opened = EchoSocketKind::Datagram;
+        socket = openSocket(opened, error);
+        // EACCES: our group is outside net.ipv4.ping_group_range (the kernel
+        // default "1 0" admits nobody); EPROTONOSUPPORT/ESOCKTNOSUPPORT: a
+        // kernel without ICMP datagram sockets. A raw socket may still be
+        // allowed (CAP_NET_RAW). Other errors (EMFILE, ENOBUFS ...) would
+        // hit the raw socket just the same and are reported as they are.
+        if (!socket
+            && (*error == EACCES || *error == EPERM || *error == EPROTONOSUPPORT
+                || *error == ESOCKTNOSUPPORT)) {
+            opened = EchoSocketKind::Raw;
+            socket = openSocket(opened, error);
+        }
+    } else {
+        socket = openSocket(kind, error);
+    }
+    if (!socket)
+        return nullptr;
+
+    UniqueFd wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!wakeFd) {
+        *error = errno;
+        return nullptr;
+    }
+    const quint16 identifier = nextIdentifier();
+    if (opened == EchoSocketKind::Raw)
+        attachIdentifierFilter(socket.get(), identifier);
+    return std::shared_ptr<EchoSocket>(
+        new EchoSocket(opened, std::move(socket), std::move(wakeFd), identifier));
+}
+
+void EchoSocket::attachIdentifierFilter(int fd, quint16 identifier)
+{
+    // A raw socket gets a copy of every echo reply the host receives. Under a
+    // concurrent flood ping those copies fill the receive queue and our own
+    // reply can be dropped before we read it, so the kernel discards echo
+    // replies with another identifier up front. Errors (unreachable, time
+    // exceeded ...) pass: they are few, and matching checks what they quote.
+    // Packets start with the IP header; X = its length.
+    sock_filter code[] = {
+        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),                        // X = 4 * (ip[0] & 0xf)
+        BPF_STMT(BPF_LD | BPF_B | BPF_IND, 0),                         // A = icmp type
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, icmp::TypeEchoReply, 1, 0), // echo reply?
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),                        // no: keep whole
+        BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4),                         // A = identifier
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, identifier, 0, 1),         // ours?
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),                        // yes: keep whole
+        BPF_STMT(BPF_RET | BPF_K, 0),                                  // no: drop
+    };
+    const sock_fprog program{quint16(sizeof code / sizeof code[0]), code};
+    // Only an optimisation: matching checks the identifier anyway, so a
+    // refused filter (ENOMEM, a kernel without socket filters) is harmless.
+    ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
+}
+
+UniqueFd EchoSocket::openSocket(EchoSocketKind kind, int *error)
+{
+    const int type = kind == EchoSocketKind::Datagram ? SOCK_DGRAM : SOCK_RAW;
+    // Datagram: EACCES outside ping_group_range. Raw: EPERM without CAP_NET_RAW.
+    UniqueFd fd(::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP));
+    if (!fd) {
+        *error = errno;
+        return {};
+    }
+    if (kind == EchoSocketKind::Datagram) {
+        // IP_RECVERR: ICMP errors answering our requests are queued on the
+        // error queue with the offender's address instead of being reduced
+        // to an errno. IP_RECVTTL: every reply carries its TTL.
+        const int on = 1;
+        if (::setsockopt(fd.get(), SOL_IP, IP_RECVERR, &on, sizeof on) < 0
+            || ::setsockopt(fd.get(), SOL_IP, IP_RECVTTL, &on, sizeof on) < 0) {
+            *error = errno;
+            return {};
+        }
+    } else {
+        // Let through only the types that can answer an echo request; the
+        // rest of the host's ICMP (our own requests on loopback among them)
+        // is dropped by the kernel. Matching does not rely on it, so a
+        // failure here is harmless.
+        icmp_filter filter{};
+        filter.data = ~((1u << icmp::TypeEchoReply) | (1u << icmp::TypeDestUnreachable)
+                        | (1u << icmp::TypeSourceQuench) | (1u << icmp::TypeTimeExceeded)
+                        | (1u << icmp::TypeParameterProblem));
+        ::setsockopt(fd.get(), SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+    }
+    return fd;
+}
+
+void EchoSocket::wake()
+{
+    // The flag is the wake-up; the eventfd only rings the bell for a poll().
+    m_wakePending.store(true);
+    // EAGAIN would need the counter to reach 2^64 - 1.
+    while (::eventfd_write(m_wakeFd.get(), 1) < 0 && errno == EINTR) {
+    }
+}
+
+void EchoSocket::close()
+{
+    m_closed.store(true);
+    wake();
+}
+
+bool EchoSocket::consumeWake()
+{
+    // No system call unless a wake-up is pending.
+    if (!m_wakePending.exchange(false))
+        return false;
+    silenceBell();
+    return true;
+}
+
+void EchoSocket::silenceBell()
+{
+    eventfd_t value = 0;
+    // EAGAIN: the bell is silent already (or its wake() has not rung it yet).
+    while (::eventfd_read(m_wakeFd.get(), &value) < 0 && errno == EINTR) {
+    }
+}
+
+int EchoSocket::applyOptions(const Request &request)
+{
+    // Socket options persist, so only changes are passed to the kernel.
+    const auto set = [this](int name, int value, int &current) {
+        if (value == current)
+            return 0;
+        if (::setsockopt(m_socket.get(), SOL_IP, name, &value, sizeof value) < 0)
+            return errno;
+        current = value;
+        return 0;
+    };
+    // IP_TTL: EINVAL for 0 (no packet may leave with TTL 0); the request
+    // then fails before anything is sent.
+    if (const int error = set(IP_TTL, request.ttl, m_ttl))
+        return error;
+    if (const int error = set(IP_TOS, request.tos, m_tos))
+        return error;
+    // DO: the kernel sets DF and refuses a packet above the path MTU with
+    // EMSGSIZE; DONT: DF stays clear and the packet is fragmented as needed.
+    return set(IP_MTU_DISCOVER, request.dontFragment ? IP_PMTUDISC_DO : IP_PMTUDISC_DONT,
+               m_pmtuDiscovery);
+}
+
+void EchoSocket::discardErrorQueue()
+{
+    quint8 data[64];
+    alignas(cmsghdr) char control[512];
+    for (int i = 0; i < MaxStaleErrors; ++i) {
+        iovec iov{data, sizeof data};
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        if (::recvmsg(m_socket.get(), &msg, MSG_ERRQUEUE | MSG_DONTWAIT) < 0 && errno != EINTR)
+            return; // EAGAIN: the queue is empty
+    }
+}
+
+EchoSocket::Result EchoSocket::echo(const Request &request, std::span<quint8> dataOut)
+{
+    std::lock_guard lock(m_sendMutex);
+    if (m_closed.load() || consumeWake())
+        return withOutcome(Outcome::Interrupted);
+    if (const int error = applyOptions(request))
+        return failed(error);
+    // Errors still queued belong to earlier requests (answers that came
+    // after their time-out, a refused packet); none may pass for this one.
+    if (m_kind == EchoSocketKind::Datagram)
+        discardErrorQueue();
+
+    const quint16 sequence = ++m_sequence;
+    icmp::buildEchoRequest(m_request, m_identifier, sequence, request.payload);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = request.destination;
+
+    const auto sentAt = Clock::now();
+    ssize_t sent;
+    do {
+        sent = ::sendto(m_socket.get(), m_request.data(), m_request.size(), 0,
+                        reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) {
+        // The kernel refused the packet; nothing went out:
+        //  EMSGSIZE      don't-fragment and the packet exceeds the route's MTU
+        //                or a path MTU learnt from "fragmentation needed";
+        //                any packet above 65535 bytes
+        //  ENETUNREACH   no route to the destination
+        //  EHOSTUNREACH  an "unreachable" route
+        //  EACCES        a "prohibit" route, or a broadcast destination
+        //  EINVAL        a "blackhole" route
+        //  EPERM         an output firewall rule dropped it
+        //  ENOBUFS, EAGAIN  the transmit queue is full
+        return failed(errno);
+    }
+
+    const icmp::EchoRequestKey key{request.destination, m_identifier, sequence,
+                                   m_kind == EchoSocketKind::Raw, request.payload};
+    return waitForAnswer(key, sentAt, request.timeout, dataOut);
+}
+
+EchoSocket::Result EchoSocket::waitForAnswer(const icmp::EchoRequestKey &key,
+                                             Clock::time_point sentAt,
+                                             std::chrono::milliseconds timeout,
+                                             std::span<quint8> dataOut)
+{
+    // On loopback, and wherever the answer beats a system call, it is queued
+    // already: look before polling. This is also the one look a time-out
+    // of 0 gets.
+    if (auto result = readAnswers(key, sentAt, dataOut))
+        return *result;
+
+    const auto deadline = sentAt + timeout;
+    pollfd fds[2] = {{m_socket.get(), POLLIN, 0}, {m_wakeFd.get(), POLLIN, 0}};
+    for (;;) {
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return withOutcome(Outcome::TimedOut);
+        const timespec wait = toTimespec(deadline - now);
+        const int ready = ::ppoll(fds, 2, &wait, nullptr);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            // ENOMEM is the only other errno for valid arguments: the request
+            // went out but its answer can no longer be waited for.
+            Result result = failed(errno);
+            result.outcome = Outcome::WaitFailed;
+            return result;
+        }
+        if (fds[1].revents & POLLIN) {
+            silenceBell();
+            // A bell without a pending flag is late news of a wake-up that an
+            // earlier echo() has used up: keep waiting.
+            if (m_wakePending.exchange(false))
+                return withOutcome(Outcome::Interrupted);
+        }
+        if (fds[0].revents & POLLERR) {
+            if (auto result = readErrorQueue(key, sentAt))
+                return *result;
+            // A pending socket error without a queued entry (a raw socket
+            // has no error queue) would keep POLLERR raised: clear it.
+            int error = 0;
+            socklen_t length = sizeof error;
+            ::getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &error, &length);
+        }
+        if (fds[0].revents & POLLIN) {
+            if (auto result = readAnswers(key, sentAt, dataOut))
+                return *result;
+        }
+    }
+}
+
+std::optional<EchoSocket::Result> EchoSocket::readAnswers(const icmp::EchoRequestKey &key,
+                                                          Clock::time_point sentAt,
+                                                          std::span<quint8> dataOut)
+{
+    for (int i = 0; i < MaxReadsPerWake; ++i) {
+        sockaddr_in from{};
+        alignas(cmsghdr) char control[128];
+        iovec iov{m_receiveBuffer.data(), m_receiveBuffer.size()};
+        msghdr msg{};
+        msg.msg_name = &from;
+        msg.msg_namelen = sizeof from;
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t received = ::recvmsg(m_socket.get(), &msg, MSG_DONTWAIT);
+        const auto receivedAt = Clock::now();
+        if (received < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return std::nullopt;
+            // A datagram socket also reports a queued ICMP error once through
+            // an ordinary receive (EHOSTUNREACH, ENETUNREACH, EMSGSIZE,
+            // EPROTO ...); the details wait on the error queue. Any other
+            // errno passes (ENOMEM); the wait goes on.
+            if (m_kind == EchoSocketKind::Datagram)
+                return readErrorQueue(key, sentAt);
+            return std::nullopt;
+        }
+
+        // Cannot happen with a buffer of the largest datagram; a cut packet
+        // is never taken for an answer all the same.
+        if (msg.msg_flags & MSG_TRUNC)
+            continue;
+        const std::span<const quint8> bytes(m_receiveBuffer.data(), std::size_t(received));
+        std::optional<icmp::Message> answer;
+        if (m_kind == EchoSocketKind::Raw) {
+            answer = icmp::parseIpPacket(bytes);
+        } else {
+            // A datagram socket hands over the ICMP message alone; the sender
+            // comes with the address and the TTL with IP_RECVTTL.
+            answer = icmp::parseIcmpMessage(bytes);
+            if (answer) {
+                answer->source = from.sin_addr.s_addr;
+                for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+                    if (c->cmsg_level == SOL_IP && c->cmsg_type == IP_TTL
+                        && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
+                        int ttl = 0;
+                        std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
+                        answer->ttl = quint8(ttl);
+                    }
+                }
+            }
+        }
+        if (!answer || !icmp::answers(*answer, key))
+            continue; // someone else's packet, or damaged
+        const auto status = icmp::ipStatusFor(answer->type, answer->code);
+        if (!status)
+            continue;
+
+        Result result = withOutcome(Outcome::Answered);
+        result.address = answer->source;
+        result.status = *status;
+        result.ttl = answer->ttl;
+        result.roundTrip = receivedAt - sentAt;
+        if (answer->type == icmp::TypeEchoReply) {
+            result.dataSize = std::min(answer->payload.size(), dataOut.size());
+            if (result.dataSize > 0)
+                std::memcpy(dataOut.data(), answer->payload.data(), result.dataSize);
+        }
+        return result;
+    }
+    return std::nullopt;
+}
+
+std::optional<EchoSocket::Result> EchoSocket::readErrorQueue(const icmp::EchoRequestKey &key,
+                                                             Clock::time_point sentAt)
+{
+    for (int i = 0; i < MaxReadsPerWake; ++i) {
+        sockaddr_in target{};
+        quint8 quoted[64];
+        alignas(cmsghdr) char control[512];
+        iovec iov{quoted, sizeof quoted};
+        msghdr msg{};
+        msg.msg_name = &target;
+        msg.msg_namelen = sizeof target;
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t received = ::recvmsg(m_socket.get(), &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
+        const auto receivedAt = Clock::now();
+        if (received < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt; // EAGAIN: the queue is empty
+        }
+
+        sock_extended_err error{};
+        bool haveError = false;
+        sockaddr_in offender{};
+        int ttl = 0;
+        for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level != SOL_IP)
+                continue;
+            if (c->cmsg_type == IP_RECVERR && c->cmsg_len >= CMSG_LEN(sizeof error)) {
+                std::memcpy(&error, CMSG_DATA(c), sizeof error);
+                haveError = true;
+                // SO_EE_OFFENDER: the address of the host that sent the error
+                // follows the record.
+                if (c->cmsg_len >= CMSG_LEN(sizeof error + sizeof offender))
+                    std::memcpy(&offender, CMSG_DATA(c) + sizeof error, sizeof offender);
+            } else if (c->cmsg_type == IP_TTL && c->cmsg_len >= CMSG_LEN(sizeof ttl)) {
+                std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
+            }
+        }
+        if (!haveError)
+            continue;
+
+        if (error.ee_origin == SO_EE_ORIGIN_LOCAL) {
+            // The kernel refused to send our packet after sendto() had taken
+            // it (the queue was emptied before the send, so it is this
+            // request's; such entries quote nothing to match). Reported like
+            // a refusal by sendto(): a failure with its errno.
+            return failed(int(error.ee_errno));
+        }
+        if (error.ee_origin != SO_EE_ORIGIN_ICMP)
+            continue;
+        // The queued payload is our echo request's ICMP header as the router
+        // quoted it; the kernel matched the identifier already.
+        const auto echo = icmp::parseQuotedEcho({quoted, std::size_t(received)});
+        if (!echo || echo->sequence != key.sequence || target.sin_addr.s_addr != key.destination)
+            continue;
+        const auto status = icmp::ipStatusFor(error.ee_type, error.ee_code);
+        if (!status || !icmp::isError(error.ee_type))
+            continue;
+
+        Result result = withOutcome(Outcome::Answered);
+        result.address = offender.sin_family == AF_INET ? offender.sin_addr.s_addr : 0;
+        result.status = *status;
+        result.ttl = quint8(ttl);
+        result.roundTrip = receivedAt - sentAt;
+        return result;
+    }
+    return std::nullopt;
+}
+
+} // namespace platform

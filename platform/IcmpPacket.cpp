@@ -1,0 +1,180 @@
+#include "platform/IcmpPacket.h"
+
+#include "platform/IpStatus.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::icmp {
+
+namespace {
+
+quint16 read16(std::span<const quint8> bytes, std::size_t offset)
+{
+    return quint16((bytes[offset] << 8) | bytes[offset + 1]);
+}
+
+// Addresses stay in network byte order: the four bytes as they are.
+quint32 readAddress(std::span<const quint8> bytes, std::size_t offset)
+{
+    quint32 address = 0;
+    std::memcpy(&address, bytes.data() + offset, sizeof address);
+    return address;
+}
+
+// Fragment offset field (RFC 791): a later fragment carries no ICMP header.
+bool isLaterFragment(std::span<const quint8> ipHeader)
+{
+    return (read16(ipHeader, 6) & 0x1fff) != 0;
+}
+
+// The echo request an ICMP error quotes (RFC 792: the original IP header
+// plus at least the first 8 bytes of its data), if it quotes one.
+void parseQuotedPacket(std::span<const quint8> quoted, Message &msg)
+{
+    if (quoted.size() < MinIpHeaderSize || (quoted[0] >> 4) != 4)
+        return;
+    const std::size_t headerSize = std::size_t(quoted[0] & 0x0f) * 4;
+    if (headerSize < MinIpHeaderSize || quoted.size() < headerSize + HeaderSize)
+        return;
+    if (quoted[9] != ProtocolIcmp || isLaterFragment(quoted))
+        return;
+    msg.quoted = parseQuotedEcho(quoted.subspan(headerSize, HeaderSize));
+    if (msg.quoted)
+        msg.quotedDestination = readAddress(quoted, 16);
+}
+
+} // namespace
+
+quint16 checksum(std::span<const quint8> bytes)
+{
+    // At most 32768 words of 0xffff: the sum fits in 32 bits before folding.
+    quint32 sum = 0;
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2)
+        sum += quint32(bytes[i] << 8 | bytes[i + 1]);
+    if (i < bytes.size())
+        sum += quint32(bytes[i] << 8);
+    while (sum >> 16)
+        sum = (sum & 0xffff) + (sum >> 16);
+    return quint16(~sum);
+}
+
+void buildEchoRequest(std::vector<quint8> &out, quint16 identifier, quint16 sequence,
+                      std::span<const quint8> payload)
+{
+    out.assign(HeaderSize + payload.size(), 0);
+    out[0] = TypeEchoRequest;
+    out[1] = 0;
+    out[4] = quint8(identifier >> 8);
+    out[5] = quint8(identifier);
+    out[6] = quint8(sequence >> 8);
+    out[7] = quint8(sequence);
+    if (!payload.empty())
+        std::memcpy(out.data() + HeaderSize, payload.data(), payload.size());
+    const quint16 sum = checksum(out);
+    out[2] = quint8(sum >> 8);
+    out[3] = quint8(sum);
+}
+
+std::optional<QuotedEcho> parseQuotedEcho(std::span<const quint8> icmpHeader)
+{
+    if (icmpHeader.size() < HeaderSize || icmpHeader[0] != TypeEchoRequest)
+        return std::nullopt;
+    return QuotedEcho{read16(icmpHeader, 4), read16(icmpHeader, 6)};
+}
+
+std::optional<Message> parseIcmpMessage(std::span<const quint8> message)
+{
+    if (message.size() < HeaderSize || checksum(message) != 0)
+        return std::nullopt;
+    Message msg;
+    msg.type = message[0];
+    msg.code = message[1];
+    if (msg.type == TypeEchoReply || msg.type == TypeEchoRequest) {
+        msg.identifier = read16(message, 4);
+        msg.sequence = read16(message, 6);
+        msg.payload = message.subspan(HeaderSize);
+    } else if (isError(msg.type)) {
+        parseQuotedPacket(message.subspan(HeaderSize), msg);
+    }
+    return msg;
+}
+
+std::optional<Message> parseIpPacket(std::span<const quint8> packet)
+{
+    if (packet.size() < MinIpHeaderSize || (packet[0] >> 4) != 4)
+        return std::nullopt;
+    const std::size_t headerSize = std::size_t(packet[0] & 0x0f) * 4;
+    if (headerSize < MinIpHeaderSize || headerSize > packet.size())
+        return std::nullopt;
+    // A packet shorter than its total length was cut somewhere; the checksum
+    // alone would not tell (cutting trailing zero bytes keeps it right).
+    // Bytes beyond the total length are padding.
+    const std::size_t totalLength = read16(packet, 2);
+    if (totalLength < headerSize || totalLength > packet.size())
+        return std::nullopt;
+    if (packet[9] != ProtocolIcmp || isLaterFragment(packet))
+        return std::nullopt;
+    auto msg = parseIcmpMessage(packet.subspan(headerSize, totalLength - headerSize));
+    if (!msg)
+        return std::nullopt;
+    msg->ttl = packet[8];
+    msg->source = readAddress(packet, 12);
+    return msg;
+}
+
+bool isError(quint8 type)
+{
+    return type == TypeDestUnreachable || type == TypeSourceQuench || type == TypeTimeExceeded
+        || type == TypeParameterProblem;
+}
+
+std::optional<quint32> ipStatusFor(quint8 type, quint8 code)
+{
+    switch (type) {
+    case TypeEchoReply:
+        return IpStatus::Success;
+    case TypeDestUnreachable:
+        switch (code) {
+        case 0:  // net unreachable
+        case 6:  // destination network unknown
+        case 9:  // network administratively prohibited
+        case 11: // network unreachable for type of service
+            return IpStatus::DestNetUnreachable;
+        case 2:
+            return IpStatus::DestProtocolUnreachable;
+        case 3:
+            return IpStatus::DestPortUnreachable;
+        case 4: // fragmentation needed and don't-fragment set
+            return IpStatus::PacketTooBig;
+        default: // host unreachable, host unknown, prohibited, filtered ...
+            return IpStatus::DestHostUnreachable;
+        }
+    case TypeSourceQuench:
+        return IpStatus::SourceQuench;
+    case TypeTimeExceeded:
+        // Code 1: fragment reassembly time exceeded; 0 (and anything else): TTL in transit.
+        return code == 1 ? IpStatus::TtlExpiredReassembly : IpStatus::TtlExpiredTransit;
+    case TypeParameterProblem:
+        return IpStatus::ParameterProblem;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool answers(const Message &msg, const EchoRequestKey &key)
+{
+    if (msg.type == TypeEchoReply) {
+        return (!key.matchIdentifier || msg.identifier == key.identifier)
+            && msg.sequence == key.sequence
+            && std::ranges::equal(msg.payload, key.payload);
+    }
+    if (isError(msg.type) && msg.quoted) {
+        return (!key.matchIdentifier || msg.quoted->identifier == key.identifier)
+            && msg.quoted->sequence == key.sequence && msg.quotedDestination == key.destination;
+    }
+    return false;
+}
+
+} // namespace platform::icmp

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+// ICMP echo packets as plain bytes (RFC 792): building an echo request,
+// parsing what an ICMP socket receives, deciding whether it answers our
+// request, and the IP status an answer stands for. No system calls here, so
+// every function can be fed hand-made and malformed packets in tests.
+// Addresses are in network byte order (as in EchoReply); identifiers and
+// sequence numbers are plain numbers read big-endian from the wire.
+namespace platform::icmp {
+
+// RFC 792 message types used here.
+constexpr quint8 TypeEchoReply = 0;
+constexpr quint8 TypeDestUnreachable = 3;
+constexpr quint8 TypeSourceQuench = 4;
+constexpr quint8 TypeEchoRequest = 8;
+constexpr quint8 TypeTimeExceeded = 11;
+constexpr quint8 TypeParameterProblem = 12;
+
+constexpr std::size_t HeaderSize = 8;     // type, code, checksum, identifier, sequence
+constexpr std::size_t MinIpHeaderSize = 20;
+constexpr quint8 ProtocolIcmp = 1;
+
+// The Internet checksum (RFC 1071) of bytes, as the 16-bit value that is
+// written big-endian into the checksum field. Over a whole message that
+// carries a correct checksum it yields 0.
+quint16 checksum(std::span<const quint8> bytes);
+
+// Replaces out with an echo request (type 8, code 0) carrying payload.
+void buildEchoRequest(std::vector<quint8> &out, quint16 identifier, quint16 sequence,
+                      std::span<const quint8> payload);
+
+// The identifier and sequence of an echo request quoted in an ICMP error.
+struct QuotedEcho {
+    quint16 identifier = 0;
+    quint16 sequence = 0;
+};
+
+// One received ICMP message. For echo messages, identifier, sequence and
+// payload are its own; for errors (unreachable, source quench, time
+// exceeded, parameter problem) `quoted` holds the echo request it quotes, if
+// it quotes one.
+struct Message {
+    quint8 type = 0;
+    quint8 code = 0;
+    quint16 identifier = 0;
+    quint16 sequence = 0;
+    std::span<const quint8> payload;     // echo messages: the data after the header
+    quint8 ttl = 0;                      // from the IP header; 0 when there was none
+    quint32 source = 0;                  // from the IP header; 0 when there was none
+    std::optional<QuotedEcho> quoted;    // errors only
+    quint32 quotedDestination = 0;       // errors: destination of the quoted packet
+};
+
+// What a raw ICMP socket receives: an IPv4 header followed by the ICMP
+// message. Nothing for packets that are not well-formed IPv4 ICMP with a
+// correct ICMP checksum, or that are a later fragment.
+std::optional<Message> parseIpPacket(std::span<const quint8> packet);
+
+// What an ICMP datagram socket receives: the ICMP message alone.
+std::optional<Message> parseIcmpMessage(std::span<const quint8> message);
+
+// The first 8 bytes of an ICMP message, if they are an echo request header.
+// This is the payload the error queue of a datagram socket carries.
+std::optional<QuotedEcho> parseQuotedEcho(std::span<const quint8> icmpHeader);
+
+// True for the error types that may answer an echo request.
+bool isError(quint8 type);
+
+// The IP status (IpStatus) an echo reply or ICMP error of this type and code
+// stands for; nothing for other types.
+std::optional<quint32> ipStatusFor(quint8 type, quint8 code);
+
+// The request an answer is looked for.
+struct EchoRequestKey {
+    quint32 destination = 0;
+    quint16 identifier = 0;
+    quint16 sequence = 0;
+    bool matchIdentifier = true; // false on datagram sockets: the kernel sets and filters it
+    std::span<const quint8> payload;
+};
+
+// True if msg answers the request: an echo reply with its identifier,
+// sequence and the same payload (from any host), or an error quoting the
+// request (its identifier and sequence, sent to its destination).
+bool answers(const Message &msg, const EchoRequestKey &key);
+
+} // namespace platform::icmp
