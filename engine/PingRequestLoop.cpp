@@ -28,26 +28,6 @@ PingRequestLoop::PingRequestLoop(ProbeController &frame, PingTally &tally, Rules
     m_options.flags = frame.settings().m_bDontFragment ? platform::IpFlagDontFragment : 0;
 }
 
-bool PingRequestLoop::ensureEchoHandle()
-{
-    OperationState &state = m_frame.state();
-    if (state.m_hICMPHandle != EchoService::InvalidHandle)
-        return true;
-    state.m_hICMPHandle = m_frame.echoService().createHandle();
-    if (state.m_hICMPHandle != EchoService::InvalidHandle)
-        return true;
-    m_frame.showWorkerWarning(loadString(StringId::MsgEchoHandleFailed));
-    return false;
-}
-
-void PingRequestLoop::closeEchoHandle()
-{
-    OperationState &state = m_frame.state();
-    const int handle = state.m_hICMPHandle;
-    if (handle != EchoService::InvalidHandle && m_frame.echoService().closeHandle(handle))
-        state.m_hICMPHandle = EchoService::InvalidHandle;
-}
-
 void PingRequestLoop::setPingingStatus()
 {
     const QString status = m_frame.state().m_bResolvedFromName

@@ -20,8 +20,8 @@ public:
     virtual void countReply(quint32 roundTripTime) = 0;
 };
 
-// The parts of a ping run both ping workers share: the echo handle, the
-// request options and data, and the request loop with its rows.
+// The request loop both ping workers share: the request options and data,
+// the status text, the echo, and the reply, failure and cancel rows.
 class PingRequestLoop {
 public:
     struct Rules {
@@ -30,12 +30,6 @@ public:
     };
 
     PingRequestLoop(ProbeController &frame, PingTally &tally, Rules rules);
-
-    // Creates the echo handle if there is none; on failure shows the warning
-    // box and returns false.
-    bool ensureEchoHandle();
-    // Closes the echo handle; forgets it only if the close succeeded.
-    void closeEchoHandle();
 
     // Runs requests 1 .. m_nPackets (re-read every round) until done, or
     // until cancel or closing is set after an echo.

@@ -1,5 +1,6 @@
 #include "engine/PingWorker.h"
 
+#include "engine/EchoHandle.h"
 #include "engine/PingRequestLoop.h"
 #include "engine/ProbeController.h"
 #include "res/FormatString.h"
@@ -40,7 +41,7 @@ int PingWorker(ProbeController &frame)
 
     SingleRunTally tally;
     PingRequestLoop loop(frame, tally, {/*otherHostStyle*/ 1, /*quietWhenStopping*/ false});
-    if (!loop.ensureEchoHandle()) {
+    if (!EchoHandle::ensure(frame)) {
         state.m_bPinging = false;
         state.m_bPingWorkerRunning = false;
         frame.setStatus(loadString(StringId::StatusReady));
@@ -74,7 +75,7 @@ int PingWorker(ProbeController &frame)
     if (settings.m_bBeep == 1)
         frame.requestBeep();
 
-    loop.closeEchoHandle();
+    EchoHandle::close(frame);
 
     state.m_bLookingUp = false;
     state.m_bTracing = false;

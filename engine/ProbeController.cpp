@@ -3,7 +3,9 @@
 #include "engine/EchoStatusText.h"
 #include "engine/FrameInterface.h"
 #include "engine/HostText.h"
+#include "engine/ContinuousPingWorker.h"
 #include "engine/PingWorker.h"
+#include "engine/TraceWorker.h"
 #include "engine/WinsockErrorText.h"
 #include "output/ResultWriter.h"
 #include "output/RtfEscape.h"
@@ -51,6 +53,9 @@ ProbeController::ProbeController(FrameInterface &frame, ResultWriter &writer,
     : QObject(parent), m_frame(frame), m_writer(writer), m_echo(echo)
 {
     m_state.m_strStatus = loadString(StringId::StatusReady);
+    m_cycleTimer.setSingleShot(true);
+    connect(&m_cycleTimer, &QTimer::timeout, this, &ProbeController::onCycleTimer);
+    connect(&m_countdownTimer, &QTimer::timeout, this, &ProbeController::onCountdownTimer);
 }
 
 ProbeController::~ProbeController()
@@ -116,12 +121,91 @@ void ProbeController::OnPing()
         interruptEcho();
         return;
     }
+    if (m_state.m_bContinuousActive) {
+        stopCountdownTimerNow();
+        m_state.m_bCancel = true;
+        setStatus(loadString(StringId::StatusCancelingPing));
+        m_frame.RefreshBars();
+        if (!m_state.m_bContWorkerRunning) {
+            // Waiting between cycles: the run ends here, with its summary.
+            m_cycleTimer.stop();
+            m_state.m_bContinuousActive = false;
+            ContinuousSummary();
+        } else {
+            // The running cycle ends the run; wake its pending echo.
+            interruptEcho();
+        }
+        return;
+    }
     m_state.m_hICMPHandle = platform::EchoService::InvalidHandle;
     m_state.m_bCancel = false;
     m_state.m_bResolvedFromName = 0;
-    m_state.m_bPinging = true;
-    m_state.m_bContinuousActive = false;
+    if (m_settings.m_bContinuous) {
+        m_state.m_bContinuousActive = true;
+        m_state.m_nContSent = 0;
+        m_state.m_nContReceived = 0;
+        m_state.m_nContMaxRTT = 0;
+        m_state.m_nContMinRTT = 0;
+        m_state.m_nContTotalRTT = 0;
+        const QString host = HostText::NormalizeHostText(m_frame.hostBoxText());
+        AppendStamped(formatString(loadString(StringId::StartContinuousPingLine),
+                                   {escapeRtf(host), QStringLiteral("%s")}));
+    } else {
+        m_state.m_bPinging = true;
+        m_state.m_bContinuousActive = false;
+    }
     StartOperation();
+}
+
+void ProbeController::OnTrace()
+{
+    if (m_state.m_bClosing)
+        return;
+    if (m_state.m_bTracing) {
+        m_state.m_bCancel = true;
+        // This echo service can always be woken, so the cancel never needs
+        // to close the handle under the worker (the older systems' path).
+        if (m_nOsMajorVersion > 5)
+            AppendResult(loadString(StringId::RtfCancelingTrace), QString(), 1);
+        interruptEcho();
+        setStatus(loadString(StringId::StatusCancellingTrace));
+        m_frame.RefreshBars();
+        return;
+    }
+    m_state.m_bCancel = false;
+    m_state.m_bResolvedFromName = 0;
+    m_state.m_bTracing = true;
+    m_state.m_hICMPHandle = platform::EchoService::InvalidHandle;
+    StartOperation();
+}
+
+void ProbeController::ContinuousSummary()
+{
+    if (!m_state.m_bClosing) {
+        const quint32 sent = m_state.m_nContSent;
+        const quint32 received = m_state.m_nContReceived;
+        if (received > 0)
+            AppendResult(loadString(StringId::RtfPingSuccessful), QString(), 2);
+        else
+            AppendResult(loadString(StringId::RtfPingUnsuccessful), QString(), 3);
+        if (m_settings.m_bStatistics) {
+            if (sent > 0) {
+                const double loss = (100.0 / sent) * (sent - received);
+                AppendResult(formatString(loadString(StringId::PingLossLine),
+                                          {received, sent, loss, QStringLiteral("%")}),
+                             QString(), 0);
+            }
+            if (received > 0) {
+                const qint32 average = qint32(m_state.m_nContTotalRTT) / qint32(received);
+                AppendResult(formatString(loadString(StringId::PingRttLine),
+                                          {qint32(m_state.m_nContMaxRTT.load()),
+                                           qint32(m_state.m_nContMinRTT.load()), average}),
+                             QString(), 0);
+            }
+        }
+    }
+    setStatus(loadString(StringId::StatusReady));
+    m_frame.RefreshBars();
 }
 
 void ProbeController::StartOperation()
@@ -179,24 +263,38 @@ void ProbeController::StartOperation()
         AppendStamped(formatString(loadString(StringId::StartPingLine),
                                    {escapeRtf(host), QStringLiteral("%s")}));
         startWorker(WorkerKind::Ping);
+    } else if (m_state.m_bTracing) {
+        AppendStamped(formatString(loadString(StringId::StartTraceLine),
+                                   {escapeRtf(host), QStringLiteral("%s")}));
+        startWorker(WorkerKind::Trace);
+    } else if (m_settings.m_bContinuous || m_state.m_bContinuousActive) {
+        // The run's start line was written by the Ping command; later cycles
+        // write none.
+        startWorker(WorkerKind::ContinuousPing);
     }
     m_frame.ReturnFocusToHostBox();
 }
 
 void ProbeController::startWorker(WorkerKind kind)
 {
-    Q_UNUSED(kind);
     ++m_liveWorkers;
     try {
-        std::thread worker([this] {
-            PingWorker(*this);
+        std::thread worker([this, kind] {
+            switch (kind) {
+            case WorkerKind::Ping: PingWorker(*this); break;
+            case WorkerKind::ContinuousPing: ContinuousPingWorker(*this); break;
+            case WorkerKind::Trace: TraceWorker(*this); break;
+            }
             --m_liveWorkers;
         });
         m_pWorkerThread = worker.get_id();
         worker.detach();
     } catch (const std::system_error &) {
+        // EAGAIN: the system refused another thread.
         --m_liveWorkers;
-        m_frame.showPlainMessage(loadString(StringId::MsgPingThreadFailed), PlainBoxIcon::Warning);
+        m_frame.showPlainMessage(loadString(kind == WorkerKind::Trace ? StringId::MsgTraceThreadFailed
+                                                                      : StringId::MsgPingThreadFailed),
+                                 PlainBoxIcon::Warning);
         endOperation();
         setStatus(loadString(StringId::StatusReady));
     }
@@ -204,10 +302,47 @@ void ProbeController::startWorker(WorkerKind kind)
 
 void ProbeController::endOperation()
 {
+    // Ending a continuous run also ends its wait for the next cycle.
+    stopContinuousTimers();
     m_state.m_bContinuousActive = false;
     m_state.m_bLookingUp = false;
     m_state.m_bTracing = false;
     m_state.m_bPinging = false;
+}
+
+void ProbeController::stopContinuousTimers()
+{
+    m_cycleTimer.stop();
+    m_countdownTimer.stop();
+}
+
+void ProbeController::stopCountdownTimerNow()
+{
+    m_countdownTimer.stop();
+}
+
+void ProbeController::onCycleTimer()
+{
+    // The next cycle reads the host box again: a host changed during the
+    // wait is pinged from now on.
+    StartOperation();
+    m_cycleTimer.stop();
+}
+
+void ProbeController::onCountdownTimer()
+{
+    if (!m_settings.m_bContinuous) {
+        // Switched off during the wait: one last cycle now, which ends the
+        // run with its summary.
+        m_cycleTimer.stop();
+        StartOperation();
+        m_countdownTimer.stop();
+        return;
+    }
+    const int left = --m_state.m_nCountdown;
+    const int id = left > 1 ? StringId::StatusContinuousCountdown : StringId::StatusContinuousCountdownOne;
+    setStatus(formatString(loadString(id), {quint32(left)}));
+    m_frame.RefreshBars();
 }
 
 void ProbeController::interruptEcho()
@@ -303,4 +438,29 @@ void ProbeController::showWorkerWarning(const QString &text)
 void ProbeController::requestBeep()
 {
     QMetaObject::invokeMethod(this, [this] { m_frame.beep(); }, Qt::QueuedConnection);
+}
+
+void ProbeController::sendContinuousDone()
+{
+    sendToFrame([this] { ContinuousSummary(); });
+}
+
+void ProbeController::stopCountdownTimer()
+{
+    QMetaObject::invokeMethod(this, [this] { stopCountdownTimerNow(); }, Qt::QueuedConnection);
+}
+
+void ProbeController::scheduleNextCycle()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const int interval = m_settings.m_nContInterval;
+            m_state.m_nCountdown = interval;
+            m_cycleTimer.start(interval * 1000);
+            setStatus(formatString(loadString(StringId::StatusContinuousWait), {quint32(interval)}));
+            m_frame.RefreshBars();
+            m_countdownTimer.start(1000);
+        },
+        Qt::QueuedConnection);
 }

@@ -6,6 +6,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -47,7 +48,10 @@ public:
 
     // Commands (UI thread).
     void OnPing();
+    void OnTrace();
     void StartOperation();
+    // Closing lines and statistics of a continuous run.
+    void ContinuousSummary();
 
     // The close request's part about running operations: flags the workers,
     // writes the shutdown line and waits, processing events, until no worker
@@ -65,8 +69,13 @@ public:
     void sendStatusRefresh();
     void sendEchoFailure(const EchoFailureMessage &message);
     void sendRestartPing();
+    void sendContinuousDone();
     void showWorkerWarning(const QString &text);
     void requestBeep();
+    // The continuous run's timers live on the UI thread; a cycle's worker
+    // asks for them through queued calls.
+    void stopCountdownTimer();
+    void scheduleNextCycle();
 
     // The system's major version for the version-dependent paths of the
     // cancel commands: this platform's echo waits can be interrupted, so it
@@ -77,10 +86,14 @@ public:
     bool workerAlive() const { return m_liveWorkers.load() > 0; }
 
 private:
-    enum class WorkerKind { Ping };
+    enum class WorkerKind { Ping, ContinuousPing, Trace };
 
     void startWorker(WorkerKind kind);
     void endOperation();
+    void stopContinuousTimers();
+    void stopCountdownTimerNow();
+    void onCycleTimer();
+    void onCountdownTimer();
     void interruptEcho();
     template <typename Handler>
     void sendToFrame(Handler &&handler);
@@ -92,6 +105,10 @@ private:
     ProbeSettings m_settings;
     OperationState m_state;
     mutable QMutex m_stringLock;
+
+    // Timer 4 starts the next continuous cycle; timer 5 counts down to it.
+    QTimer m_cycleTimer;
+    QTimer m_countdownTimer;
 
     std::thread::id m_pWorkerThread;    // the worker last started; never joined
     std::atomic<int> m_liveWorkers{0};  // atomic: decremented by each worker as its last act
