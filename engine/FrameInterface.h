@@ -37,4 +37,6 @@ public:
     virtual void AddHostOnUse(const QString &host) = 0;
     // The desktop's warning sound.
     virtual void beep() = 0;
+    // The main window's title (set once the local host's name is known).
+    virtual void setMainWindowTitle(const QString &title) = 0;
 };

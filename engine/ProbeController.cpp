@@ -26,10 +26,6 @@
 
 namespace {
 
-// Socket error reported while the name service is not wired in: host names
-// cannot be resolved yet, dotted addresses work.
-constexpr int NameServiceUnavailable = 10091;
-
 // Runs a local event loop until done() holds. A worker's report wakes the
 // loop at once; the timer only re-checks flags that change without an event.
 void processEventsUntil(const std::function<bool()> &done)
@@ -53,9 +49,13 @@ ProbeController::ProbeController(FrameInterface &frame, ResultWriter &writer,
     : QObject(parent), m_frame(frame), m_writer(writer), m_echo(echo)
 {
     m_state.m_strStatus = loadString(StringId::StatusReady);
+    // Precise timers keep the countdown's seconds in step with the cycle.
+    m_cycleTimer.setTimerType(Qt::PreciseTimer);
+    m_countdownTimer.setTimerType(Qt::PreciseTimer);
     m_cycleTimer.setSingleShot(true);
     connect(&m_cycleTimer, &QTimer::timeout, this, &ProbeController::onCycleTimer);
     connect(&m_countdownTimer, &QTimer::timeout, this, &ProbeController::onCountdownTimer);
+    connect(&m_resolver, &platform::HostResolver::hostResolved, this, &ProbeController::OnHostResolved);
 }
 
 ProbeController::~ProbeController()
@@ -111,6 +111,7 @@ void ProbeController::OnPing()
         return;
     if (m_state.m_bPinging) {
         m_state.m_bCancel = true;
+        cancelLookupIfPending();
         setStatus(loadString(StringId::StatusCancelingPing));
         m_state.m_bCancel = true;
         m_frame.RefreshBars();
@@ -122,6 +123,7 @@ void ProbeController::OnPing()
         return;
     }
     if (m_state.m_bContinuousActive) {
+        cancelLookupIfPending();
         stopCountdownTimerNow();
         m_state.m_bCancel = true;
         setStatus(loadString(StringId::StatusCancelingPing));
@@ -162,6 +164,7 @@ void ProbeController::OnTrace()
     if (m_state.m_bClosing)
         return;
     if (m_state.m_bTracing) {
+        cancelLookupIfPending();
         m_state.m_bCancel = true;
         // This echo service can always be woken, so the cancel never needs
         // to close the handle under the worker (the older systems' path).
@@ -245,20 +248,20 @@ void ProbeController::StartOperation()
     m_state.m_dwDestAddr = HostText::parseDottedAddress(host);
 
     if (m_state.m_dwDestAddr == HostText::NoAddress) {
-        setStatus(formatString(loadString(StringId::StatusLookingUpAddress), {host}));
-        if (!m_settings.m_bContinuous)
-            // Formatted here rather than by the writer: an empty host (blanks
-            // only) would leave the writer's "%s" standing in the line.
-            AppendResult(formatString(loadString(StringId::RtfLookingUpAddress), {escapeRtf(host)}),
-                         QString(), 0);
+        if (m_state.m_bLookingUp) {
+            setStatus(formatString(loadString(StringId::StatusPerformingLookup), {host}));
+            writeLookupStartLine(host);
+        } else {
+            setStatus(formatString(loadString(StringId::StatusLookingUpAddress), {host}));
+            if (!m_settings.m_bContinuous)
+                // Formatted here rather than by the writer: an empty host (blanks
+                // only) would leave the writer's "%s" standing in the line.
+                AppendResult(formatString(loadString(StringId::RtfLookingUpAddress), {escapeRtf(host)}),
+                             QString(), 0);
+        }
         m_frame.RefreshBars();
-        // No name service is attached to the engine yet, so the request is
-        // refused the way the resolver refuses one it cannot make.
-        AppendResult(formatString(loadString(StringId::RtfLookupRequestFailed),
-                                  {WinsockErrorText(NameServiceUnavailable)}),
-                     QString(), 1);
-        endOperation();
-        m_state.m_hAsyncLookup = 0;
+        // The operation goes on in OnHostResolved.
+        requestLookupByName(host);
     } else if (m_state.m_bPinging) {
         AppendStamped(formatString(loadString(StringId::StartPingLine),
                                    {escapeRtf(host), QStringLiteral("%s")}));
@@ -267,6 +270,10 @@ void ProbeController::StartOperation()
         AppendStamped(formatString(loadString(StringId::StartTraceLine),
                                    {escapeRtf(host), QStringLiteral("%s")}));
         startWorker(WorkerKind::Trace);
+    } else if (m_state.m_bLookingUp) {
+        // A dotted address is looked up in reverse; the status stays.
+        writeLookupStartLine(host);
+        requestLookupByAddress(m_state.m_dwDestAddr);
     } else if (m_settings.m_bContinuous || m_state.m_bContinuousActive) {
         // The run's start line was written by the Ping command; later cycles
         // write none.
@@ -323,6 +330,9 @@ void ProbeController::stopCountdownTimerNow()
 
 void ProbeController::onCycleTimer()
 {
+    // The cycle's worker stops the countdown too, but only through a queued
+    // call; a tick landing before that would count past 1.
+    stopCountdownTimerNow();
     // The next cycle reads the host box again: a host changed during the
     // wait is pinged from now on.
     StartOperation();
@@ -367,6 +377,9 @@ void ProbeController::closeRunningOperations()
             AppendResult(loadString(StringId::RtfExitingTrace), QString(), 1);
         }
     }
+    // A pending resolution would hold the close up until its name server
+    // answers or gives up; no worker runs while it is pending.
+    withdrawPendingLookup();
     // Workers test the closing flag after every echo; wake the pending one.
     interruptEcho();
     // Workers block in their reports until this thread handles them, so keep

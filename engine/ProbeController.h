@@ -1,14 +1,18 @@
 #pragma once
 
+#include "engine/CWinsock.h"
 #include "engine/OperationState.h"
 #include "engine/ProbeSettings.h"
 #include "engine/WorkerMessages.h"
+#include "platform/HostEntry.h"
+#include "platform/HostResolver.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 class FrameInterface;
@@ -52,6 +56,26 @@ public:
     void StartOperation();
     // Closing lines and statistics of a continuous run.
     void ContinuousSummary();
+    void OnLookup();
+
+    // Name resolution (UI thread). OnHostResolved handles the resolver's
+    // answer (handle, 0 or a socket error code, host entry): it finishes the
+    // command that asked, or the start-up lookup of the local host.
+    // CancelLookup withdraws a command's pending request and ends the
+    // operation; the caller refreshes the bars.
+    void OnHostResolved(quintptr handle, int error, const platform::HostEntry &entry);
+    void CancelLookup();
+    platform::HostResolver &hostResolver() { return m_resolver; }
+
+    // The socket layer (UI thread): StartNetworking once at frame creation,
+    // after the start banner (writes the start-up line and asks for the local
+    // host's addresses); ShowWinsockInformation for "About Your Winsock"
+    // (command 11019); CleanupWinsock at close, after the running operations
+    // have ended and the last host was saved.
+    void StartNetworking();
+    void ShowWinsockInformation();
+    void CleanupWinsock();
+    const CWinsock *winsock() const { return m_winsock.get(); }
 
     // The close request's part about running operations: flags the workers,
     // writes the shutdown line and waits, processing events, until no worker
@@ -95,6 +119,13 @@ private:
     void onCycleTimer();
     void onCountdownTimer();
     void interruptEcho();
+    void cancelLookupIfPending();
+    void withdrawPendingLookup();
+    void writeLookupStartLine(const QString &host);
+    void requestLookupByName(const QString &host);
+    void requestLookupByAddress(quint32 address);
+    void onLocalHostResolved(int error, const platform::HostEntry &entry);
+    void onCommandHostResolved(int error, const platform::HostEntry &entry);
     template <typename Handler>
     void sendToFrame(Handler &&handler);
 
@@ -112,4 +143,10 @@ private:
 
     std::thread::id m_pWorkerThread;    // the worker last started; never joined
     std::atomic<int> m_liveWorkers{0};  // atomic: decremented by each worker as its last act
+
+    platform::HostResolver m_resolver;
+    platform::HostResolver::Handle m_localLookup = 0; // the start-up lookup of the local host
+    platform::HostEntry m_hostEntryBuf;                // the answer of a command's request
+    const platform::HostEntry *m_pHostEntry = nullptr; // into m_hostEntryBuf after an answer
+    std::unique_ptr<CWinsock> m_winsock;               // from StartNetworking to CleanupWinsock
 };

@@ -19,3 +19,10 @@ inline bool waitUntil(const std::function<bool()> &done, int limitMs)
     }
     return done();
 }
+
+// Keeps processing events for a while, e.g. so that a worker that is
+// blocked in a report gets through it and on into its next echo.
+inline void pumpEvents(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}

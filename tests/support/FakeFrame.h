@@ -4,6 +4,8 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QList>
+
+#include <functional>
 #include <QString>
 
 // Stands in for the main window at the engine's seam: records what the
@@ -36,11 +38,18 @@ public:
         balloons.append({title, text, MessageKind::Error});
         return true;
     }
-    void RefreshBars() override { ++refreshes; }
+    void RefreshBars() override
+    {
+        ++refreshes;
+        if (onRefresh)
+            onRefresh();
+    }
     void AddHostOnUse(const QString &text) override { history.append(text); }
     void beep() override { ++beeps; }
+    void setMainWindowTitle(const QString &title) override { titles.append(title); }
 
     QString host;
+    std::function<void()> onRefresh; // e.g. to record the status text at every refresh
     bool balloonTipsEnabled = false;
     bool balloonCanShow = true;
     int confirmationAnswer = 1;
@@ -49,6 +58,7 @@ public:
     QList<Message> balloons;
     QStringList plainMessages;
     QStringList history;
+    QStringList titles;
     int focusReturns = 0;
     int refreshes = 0;
     int beeps = 0;

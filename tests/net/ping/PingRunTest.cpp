@@ -1,10 +1,5 @@
-#include "engine/ProbeController.h"
-#include "output/ResultWriter.h"
-#include "platform/EchoService.h"
 #include "tests/net/testbed/Topology.h"
-#include "tests/support/EventWait.h"
-#include "tests/support/FakeFrame.h"
-#include "tests/support/RecordingSinks.h"
+#include "tests/support/ControllerRig.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -12,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 using platform::EchoService;
 using platform::EchoSocketKind;
@@ -71,24 +65,15 @@ class PingRunTest : public ::testing::TestWithParam<EchoSocketKind> {
 protected:
     void SetUp() override
     {
-        echo = std::make_unique<EchoService>(GetParam());
-        const int probe = echo->createHandle();
-        if (probe == EchoService::InvalidHandle)
-            GTEST_SKIP() << "this socket kind is not allowed here (errno " << echo->lastError()
-                         << "): datagram sockets need net.ipv4.ping_group_range, raw ones root";
-        echo->closeHandle(probe);
-        controller = std::make_unique<ProbeController>(frame, writer, *echo);
-    }
-
-    void TearDown() override
-    {
-        if (controller)
-            controller->closeRunningOperations();
+        std::string why;
+        if (!rig.start(&why))
+            GTEST_SKIP() << why;
+        controller = rig.controller.get();
     }
 
     void startPing(const QString &host)
     {
-        frame.host = host;
+        rig.frame.host = host;
         controller->OnPing();
     }
 
@@ -96,13 +81,10 @@ protected:
     void runPing(const QString &host, int limitMs = 60000)
     {
         startPing(host);
-        ASSERT_TRUE(waitUntil([this] { return runEnded(); }, limitMs)) << "ping did not end";
+        ASSERT_TRUE(rig.waitIdle(limitMs)) << "ping did not end";
     }
 
-    bool runEnded() const
-    {
-        return !controller->state().m_bPinging && !controller->workerAlive();
-    }
+    bool runEnded() const { return rig.idle(); }
 
     QList<ReplyRow> replyRows() const
     {
@@ -122,15 +104,14 @@ protected:
         return rows;
     }
 
-    int indexOf(const QString &fragment) const { return sinks.fragments().indexOf(fragment); }
+    int indexOf(const QString &fragment) const { return rig.indexOf(fragment); }
 
     ProbeSettings &settings() { return controller->settings(); }
 
-    FakeFrame frame;
-    RecordingSinks sinks;
-    ResultWriter writer{sinks, &sinks, [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }};
-    std::unique_ptr<EchoService> echo;
-    std::unique_ptr<ProbeController> controller;
+    ControllerRig rig{GetParam()};
+    FakeFrame &frame = rig.frame;
+    RecordingSinks &sinks = rig.sinks;
+    ProbeController *controller = nullptr;
 };
 
 TEST_P(PingRunTest, LoopbackFivePacketsWithDefaults)
@@ -316,7 +297,7 @@ TEST_P(PingRunTest, SecondPingCommandCancelsALongWaitAtOnce)
     settings().m_nTimeout = 99;
     startPing(testbed::kBlackholeAddr);
     ASSERT_TRUE(waitUntil([this] { return controller->statusText().startsWith("Pinging"); }, 5000));
-    QThread::msleep(200); // the first echo is now waiting for its reply
+    pumpEvents(300); // the first echo is now waiting for its reply
 
     QElapsedTimer sinceCancel;
     sinceCancel.start();
@@ -344,6 +325,7 @@ TEST_P(PingRunTest, CloseDuringRunWaitsWithoutStatisticsOrReady)
     settings().m_nTimeout = 99;
     startPing(testbed::kBlackholeAddr);
     ASSERT_TRUE(waitUntil([this] { return controller->statusText().startsWith("Pinging"); }, 5000));
+    pumpEvents(300); // the worker is now waiting in its echo
 
     // Returns only when the worker is gone; the worker's reports during the
     // wait need this thread's event loop, so a plain join would hang here.
@@ -360,6 +342,4 @@ TEST_P(PingRunTest, CloseDuringRunWaitsWithoutStatisticsOrReady)
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, PingRunTest,
                          ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
-                         [](const auto &info) {
-                             return info.param == EchoSocketKind::Datagram ? "Datagram" : "Raw";
-                         });
+                         [](const auto &info) { return socketKindName(info.param); });

@@ -29,6 +29,10 @@ constexpr const char *kSmallMtuHost = "198.18.5.2";
 constexpr const char *kSmallMtuRouter = kRouter3;
 constexpr int kSmallMtu = 1000;
 
+// Four routers away (r1, r2, r3, r4): the end of the longest chain.
+constexpr const char *kRouter4 = "198.18.10.2";
+constexpr const char *kChainHost = "198.18.11.2";
+
 // Blackholed in r3: never answers, every probe times out.
 constexpr const char *kBlackholeAddr = "198.18.6.1";
 

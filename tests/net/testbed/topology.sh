@@ -16,13 +16,19 @@
 #   .1.2      .1.1  .2.1    .2.2  .3.1    .3.2  .4.1      .4.2
 #                                                 |
 #                                                 +-- .5.1 ==MTU 1000== .5.2  h3
+#                                                 |
+#                                                 +-- .10.1 -- r4 -- .11.1 -- .11.2  h4
+#                                                        .10.2
 #
 #   h1   the client; tests run here (datagram ICMP sockets allowed for every group)
 #   h2   three routers away: its echo replies arrive at h1 with TTL 64 - 3 = 61
-#   h3   behind a 1000-byte MTU link: r3 answers "fragmentation needed" (MTU 1000) to every
-#        larger don't-fragment packet; h1 never caches that MTU, so the answer repeats
+#   h3   behind a 1000-byte MTU link: r3 answers "fragmentation needed" (MTU 1000) to a
+#        larger don't-fragment packet; then h1 knows the path MTU and refuses such packets
+#        itself until its route cache is flushed
+#   h4   four routers away, the end of the longest chain (for traces)
 #   198.18.6.0/24   blackholed in r3: 198.18.6.1 never answers
 #   198.18.7.0/24   unreachable at r2: r2 answers with ICMP host unreachable from 198.18.2.2
+#   dns  the name server, 198.18.53.2 behind r1 (198.18.53.1): see build_dns
 #
 # Routers forward, and ICMP errors are not rate-limited in them, so tests that send many
 # probes in a burst still get one answer per probe.
@@ -90,10 +96,10 @@ make_router() {
 
 build_core() {
     local role
-    for role in h1 r1 r2 r3 h2 h3; do
+    for role in h1 r1 r2 r3 h2 h3 r4 h4; do
         add_ns "$role"
     done
-    for role in r1 r2 r3; do
+    for role in r1 r2 r3 r4; do
         make_router "$role"
     done
     # A datagram ICMP socket needs the caller's group inside this range; the range is
@@ -105,6 +111,8 @@ build_core() {
     add_link r2 198.18.3.1/24 r3 198.18.3.2/24
     add_link r3 198.18.4.1/24 h2 198.18.4.2/24
     add_link r3 198.18.5.1/24 h3 198.18.5.2/24 1000
+    add_link r3 198.18.10.1/24 r4 198.18.10.2/24
+    add_link r4 198.18.11.1/24 h4 198.18.11.2/24
 
     add_route h1 default via 198.18.1.1
     add_route h2 default via 198.18.4.1
@@ -129,6 +137,67 @@ NFT
     add_route r3 198.18.1.0/24 via 198.18.3.1
     add_route r3 198.18.2.0/24 via 198.18.3.1
     add_route r3 blackhole 198.18.6.0/24
+    add_route r3 198.18.11.0/24 via 198.18.10.2
+    add_route r4 default via 198.18.10.1
+    add_route h4 default via 198.18.11.1
+}
+
+# Files of a testbed outside /run/netns: the client's resolver configuration, which
+# `ip netns exec` mounts over /etc (one directory per namespace), and the name server's
+# pid file and query log.
+netns_etc() { echo "/etc/netns/$(ns "$1")"; }
+run_dir() { echo "/run/reruza-testbed/${prefix}"; }
+
+# The name server: dnsmasq in its own namespace "dns", bound only to 198.18.53.2, answering
+# from the records below and nothing else (no upstream server, no /etc/hosts, not the
+# machine's resolv.conf): every other name under rz.test and every other address of
+# 198.18.0.0/16 is NXDOMAIN ("host not found"). Names under slow.rz.test are passed on to
+# the blackholed 198.18.6.1, so their lookups stay unanswered until the client gives up
+# (resolv.conf: 2 s, one attempt). dnsmasq rotates the order of several A records.
+#
+#   one.rz.test       A 198.18.60.1
+#   three.rz.test     A 198.18.61.1, 198.18.61.2, 198.18.61.3
+#   www.rz.test       CNAME web.rz.test, CNAME two.rz.test, A 198.18.62.1, 198.18.62.2
+#   far.rz.test       A 198.18.4.2 (h2), and the PTR record of 198.18.4.2
+#
+# The client's hosts file adds "rzlocal" with three addresses (198.18.1.2 first, in file
+# order) and "odd{name}\x" for 198.18.5.2 (h3). Without dnsmasq the testbed has no name
+# server and the name tests skip.
+build_dns() {
+    if ! command -v dnsmasq >/dev/null 2>&1; then
+        echo "testbed: dnsmasq is not installed, no name server" >&2
+        return 0
+    fi
+    add_ns dns
+    add_link r1 198.18.53.1/24 dns 198.18.53.2/24
+    add_route dns default via 198.18.53.1
+
+    local etc run
+    etc=$(netns_etc h1)
+    run=$(run_dir)
+    mkdir -p "$etc" "$run"
+    printf '%s\n' 'nameserver 198.18.53.2' 'options timeout:2 attempts:1' >"$etc/resolv.conf"
+    printf '%s\n' 'hosts: files dns' >"$etc/nsswitch.conf"
+    printf '%s\n' 'multi on' >"$etc/host.conf"
+    printf '%s\n' '127.0.0.1 localhost' '198.18.1.2 rzlocal' '198.18.1.3 rzlocal' \
+        '198.18.1.4 rzlocal' '198.18.5.2 odd{name}\x' >"$etc/hosts"
+
+    # dnsmasq forks into the background once its socket is bound; a start-up error
+    # (address in use, bad option) is its exit code.
+    in_ns dns dnsmasq --conf-file=/dev/null --no-resolv --no-hosts --no-poll \
+        --listen-address=198.18.53.2 --bind-interfaces \
+        --user=nobody --group=nogroup \
+        --pid-file="$run/dnsmasq.pid" --log-queries --log-facility="$run/dnsmasq.log" \
+        --local=/rz.test/ --local=/18.198.in-addr.arpa/ \
+        --server=/slow.rz.test/198.18.6.1 \
+        --host-record=one.rz.test,198.18.60.1 \
+        --host-record=three.rz.test,198.18.61.1 \
+        --host-record=three.rz.test,198.18.61.2 \
+        --host-record=three.rz.test,198.18.61.3 \
+        --host-record=two.rz.test,198.18.62.1 \
+        --host-record=two.rz.test,198.18.62.2 \
+        --cname=www.rz.test,web.rz.test --cname=web.rz.test,two.rz.test \
+        --host-record=far.rz.test,198.18.4.2
 }
 
 # Names of the existing namespaces that start with the prefix.
@@ -138,6 +207,16 @@ own_namespaces() {
         [[ $name == "$prefix"* ]] && echo "$name"
     done
     return 0
+}
+
+# Removes the resolver files and the name server's run directory of the prefix.
+remove_files() {
+    local dir
+    for dir in /etc/netns/"${prefix}"*; do
+        [[ -d $dir ]] && rm -rf -- "$dir"
+    done
+    rm -rf -- "$(run_dir)"
+    rmdir /etc/netns /run/reruza-testbed 2>/dev/null || true
 }
 
 cmd_down() {
@@ -151,6 +230,7 @@ cmd_down() {
         # Deleting a namespace destroys its veth ends, and with them their peers.
         ip netns del "$name" 2>/dev/null || echo "testbed: could not remove namespace $name" >&2
     done
+    remove_files
     return 0
 }
 
@@ -171,6 +251,7 @@ cmd_up() {
     trap 'exit 130' INT
     trap 'exit 143' TERM
     build_core
+    build_dns
     trap - EXIT INT TERM
 }
 
@@ -184,6 +265,14 @@ cmd_sweep() {
         [[ -d /proc/$pid ]] && continue
         prefix="rz$pid-"
         cmd_down
+    done
+    # Files whose namespaces are gone already.
+    for name in /etc/netns/rz* /run/reruza-testbed/rz*; do
+        [[ -e $name && $(basename "$name") =~ ^rz([0-9]+)- ]] || continue
+        pid=${BASH_REMATCH[1]}
+        [[ -d /proc/$pid ]] && continue
+        prefix="rz$pid-"
+        remove_files
     done
 }
 

@@ -1,0 +1,242 @@
+// ProbeController's name side: the Lookup command, the requests to the host
+// resolver and the handling of its answers, and the socket layer's start-up,
+// report and clean-up. Everything here runs on the UI thread.
+
+#include "engine/ProbeController.h"
+
+#include "engine/FrameInterface.h"
+#include "engine/HostText.h"
+#include "engine/LookupReport.h"
+#include "engine/WinsockErrorText.h"
+#include "output/RtfEscape.h"
+#include "platform/NetworkInfo.h"
+#include "res/FormatString.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+
+namespace {
+
+// The buffer gethostname() fills at start-up; a longer name fails with
+// "Bad address" and the part that fitted is looked up all the same.
+constexpr int LocalHostNameSize = 64;
+
+} // namespace
+
+void ProbeController::OnLookup()
+{
+    if (m_state.m_bClosing)
+        return;
+    if (m_state.m_bLookingUp) {
+        cancelLookupIfPending();
+        m_state.m_bCancel = true;
+        return;
+    }
+    m_state.m_bTracing = false;
+    m_state.m_bPinging = false;
+    m_state.m_bLookingUp = true;
+    StartOperation();
+}
+
+void ProbeController::cancelLookupIfPending()
+{
+    if (m_state.m_hAsyncLookup == 0)
+        return;
+    CancelLookup();
+    m_state.m_bTracing = false;
+    m_state.m_bLookingUp = false;
+    m_state.m_bPinging = false;
+    m_frame.RefreshBars();
+}
+
+void ProbeController::CancelLookup()
+{
+    const quintptr handle = m_state.m_hAsyncLookup;
+    if (handle == 0) {
+        AppendResult(loadString(StringId::RtfNoLookupInProgress), QString(), 1);
+    } else {
+        if (m_resolver.cancel(handle))
+            AppendResult(loadString(StringId::RtfHostLookupCanceled), QString(), 1);
+        else
+            AppendResult(loadString(StringId::RtfCancelLookupFailed),
+                         WinsockErrorText(m_resolver.lastError()), 1);
+        m_state.m_hAsyncLookup = 0;
+    }
+    endOperation();
+    m_frame.ReturnFocusToHostBox();
+    setStatus(loadString(StringId::StatusReady));
+}
+
+void ProbeController::withdrawPendingLookup()
+{
+    const quintptr handle = m_state.m_hAsyncLookup.exchange(0);
+    if (handle == 0)
+        return;
+    m_resolver.cancel(handle);
+    endOperation();
+}
+
+void ProbeController::writeLookupStartLine(const QString &host)
+{
+    AppendStamped(formatString(loadString(StringId::StartLookupLine), {escapeRtf(host)})
+                  + loadString(StringId::StampPlaceholder));
+}
+
+void ProbeController::requestLookupByName(const QString &host)
+{
+    m_hostEntryBuf = {};
+    m_pHostEntry = nullptr;
+    m_state.m_hAsyncLookup = m_resolver.requestByName(host.toLocal8Bit());
+    if (m_state.m_hAsyncLookup == 0) {
+        AppendResult(formatString(loadString(StringId::RtfLookupRequestFailed),
+                                  {WinsockErrorText(m_resolver.lastError())}),
+                     QString(), 1);
+        endOperation();
+    }
+}
+
+void ProbeController::requestLookupByAddress(quint32 address)
+{
+    m_hostEntryBuf = {};
+    m_pHostEntry = nullptr;
+    m_state.m_hAsyncLookup = m_resolver.requestByAddress(address);
+    if (m_state.m_hAsyncLookup == 0) {
+        AppendResult(loadString(StringId::RtfReverseLookupRequestFailed),
+                     WinsockErrorText(m_resolver.lastError()), 1);
+        endOperation();
+    }
+}
+
+void ProbeController::OnHostResolved(quintptr handle, int error, const platform::HostEntry &entry)
+{
+    // The resolver delivers only requests that were not withdrawn; an answer
+    // that belongs to neither pending request is stale all the same.
+    if (handle != 0 && handle == m_localLookup) {
+        onLocalHostResolved(error, entry);
+        m_localLookup = 0;
+        m_state.m_bLocalLookup = 0;
+    } else if (handle != 0 && handle == m_state.m_hAsyncLookup) {
+        onCommandHostResolved(error, entry);
+        m_state.m_hAsyncLookup = 0;
+        m_state.m_bLookingUp = false;
+    }
+}
+
+void ProbeController::onLocalHostResolved(int error, const platform::HostEntry &entry)
+{
+    if (error != 0) {
+        AppendResult(loadString(StringId::RtfLocalHostLookupFailed), WinsockErrorText(error), 1);
+    } else {
+        m_state.m_dwCurrentAddr = entry.addresses.first();
+        m_frame.setMainWindowTitle(formatString(
+            loadString(StringId::MainTitleLocalHost),
+            {loadString(StringId::ProductText), QString::fromLocal8Bit(entry.officialName),
+             HostText::dottedAddress(entry.addresses.first())}));
+        for (qsizetype i = 1; i < entry.addresses.size(); ++i) {
+            m_state.m_dwCurrentAddr = entry.addresses.at(i);
+            AppendResult(loadString(StringId::RtfAdditionalLocalAddress),
+                         HostText::dottedAddress(entry.addresses.at(i)), 0);
+        }
+    }
+    // The start-up line stays the status until this answer. A command given
+    // before it came owns the status, the flags and the focus.
+    if (!m_state.anyOperation()) {
+        setStatus(loadString(StringId::StatusReady));
+        m_frame.ReturnFocusToHostBox();
+    }
+}
+
+void ProbeController::onCommandHostResolved(int error, const platform::HostEntry &entry)
+{
+    if (error != 0) {
+        setStatus(loadString(StringId::StatusReady));
+        AppendResult(loadString(StringId::RtfHostLookupFailed), WinsockErrorText(error), 1);
+        m_frame.ReturnFocusToHostBox();
+        // A continuous run ends here too, without its summary.
+        endOperation();
+        return;
+    }
+
+    // A successful answer always carries an address (the platform reports
+    // "no data" otherwise); only the first one is probed.
+    m_hostEntryBuf = entry;
+    m_pHostEntry = &m_hostEntryBuf;
+    m_state.m_dwCurrentAddr = entry.addresses.first();
+    m_state.m_dwDestAddr = entry.addresses.first();
+    m_state.m_bResolvedFromName = 1;
+
+    const QString host = escapeRtf(hostText());
+    if (m_state.m_bPinging) {
+        AppendStamped(formatString(loadString(StringId::StartPingLine), {host, QStringLiteral("%s")}));
+        startWorker(WorkerKind::Ping);
+    } else if (m_state.m_bTracing) {
+        AppendStamped(formatString(loadString(StringId::StartTraceLine), {host, QStringLiteral("%s")}));
+        startWorker(WorkerKind::Trace);
+    } else if (m_state.m_bLookingUp) {
+        WriteLookupReport(m_writer, *m_pHostEntry);
+        m_hostEntryBuf = {};
+        m_pHostEntry = nullptr;
+        setStatus(loadString(StringId::StatusReady));
+        m_frame.ReturnFocusToHostBox();
+        m_state.m_bLookingUp = false;
+        m_state.m_bTracing = false;
+        m_state.m_bPinging = false;
+    } else if (m_settings.m_bContinuous || m_state.m_bContinuousActive) {
+        // The run's start line was written by the Ping command.
+        startWorker(WorkerKind::ContinuousPing);
+    }
+}
+
+void ProbeController::StartNetworking()
+{
+    m_winsock = std::make_unique<CWinsock>();
+    if (m_winsock->Startup() != CWinsock::Good) {
+        AppendResult(loadString(StringId::RtfWinsockStartupFailed),
+                     WinsockErrorText(m_winsock->lastError()), 3);
+        return;
+    }
+    if (m_winsock->grantedOtherVersion())
+        m_frame.showPlainMessage(loadString(StringId::MsgWrongWinsockVersion), PlainBoxIcon::None);
+
+    const QString started = CWinsock::startedLine(m_winsock->record());
+    setStatus(started);
+    AppendResult(started, QString(), 4);
+
+    QByteArray name;
+    const int error = platform::localHostName(name, LocalHostNameSize);
+    if (error != 0) {
+        const QString line = formatString(loadString(StringId::RtfLocalHostNameFailed),
+                                          {WinsockErrorText(error)});
+        AppendResult(line, QString(), 1);
+        setStatus(line);
+    }
+
+    // Whatever the buffer holds is looked up, also after a failure. The
+    // handle stays out of m_hAsyncLookup: the Lookup command cannot cancel it.
+    m_state.m_bLocalLookup = 1;
+    m_localLookup = m_resolver.requestByName(name);
+    if (m_localLookup == 0) {
+        m_state.m_bLocalLookup = 0;
+        AppendResult(loadString(StringId::RtfLocalHostLookupFailed),
+                     WinsockErrorText(m_resolver.lastError()), 1);
+    }
+}
+
+void ProbeController::ShowWinsockInformation()
+{
+    // Before a start-up, or after a failed one, the record is empty.
+    const platform::StartupRecord record = m_winsock ? m_winsock->record() : platform::StartupRecord();
+    for (const CWinsock::ReportLine &line : CWinsock::informationLines(record))
+        AppendResult(line.text, QString(), line.style);
+}
+
+void ProbeController::CleanupWinsock()
+{
+    if (!m_winsock)
+        return;
+    if (m_winsock->Cleanup() == CWinsock::Failed) {
+        setStatus(formatString(loadString(StringId::StatusWsaCleanupFailure),
+                               {WinsockErrorText(m_winsock->lastError())}));
+        m_frame.ShowMessage(loadString(StringId::CaptionShutdownError), statusText(), MessageKind::Error);
+    }
+    m_winsock.reset();
+}

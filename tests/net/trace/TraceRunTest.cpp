@@ -1,0 +1,299 @@
+#include "tests/net/testbed/Topology.h"
+#include "tests/support/ControllerRig.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using platform::EchoSocketKind;
+
+namespace {
+
+const QString HostReached = QStringLiteral("{Host reached} \\par }");
+const QString HostNotReached = QStringLiteral("{Host not reached.} \\par }");
+const QString TraceCanceled = QStringLiteral("{Trace canceled} \\par }");
+
+struct HopRow {
+    quint32 hop;
+    QString address;
+};
+
+// Hop and address of a reply row (with or without the DNS column).
+std::optional<HopRow> parseHopRow(const QString &fragment)
+{
+    static const QRegularExpression row(
+        QStringLiteral(R"(\\pard\\intbl \{ (\d+)\}\\cell \{ ([\d.]+)\}\\cell \{ \d+\}\\cell )"));
+    const auto m = row.match(fragment);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return HopRow{m.captured(1).toUInt(), m.captured(2)};
+}
+
+// Hop number and text of a red failed-hop row.
+std::optional<std::pair<quint32, QString>> parseFailedHop(const QString &fragment)
+{
+    static const QRegularExpression row(
+        QStringLiteral(R"(\\pard\\intbl  (\d+) \\cell  (.*) \\cell \\row)"));
+    const auto m = row.match(fragment);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return std::make_pair(m.captured(1).toUInt(), m.captured(2));
+}
+
+// The hop addresses iputils' traceroute finds from the same namespace.
+QStringList tracerouteHops(const QString &host)
+{
+    QProcess traceroute;
+    traceroute.start("traceroute", {"-I", "-n", "-q", "1", "-w", "1", "-m", "10", host});
+    if (!traceroute.waitForFinished(30000))
+        return {};
+    QStringList hops;
+    static const QRegularExpression line(QStringLiteral(R"(^\s*\d+\s+([\d.]+|\*))"));
+    for (const QString &text : QString::fromLocal8Bit(traceroute.readAllStandardOutput()).split('\n')) {
+        const auto m = line.match(text);
+        if (m.hasMatch())
+            hops.append(m.captured(1));
+    }
+    return hops;
+}
+
+// A packet filter rule in one of the testbed's namespaces, removed again
+// when the test ends.
+class NamespaceFilter {
+public:
+    NamespaceFilter(const QString &role, const QString &chainRule)
+        : m_namespace(qEnvironmentVariable("RERUZA_TESTBED_PREFIX") + role)
+    {
+        const QString script = QStringLiteral(
+            "table ip rztest { chain c { %1 }; }").arg(chainRule);
+        QProcess nft;
+        nft.start("ip", {"netns", "exec", m_namespace, "nft", "-f", "-"});
+        nft.waitForStarted(5000);
+        nft.write(script.toUtf8());
+        nft.closeWriteChannel();
+        nft.waitForFinished(10000);
+        m_ok = nft.exitStatus() == QProcess::NormalExit && nft.exitCode() == 0;
+    }
+    ~NamespaceFilter()
+    {
+        QProcess::execute("ip", {"netns", "exec", m_namespace, "nft", "delete", "table", "ip", "rztest"});
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_namespace;
+    bool m_ok = false;
+};
+
+} // namespace
+
+// Whole traces through the controller and the real echo service, inside the
+// namespace testbed, for each socket kind.
+class TraceRunTest : public ::testing::TestWithParam<EchoSocketKind> {
+protected:
+    void SetUp() override
+    {
+        if (!testbed::isActive())
+            GTEST_SKIP() << "needs the namespace testbed (run as root through ctest)";
+        std::string why;
+        if (!rig.start(&why))
+            GTEST_SKIP() << why;
+        controller = rig.controller.get();
+        settings().m_nTimeout = 1;
+    }
+
+    void startTrace(const QString &host)
+    {
+        rig.frame.host = host;
+        controller->OnTrace();
+    }
+
+    void runTrace(const QString &host)
+    {
+        startTrace(host);
+        ASSERT_TRUE(rig.waitIdle(120000)) << "trace did not end";
+    }
+
+    QList<HopRow> hopRows() const
+    {
+        QList<HopRow> rows;
+        for (const auto &entry : rig.sinks.entries)
+            if (auto row = parseHopRow(entry.fragment))
+                rows.append(*row);
+        return rows;
+    }
+
+    QStringList hopAddresses() const
+    {
+        QStringList addresses;
+        for (const HopRow &row : hopRows())
+            addresses.append(row.address);
+        return addresses;
+    }
+
+    QList<std::pair<quint32, QString>> failedHops() const
+    {
+        QList<std::pair<quint32, QString>> rows;
+        for (const auto &entry : rig.sinks.entries)
+            if (entry.style == 9)
+                if (auto row = parseFailedHop(entry.fragment))
+                    rows.append(*row);
+        return rows;
+    }
+
+    QString dump() const { return rig.sinks.fragments().join('\n'); }
+    QStringList fragments() const { return rig.sinks.fragments(); }
+    ProbeSettings &settings() { return controller->settings(); }
+
+    ControllerRig rig{GetParam()};
+    ProbeController *controller = nullptr;
+};
+
+TEST_P(TraceRunTest, ChainOfFourRoutersMatchesTraceroute)
+{
+    runTrace(testbed::kChainHost);
+
+    const QStringList expected = tracerouteHops(testbed::kChainHost);
+    ASSERT_EQ(expected, (QStringList{testbed::kRouter1, testbed::kRouter2, testbed::kRouter3,
+                                     testbed::kRouter4, testbed::kChainHost}));
+    EXPECT_EQ(hopAddresses(), expected) << dump().toStdString();
+    const QList<HopRow> rows = hopRows();
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].hop, quint32(i + 1));
+
+    const QStringList f = fragments();
+    EXPECT_TRUE(f[0].startsWith(" \\par {Starting trace to 198.18.11.2 - Mar 05, 2026  07:08:09}"));
+    EXPECT_TRUE(f[1].contains("{\\b  Hops}\\cell"));
+    EXPECT_EQ(rig.sinks.entries[1].style, 5);
+    EXPECT_EQ(f.last(), HostReached);
+    EXPECT_EQ(rig.sinks.entries.last().style, 2);
+    EXPECT_EQ(f.indexOf(HostNotReached), -1);
+    EXPECT_EQ(controller->statusText(), "Ready");
+}
+
+TEST_P(TraceRunTest, HopLimitOneListsTheFirstRouterOnly)
+{
+    settings().m_nHops = 1;
+    runTrace(testbed::kChainHost);
+
+    EXPECT_EQ(hopAddresses(), QStringList{testbed::kRouter1}) << dump().toStdString();
+    EXPECT_EQ(fragments().last(), HostNotReached);
+}
+
+TEST_P(TraceRunTest, SilentRouterGivesRedRowOnlyWhenVerbose)
+{
+    // r2 answers nothing when the time-to-live runs out.
+    NamespaceFilter silent("r2", "type filter hook output priority 0; icmp type time-exceeded drop;");
+    ASSERT_TRUE(silent.ok());
+
+    runTrace(testbed::kFarHost);
+    EXPECT_EQ(hopAddresses(), (QStringList{testbed::kRouter1, testbed::kRouter3, testbed::kFarHost}));
+    const auto failed = failedHops();
+    ASSERT_EQ(failed.size(), 1) << dump().toStdString();
+    EXPECT_EQ(failed[0].first, 2u);
+    EXPECT_EQ(failed[0].second, "TIMED OUT");
+
+    rig.sinks.entries.clear();
+    settings().m_bVerbose = false;
+    runTrace(testbed::kFarHost);
+    EXPECT_TRUE(failedHops().isEmpty());
+    QList<quint32> hops;
+    for (const HopRow &row : hopRows())
+        hops.append(row.hop);
+    EXPECT_EQ(hops, (QList<quint32>{1, 3, 4})) << "hop 2 is missing from the table";
+}
+
+TEST_P(TraceRunTest, DestinationDroppingEchoRequestsIsStillTraced)
+{
+    NamespaceFilter deaf("h4", "type filter hook input priority 0; icmp type echo-request drop;");
+    ASSERT_TRUE(deaf.ok());
+    settings().m_nHops = 5;
+    runTrace(testbed::kChainHost);
+
+    const QStringList f = fragments();
+    const int notContacted = f.indexOf("{198.18.11.2 could not be contacted.} \\par }");
+    ASSERT_EQ(notContacted, 1) << dump().toStdString();
+    EXPECT_EQ(rig.sinks.entries[1].style, 1);
+    EXPECT_EQ(f[2], " \\par }");
+    EXPECT_TRUE(f[3].contains("{\\b  Hops}\\cell"));
+    EXPECT_EQ(hopAddresses(), (QStringList{testbed::kRouter1, testbed::kRouter2, testbed::kRouter3,
+                                           testbed::kRouter4}));
+    const auto failed = failedHops();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0].first, 5u);
+    EXPECT_EQ(f.last(), HostNotReached);
+}
+
+TEST_P(TraceRunTest, CancelWhileContactingWritesOnlyTheCancelLine)
+{
+    settings().m_bBeep = 1;
+    startTrace(testbed::kBlackholeAddr);
+    ASSERT_TRUE(rig.waitStatus("Contacting host", 5000));
+
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    controller->OnTrace();
+    ASSERT_TRUE(rig.waitIdle(10000));
+    std::cout << "cancel while contacting took " << sinceCancel.elapsed() << " ms\n";
+    EXPECT_LT(sinceCancel.elapsed(), 1000);
+
+    const QStringList f = fragments();
+    ASSERT_EQ(f.size(), 3) << dump().toStdString();
+    EXPECT_EQ(f[1], "{Canceling trace...} \\par }");
+    EXPECT_EQ(f[2], TraceCanceled);
+    EXPECT_EQ(rig.sinks.entries[2].style, 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.frame.beeps, 0);
+    EXPECT_EQ(controller->statusText(), "Ready");
+}
+
+TEST_P(TraceRunTest, CancelDuringHopsWithLongTimeOut)
+{
+    settings().m_nTimeout = 99;
+    settings().m_bBeep = 1;
+    startTrace(testbed::kBlackholeAddr);
+    // Hop 3 is the router that drops the packets silently.
+    ASSERT_TRUE(rig.waitStatus("Tracing: Pinging hop 3...", 20000)) << dump().toStdString();
+    pumpEvents(300); // the worker is now waiting in its echo
+
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    controller->OnTrace();
+    EXPECT_EQ(controller->statusText(), "Cancelling trace...");
+    ASSERT_TRUE(rig.waitIdle(10000));
+    std::cout << "cancel during the hops took " << sinceCancel.elapsed() << " ms\n";
+    EXPECT_LT(sinceCancel.elapsed(), 1000);
+
+    const QStringList f = fragments();
+    ASSERT_GE(f.size(), 2);
+    EXPECT_EQ(f.mid(f.size() - 2), (QStringList{TraceCanceled, HostNotReached})) << dump().toStdString();
+    EXPECT_EQ(hopAddresses(), (QStringList{testbed::kRouter1, testbed::kRouter2}));
+    EXPECT_TRUE(failedHops().isEmpty()) << "a cancelled hop gets no row";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.frame.beeps, 1);
+    EXPECT_EQ(controller->statusText(), "Ready");
+}
+
+TEST_P(TraceRunTest, CloseDuringTraceWritesTheSameLinesWithoutReady)
+{
+    settings().m_nTimeout = 99;
+    startTrace(testbed::kBlackholeAddr);
+    ASSERT_TRUE(rig.waitStatus("Tracing: Pinging hop 3...", 20000));
+    pumpEvents(300); // the worker is now waiting in its echo
+
+    controller->closeRunningOperations();
+    EXPECT_TRUE(rig.idle());
+    const QStringList f = fragments();
+    const int exiting = f.indexOf("Exiting...Shutting down trace operation first...\\par }");
+    ASSERT_GE(exiting, 0) << dump().toStdString();
+    EXPECT_EQ(f.mid(exiting + 1), (QStringList{TraceCanceled, HostNotReached}));
+    EXPECT_EQ(controller->statusText(), "Exiting...Shutting down trace operation first...");
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketKinds, TraceRunTest,
+                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                         [](const auto &info) { return socketKindName(info.param); });

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/ProbeController.h"
+#include "output/ResultWriter.h"
+#include "platform/EchoService.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/FakeFrame.h"
+#include "tests/support/RecordingSinks.h"
+
+#include <QDateTime>
+
+#include <memory>
+
+// A probe controller wired to a fake frame, recording sinks and a real echo
+// service of one socket kind, for tests that run whole operations.
+struct ControllerRig {
+    explicit ControllerRig(platform::EchoSocketKind kind)
+        : echo(std::make_unique<platform::EchoService>(kind))
+    {
+    }
+
+    ~ControllerRig()
+    {
+        if (controller)
+            controller->closeRunningOperations();
+    }
+
+    // False when this socket kind cannot be opened here (no root, or a
+    // ping_group_range that leaves us out); the reason goes to `why`.
+    bool start(std::string *why)
+    {
+        const int probe = echo->createHandle();
+        if (probe == platform::EchoService::InvalidHandle) {
+            *why = "this socket kind is not allowed here (errno " + std::to_string(echo->lastError())
+                + "): datagram sockets need net.ipv4.ping_group_range, raw ones root";
+            return false;
+        }
+        echo->closeHandle(probe);
+        controller = std::make_unique<ProbeController>(frame, writer, *echo);
+        return true;
+    }
+
+    bool idle() const { return !controller->state().anyOperation() && !controller->workerAlive(); }
+
+    // Waits (processing events) until no operation runs; bounded.
+    bool waitIdle(int limitMs = 60000)
+    {
+        return waitUntil([this] { return idle(); }, limitMs);
+    }
+
+    bool waitStatus(const QString &prefix, int limitMs)
+    {
+        return waitUntil([&] { return controller->statusText().startsWith(prefix); }, limitMs);
+    }
+
+    int indexOf(const QString &fragment) const { return sinks.fragments().indexOf(fragment); }
+
+    static QDateTime fixedNow() { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }
+
+    FakeFrame frame;
+    RecordingSinks sinks;
+    ResultWriter writer{sinks, &sinks, &ControllerRig::fixedNow};
+    std::unique_ptr<platform::EchoService> echo;
+    std::unique_ptr<ProbeController> controller;
+};
+
+inline std::string socketKindName(platform::EchoSocketKind kind)
+{
+    return kind == platform::EchoSocketKind::Datagram ? "Datagram" : "Raw";
+}
