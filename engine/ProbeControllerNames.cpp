@@ -156,7 +156,7 @@ void ProbeController::onCommandHostResolved(int error, const platform::HostEntry
         return;
     }
 
-    // A successful answer always carries an address (the platform reports
+    // A successful answer always carries an address (the resolver reports
     // "no data" otherwise); only the first one is probed.
     m_hostEntryBuf = entry;
     m_pHostEntry = &m_hostEntryBuf;

@@ -2,6 +2,7 @@
 #include "output/ResultWriter.h"
 #include "platform/EchoService.h"
 #include "tests/support/FakeFrame.h"
+#include "tests/support/FakeNameService.h"
 #include "tests/support/RecordingSinks.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,11 @@ protected:
     ResultWriter writer{sinks, &sinks, [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }};
     platform::EchoService echo;
     ProbeController controller{frame, writer, echo};
+    // Names never reach a real name server here; the answers are never
+    // delivered (no event loop runs) and die with the controller.
+    std::shared_ptr<FakeNameService> names = FakeNameService::create();
+
+    void SetUp() override { controller.hostResolver().setBackend(names->backend()); }
 
     void ping(const QString &host)
     {
@@ -108,12 +114,12 @@ TEST_F(StartOperationTest, AllOnesAddressIsTreatedAsAName)
     EXPECT_EQ(controller.state().m_dwDestAddr.load(), 0xFFFFFFFFu);
 }
 
-TEST_F(StartOperationTest, NameWithoutNameServiceEndsWithRedLookupFailure)
+TEST_F(StartOperationTest, NameIsHandedToTheResolverAndThePingWaitsForItsAnswer)
 {
     ping("example.test");
-    ASSERT_EQ(sinks.entries.size(), 2);
-    EXPECT_EQ(sinks.entries[1].fragment, " \\par Host lookup failed (Network sub-system is unusable)\\par }");
-    EXPECT_EQ(sinks.entries[1].style, 1);
-    EXPECT_FALSE(anyFlag());
-    EXPECT_EQ(controller.state().m_hAsyncLookup.load(), 0u);
+    EXPECT_EQ(sinks.entries.size(), 1);
+    EXPECT_TRUE(controller.state().m_bPinging);
+    EXPECT_NE(controller.state().m_hAsyncLookup.load(), 0u);
+    EXPECT_EQ(controller.statusText(), "Looking up IP Address for 'example.test'....");
+    EXPECT_FALSE(controller.workerAlive());
 }

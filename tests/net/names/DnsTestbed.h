@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFile>
+
+// The name server of the namespace testbed and its records, as build_dns in
+// testbed/topology.sh sets them up. Keep in step with that function.
+namespace dnsbed {
+
+constexpr const char *kNameServer = "198.18.53.2";
+
+// One A record, no alias.
+constexpr const char *kOneName = "one.rz.test";
+constexpr const char *kOneAddress = "198.18.60.1";
+
+// Three A records; the server rotates their order.
+constexpr const char *kThreeName = "three.rz.test";
+constexpr const char *kThreeAddresses[] = {"198.18.61.1", "198.18.61.2", "198.18.61.3"};
+
+// www -> web -> two (CNAME chain); two has two A records.
+constexpr const char *kChainStart = "www.rz.test";
+constexpr const char *kChainMiddle = "web.rz.test";
+constexpr const char *kChainEnd = "two.rz.test";
+constexpr const char *kChainAddresses[] = {"198.18.62.1", "198.18.62.2"};
+
+// A name for the far host (h2), with the PTR record of its address.
+constexpr const char *kFarName = "far.rz.test";
+constexpr const char *kFarAddress = "198.18.4.2";
+
+// No such name: NXDOMAIN.
+constexpr const char *kUnknownName = "nosuch.rz.test";
+// Passed on to a server that never answers.
+constexpr const char *kSilentName = "pending.slow.rz.test";
+
+// From the client's hosts file: a name with RTF specials for h3, and the
+// local host's test name with three addresses in this order.
+constexpr const char *kOddName = "odd{name}\\x";
+constexpr const char *kOddAddress = "198.18.5.2";
+constexpr const char *kLocalName = "rzlocal";
+constexpr const char *kLocalAddresses[] = {"198.18.1.2", "198.18.1.3", "198.18.1.4"};
+
+// True when the client's resolver asks the testbed's name server (inside
+// the testbed, with dnsmasq installed).
+inline bool isActive()
+{
+    QFile file(QStringLiteral("/etc/resolv.conf"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll().contains(QByteArray("nameserver ") + kNameServer);
+}
+
+} // namespace dnsbed
