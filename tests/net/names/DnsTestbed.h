@@ -26,6 +26,10 @@ constexpr const char *kChainAddresses[] = {"198.18.62.1", "198.18.62.2"};
 constexpr const char *kFarName = "far.rz.test";
 constexpr const char *kFarAddress = "198.18.4.2";
 
+// Reverse names of two routers (r1 and r3 as the client sees them); r2 has none.
+constexpr const char *kRouter1Name = "gw1.rz.test";
+constexpr const char *kRouter3Name = "gw3.rz.test";
+
 // No such name: NXDOMAIN.
 constexpr const char *kUnknownName = "nosuch.rz.test";
 // Passed on to a server that never answers.

@@ -197,7 +197,9 @@ build_dns() {
         --host-record=two.rz.test,198.18.62.1 \
         --host-record=two.rz.test,198.18.62.2 \
         --cname=www.rz.test,web.rz.test --cname=web.rz.test,two.rz.test \
-        --host-record=far.rz.test,198.18.4.2
+        --host-record=far.rz.test,198.18.4.2 \
+        --ptr-record=1.1.18.198.in-addr.arpa,gw1.rz.test \
+        --ptr-record=2.3.18.198.in-addr.arpa,gw3.rz.test
 }
 
 # Names of the existing namespaces that start with the prefix.

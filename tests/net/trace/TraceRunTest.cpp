@@ -1,3 +1,4 @@
+#include "tests/net/names/DnsTestbed.h"
 #include "tests/net/testbed/Topology.h"
 #include "tests/support/ControllerRig.h"
 
@@ -292,6 +293,30 @@ TEST_P(TraceRunTest, CloseDuringTraceWritesTheSameLinesWithoutReady)
     ASSERT_GE(exiting, 0) << dump().toStdString();
     EXPECT_EQ(f.mid(exiting + 1), (QStringList{TraceCanceled, HostNotReached}));
     EXPECT_EQ(controller->statusText(), "Exiting...Shutting down trace operation first...");
+}
+
+TEST_P(TraceRunTest, DnsNamesOfRoutersWithAndWithoutReverseRecords)
+{
+    if (!dnsbed::isActive())
+        GTEST_SKIP() << "needs the testbed's name server (dnsmasq)";
+    settings().m_bTraceDNS = true;
+    runTrace(testbed::kFarHost);
+
+    const QStringList f = fragments();
+    EXPECT_TRUE(f[1].contains("{\\b  DNS Name} \\cell")) << "the header with the DNS column";
+    QStringList names;
+    for (const QString &fragment : f) {
+        static const QRegularExpression named(QStringLiteral(R"(\\cell \{ ([^{}]+)\}\\cell \\row)"));
+        static const QRegularExpression unnamed(QStringLiteral(R"(\\cell \{\\cf1  (.+)\}\\cell \\row)"));
+        if (const auto m = unnamed.match(fragment); m.hasMatch())
+            names.append("grey:" + m.captured(1));
+        else if (const auto m = named.match(fragment); m.hasMatch())
+            names.append(m.captured(1));
+    }
+    EXPECT_EQ(names, (QStringList{dnsbed::kRouter1Name, "grey:No DNS Name Found", dnsbed::kRouter3Name,
+                                  dnsbed::kFarName}))
+        << dump().toStdString();
+    EXPECT_EQ(f.last(), HostReached);
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, TraceRunTest,
