@@ -1,0 +1,193 @@
+#include "settings/HostHistory.h"
+
+#include "engine/FrameInterface.h"
+#include "engine/OperationState.h"
+#include "engine/ProbeSettings.h"
+#include "res/FormatString.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+#include "settings/HostHistoryStore.h"
+#include "settings/HostListView.h"
+#include "settings/SettingsStore.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int ConfirmOk = 1;
+
+// Plain UTF-16 code-unit order: upper-case letters sort before lower-case.
+bool codeUnitLess(const QString &a, const QString &b)
+{
+    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
+}
+
+} // namespace
+
+HostHistory::HostHistory(HostListView &view, SettingsStore &store, ProbeSettings &settings,
+                         OperationState &state, QMutex &stringLock, FrameInterface &frame)
+    : m_view(view), m_store(store), m_settings(settings), m_state(state), m_stringLock(stringLock),
+      m_frame(frame)
+{
+}
+
+int HostHistory::findExact(const QString &host) const
+{
+    for (int i = 0; i < m_view.count(); ++i) {
+        if (m_view.itemText(i) == host)
+            return i;
+    }
+    return -1;
+}
+
+int HostHistory::findIgnoringCase(const QString &host) const
+{
+    for (int i = 0; i < m_view.count(); ++i) {
+        if (m_view.itemText(i).compare(host, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void HostHistory::insertSorted(const QString &host)
+{
+    int index = findIgnoringCase(host);
+    if (index < 0) {
+        index = 0;
+        while (index < m_view.count() && !codeUnitLess(host, m_view.itemText(index)))
+            ++index;
+        m_view.insertItem(index, host);
+    }
+    m_view.select(index);
+}
+
+void HostHistory::append(const QString &host)
+{
+    int index = findIgnoringCase(host);
+    if (index < 0) {
+        index = m_view.count();
+        m_view.insertItem(index, host);
+    }
+    m_view.select(index);
+}
+
+void HostHistory::LoadHostList()
+{
+    const int selected = m_view.currentIndex();
+    const QString remembered = selected >= 0 ? m_view.itemText(selected) : QString();
+    m_view.clear();
+    for (const QString &host : HostHistoryStore::loadHosts(m_store)) {
+        if (m_settings.m_bAutoSort)
+            insertSorted(host);
+        else
+            append(host);
+    }
+    const int index = findExact(remembered);
+    m_view.select(index >= 0 ? index : (m_view.count() > 0 ? 0 : -1));
+}
+
+void HostHistory::AddHostOnUse(const QString &host)
+{
+    if (findExact(host) >= 0)
+        return;
+    if (m_settings.m_bAutoSort)
+        insertSorted(host);
+    else
+        append(host);
+    HostHistoryStore::rememberHost(m_store, host);
+}
+
+void HostHistory::SelectLastHost(const QString &lastHost)
+{
+    const int index = findIgnoringCase(lastHost);
+    if (index >= 0)
+        m_view.select(index);
+    else if (!lastHost.isEmpty())
+        append(lastHost);
+}
+
+bool HostHistory::confirmDelete(const QString &text) const
+{
+    if (!m_settings.m_bWarnDelete)
+        return true;
+    return m_frame.AskConfirmation(loadString(StringId::CaptionConfirmDeleteHost), text, MessageKind::Warning,
+                                   true)
+        == ConfirmOk;
+}
+
+void HostHistory::deleteListedHost(int index)
+{
+    const QString shown = m_view.shownText();
+    const QString item = m_view.itemText(index);
+    if (!confirmDelete(formatString(loadString(StringId::MsgConfirmDeleteHost), {item})))
+        return;
+    const bool wasSelected = m_view.currentIndex() == index;
+    m_view.removeItem(index);
+    if (wasSelected)
+        m_view.select(std::min(index, m_view.count() - 1));
+    HostHistoryStore::forgetHost(m_store, shown);
+}
+
+void HostHistory::OnDeleteThisHost()
+{
+    const int index = findExact(m_view.shownText());
+    if (index >= 0)
+        deleteListedHost(index);
+}
+
+void HostHistory::OnDeleteAllHosts()
+{
+    if (m_view.count() == 0)
+        return;
+    if (!confirmDelete(loadString(StringId::MsgConfirmDeleteAllHosts)))
+        return;
+    m_view.clear();
+    HostHistoryStore::forgetAllHosts(m_store);
+    QMutexLocker lock(&m_stringLock);
+    m_state.m_strHost.clear();
+}
+
+void HostHistory::OnDeleteHostButton()
+{
+    const int index = findExact(m_view.shownText());
+    if (index >= 0)
+        deleteListedHost(index);
+    else
+        OnDeleteAllHosts();
+}
+
+void HostHistory::OnAutosort()
+{
+    m_settings.m_bAutoSort = !m_settings.m_bAutoSort;
+    if (m_settings.m_bAutoSort)
+        LoadHostList();
+}
+
+void HostHistory::OnWarnBeforeDelete()
+{
+    m_settings.m_bWarnDelete = !m_settings.m_bWarnDelete;
+}
+
+bool HostHistory::shownHostListed() const
+{
+    return findExact(m_view.shownText()) >= 0;
+}
+
+bool HostHistory::hasHosts() const
+{
+    return m_view.count() > 0;
+}
+
+QString HostHistory::deleteThisHostText() const
+{
+    if (!shownHostListed())
+        return loadString(StringId::MenuDeleteThisHost);
+    return formatString(loadString(StringId::MenuDeleteNamedHost), {m_view.shownText()});
+}
+
+QString HostHistory::deleteHostButtonText() const
+{
+    return loadString(shownHostListed() ? StringId::ButtonDeleteHost : StringId::DeleteAllHosts);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Section names of the settings store.
+namespace SettingsSection {
+inline const QString Options = QStringLiteral("Options");
+inline const QString MRU = QStringLiteral("MRU");
+// One value per remembered host. The slash makes QSettings keep it as two
+// nested groups ("Host Names", then "IP Addresses"); addressed as one path
+// it behaves as one section.
+inline const QString HostNames = QStringLiteral("Host Names/IP Addresses");
+inline const QString Version = QStringLiteral("Version");
+inline const QString Workspace = QStringLiteral("Workspace");
+inline const QString GUIRecovery = QStringLiteral("GUIRecovery");
+} // namespace SettingsSection
+
+// The per-user settings store: QSettings in the native format, user scope,
+// organisation "Ondrel Software" (string 6000), application "ReRuza". On
+// Linux that is ~/.config/Ondrel Software/ReRuza.conf, on Windows the
+// registry key HKCU\Software\Ondrel Software\ReRuza. Sections are groups,
+// value names are keys; numbers are stored as integers, texts as strings.
+//
+// Like the profile functions it stands in for, it reports no errors to its
+// callers: a value that is missing or cannot be read gives the caller's
+// default, a write that fails goes unnoticed (status() tells, for tests).
+//
+// Writes: QSettings (Qt 6.4) writes the whole file to a temporary file next
+// to it and renames it over the old one (QSaveFile, under a ".lock" file),
+// so a crash or a full disk leaves the previous file in place. A file that
+// is partly garbage is read as far as it parses; the next write keeps what
+// was read.
+//
+// Several stores on the same file within one process share one in-memory
+// copy (QSettings does that), so a value written through one is seen by the
+// others at once. UI thread only.
+class SettingsStore {
+public:
+    // The program's store.
+    SettingsStore();
+    ~SettingsStore();
+
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    // The integer stored under section/name; `fallback` when the value is
+    // missing or is not a 32-bit number (a stored 4294967295 reads as -1,
+    // as a DWORD would).
+    int readInt(const QString &section, const QString &name, int fallback) const;
+    // The text stored under section/name; `fallback` when the value is
+    // missing or holds no text.
+    QString readString(const QString &section, const QString &name, const QString &fallback) const;
+    bool contains(const QString &section, const QString &name) const;
+
+    void writeInt(const QString &section, const QString &name, int value);
+    void writeString(const QString &section, const QString &name, const QString &value);
+
+    // The names of the values directly in a section, in the store's own
+    // stable order.
+    QStringList valueNames(const QString &section) const;
+    void removeValue(const QString &section, const QString &name);
+    // The section with everything in it.
+    void removeSection(const QString &section);
+
+    // Writes pending changes to disk now (they are written at the latest
+    // when the store is destroyed).
+    void sync();
+    QSettings::Status status() const;
+    QString fileName() const;
+
+private:
+    static QString key(const QString &section, const QString &name);
+
+    std::unique_ptr<QSettings> m_settings;
+};

@@ -1,0 +1,237 @@
+#include "settings/SettingsPersistence.h"
+
+#include "engine/EchoRequestData.h"
+#include "engine/ProbeSettings.h"
+#include "settings/SettingsStore.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TemporaryStore.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString &Options = SettingsSection::Options;
+const QString Banner = QStringLiteral("ReRuza 3.0 from Ondrel Software - Ping, Trace and Lookup utility");
+
+class SettingsPersistenceTest : public ::testing::Test {
+protected:
+    TemporaryStore temporary;
+};
+
+} // namespace
+
+TEST_F(SettingsPersistenceTest, AFreshStoreGivesTheDefaults)
+{
+    const SettingsStore store;
+    ProbeSettings settings;
+    // Start from other values, so that every default must come from the load.
+    settings.m_nPackets = 77;
+    settings.m_bVerbose = false;
+    settings.m_strLogPath = QStringLiteral("elsewhere");
+    settings.m_strPingData = QStringLiteral("x");
+
+    LoadSettings(settings, store);
+
+    EXPECT_EQ(settings.m_strPingData, Banner);
+    EXPECT_EQ(settings.m_strPingData.size(), 64);
+    EXPECT_EQ(settings.m_nPackets, 5);
+    EXPECT_EQ(settings.m_nTimeout, 5);
+    EXPECT_EQ(settings.m_nHops, 30);
+    EXPECT_TRUE(settings.m_bVerbose);
+    EXPECT_TRUE(settings.m_bStatistics);
+    EXPECT_EQ(settings.m_bBeep, 0);
+    EXPECT_FALSE(settings.m_bDontFragment);
+    EXPECT_FALSE(settings.m_bShowReturnedData);
+    EXPECT_FALSE(settings.m_bTraceDNS);
+    EXPECT_TRUE(settings.m_bAutoSort);
+    EXPECT_FALSE(settings.m_bContinuous);
+    EXPECT_EQ(settings.m_nContInterval, 2);
+    EXPECT_FALSE(settings.m_bLogging);
+    EXPECT_EQ(settings.m_strLogPath, QStringLiteral("ZtPlog.rtf"));
+    EXPECT_TRUE(settings.m_bWarnDelete);
+    EXPECT_EQ(settings.m_nPurgeResultsMB, 1);
+    EXPECT_EQ(settings.m_nPurgeLogMB, 4);
+    EXPECT_FALSE(settings.m_bStartTask);
+}
+
+TEST_F(SettingsPersistenceTest, TheFirstSaveWritesEveryOptionsValue)
+{
+    ProbeSettings settings;
+    {
+        SettingsStore store;
+        LoadSettings(settings, store);
+        SaveSettings(settings, store);
+    }
+    const SettingsStore reopened;
+    QStringList names = reopened.valueNames(Options);
+    names.sort();
+    QStringList expected{
+        QStringLiteral("AutoSort"),   QStringLiteral("Beep"),         QStringLiteral("ContPing"),
+        QStringLiteral("ContPingInterval"), QStringLiteral("Fragment"), QStringLiteral("Hops"),
+        QStringLiteral("Log Check"),  QStringLiteral("Log String"),   QStringLiteral("Packets"),
+        QStringLiteral("Ping String"), QStringLiteral("PurgeLog"),    QStringLiteral("PurgeStatus"),
+        QStringLiteral("RetData"),    QStringLiteral("StartTask"),    QStringLiteral("Statistics"),
+        QStringLiteral("Timeout"),    QStringLiteral("TraceDNS"),     QStringLiteral("Verbose"),
+        QStringLiteral("Warn Current"),
+    };
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(reopened.readInt(Options, QStringLiteral("Verbose"), -1), 1);
+    EXPECT_EQ(reopened.readInt(Options, QStringLiteral("Beep"), -1), 0);
+    EXPECT_EQ(reopened.readString(Options, QStringLiteral("Ping String"), QString()), Banner);
+}
+
+TEST_F(SettingsPersistenceTest, EveryChangedValueSurvivesARestart)
+{
+    {
+        ProbeSettings settings;
+        settings.m_strPingData = QStringLiteral("custom data");
+        settings.m_nPackets = 4321;
+        settings.m_nTimeout = 42;
+        settings.m_nHops = 200;
+        settings.m_bVerbose = false;
+        settings.m_bStatistics = false;
+        settings.m_bBeep = 1;
+        settings.m_bDontFragment = true;
+        settings.m_bShowReturnedData = true;
+        settings.m_bTraceDNS = true;
+        settings.m_bAutoSort = false;
+        settings.m_bContinuous = true;
+        settings.m_nContInterval = 17;
+        settings.m_bLogging = true;
+        settings.m_strLogPath = QStringLiteral("/tmp/some log.rtf");
+        settings.m_bWarnDelete = false;
+        settings.m_nPurgeResultsMB = 3;
+        settings.m_nPurgeLogMB = 55;
+        SettingsStore store;
+        SaveSettings(settings, store);
+    }
+    const SettingsStore store;
+    ProbeSettings loaded;
+    LoadSettings(loaded, store);
+    EXPECT_EQ(loaded.m_strPingData, QStringLiteral("custom data"));
+    EXPECT_EQ(loaded.m_nPackets, 4321);
+    EXPECT_EQ(loaded.m_nTimeout, 42);
+    EXPECT_EQ(loaded.m_nHops, 200);
+    EXPECT_FALSE(loaded.m_bVerbose);
+    EXPECT_FALSE(loaded.m_bStatistics);
+    EXPECT_EQ(loaded.m_bBeep, 1);
+    EXPECT_TRUE(loaded.m_bDontFragment);
+    EXPECT_TRUE(loaded.m_bShowReturnedData);
+    EXPECT_TRUE(loaded.m_bTraceDNS);
+    EXPECT_FALSE(loaded.m_bAutoSort);
+    EXPECT_TRUE(loaded.m_bContinuous);
+    EXPECT_EQ(loaded.m_nContInterval, 17);
+    EXPECT_TRUE(loaded.m_bLogging);
+    EXPECT_EQ(loaded.m_strLogPath, QStringLiteral("/tmp/some log.rtf"));
+    EXPECT_FALSE(loaded.m_bWarnDelete);
+    EXPECT_EQ(loaded.m_nPurgeResultsMB, 3);
+    EXPECT_EQ(loaded.m_nPurgeLogMB, 55);
+}
+
+TEST_F(SettingsPersistenceTest, StartTaskIsAlwaysSavedOff)
+{
+    ProbeSettings settings;
+    settings.m_bStartTask = true;
+    SettingsStore store;
+    SaveSettings(settings, store);
+    EXPECT_EQ(store.readInt(Options, QStringLiteral("StartTask"), -1), 0);
+}
+
+namespace {
+
+// A stored number and the value its setting holds after the load.
+struct ClampCase {
+    const char *name;
+    const char *value;
+    int stored;
+    std::function<int(const ProbeSettings &)> member;
+    int loaded;
+};
+
+void PrintTo(const ClampCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const ClampCase ClampCases[] = {
+    {"Packets9000Is5000", "Packets", 9000, [](const ProbeSettings &s) { return s.m_nPackets.load(); }, 5000},
+    {"Packets0Is1", "Packets", 0, [](const ProbeSettings &s) { return s.m_nPackets.load(); }, 1},
+    {"PacketsNegativeIs5000", "Packets", -3, [](const ProbeSettings &s) { return s.m_nPackets.load(); }, 5000},
+    {"Packets5000Stays", "Packets", 5000, [](const ProbeSettings &s) { return s.m_nPackets.load(); }, 5000},
+    {"Timeout0Is1", "Timeout", 0, [](const ProbeSettings &s) { return s.m_nTimeout.load(); }, 1},
+    {"Timeout100Is99", "Timeout", 100, [](const ProbeSettings &s) { return s.m_nTimeout.load(); }, 99},
+    {"Hops256Is255", "Hops", 256, [](const ProbeSettings &s) { return s.m_nHops.load(); }, 255},
+    {"Hops150Stays", "Hops", 150, [](const ProbeSettings &s) { return s.m_nHops.load(); }, 150},
+    {"Interval100KeepsZeroZeroAndIs1", "ContPingInterval", 100,
+     [](const ProbeSettings &s) { return s.m_nContInterval.load(); }, 1},
+    {"Interval150KeepsFifty", "ContPingInterval", 150, [](const ProbeSettings &s) { return s.m_nContInterval.load(); },
+     50},
+    {"Interval0Is1", "ContPingInterval", 0, [](const ProbeSettings &s) { return s.m_nContInterval.load(); }, 1},
+    {"PurgeStatus7Is5", "PurgeStatus", 7, [](const ProbeSettings &s) { return s.m_nPurgeResultsMB.load(); }, 5},
+    {"PurgeLog100Is99", "PurgeLog", 100, [](const ProbeSettings &s) { return s.m_nPurgeLogMB.load(); }, 99},
+};
+
+class LoadClampTest : public SettingsPersistenceTest, public ::testing::WithParamInterface<ClampCase> {};
+
+} // namespace
+
+TEST_P(LoadClampTest, AStoredNumberOutOfRangeIsSettledOnLoad)
+{
+    SettingsStore store;
+    store.writeInt(Options, QString::fromLatin1(GetParam().value), GetParam().stored);
+    ProbeSettings settings;
+    LoadSettings(settings, store);
+    EXPECT_EQ(GetParam().member(settings), GetParam().loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredNumbers, LoadClampTest, ::testing::ValuesIn(ClampCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsPersistenceTest, AnyStoredFlagOtherThanZeroCountsAsOn)
+{
+    SettingsStore store;
+    store.writeInt(Options, QStringLiteral("Verbose"), 2);
+    store.writeInt(Options, QStringLiteral("Beep"), 2);
+    store.writeInt(Options, QStringLiteral("Statistics"), 0);
+    ProbeSettings settings;
+    LoadSettings(settings, store);
+    EXPECT_TRUE(settings.m_bVerbose);
+    // The workers test the beep flag as equal to 1.
+    EXPECT_EQ(settings.m_bBeep, 1);
+    EXPECT_FALSE(settings.m_bStatistics);
+}
+
+TEST_F(SettingsPersistenceTest, ALongPingStringIsLoadedWholeAndSendsTheShortData)
+{
+    const QString longData(6000, QLatin1Char('x'));
+    SettingsStore store;
+    store.writeString(Options, QStringLiteral("Ping String"), longData);
+    ProbeSettings settings;
+    LoadSettings(settings, store);
+
+    EXPECT_EQ(settings.m_strPingData, longData);
+    const EchoRequestData request = EchoRequestData::fromPingData(settings.m_strPingData);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(request.bytes.data()), request.dataLength),
+              QByteArray("Vel"));
+}
+
+TEST_F(SettingsPersistenceTest, TheLastHostIsTheHostBoxsFirstLineAsTyped)
+{
+    {
+        SettingsStore store;
+        SaveLastHost(store, QStringLiteral("  host.example  \nsecond line"));
+    }
+    const SettingsStore store;
+    EXPECT_EQ(LoadLastHost(store), QStringLiteral("  host.example  "));
+}
+
+TEST_F(SettingsPersistenceTest, TheStartHostNameIsEmptyUnlessStored)
+{
+    SettingsStore store;
+    EXPECT_EQ(LoadStartHostName(store), QString());
+    store.writeString(SettingsSection::MRU, QStringLiteral("HostName"), QStringLiteral("start.example"));
+    EXPECT_EQ(LoadStartHostName(store), QStringLiteral("start.example"));
+}

@@ -1,0 +1,251 @@
+#include "ui/options/CReRuzaOptionsPaneDialog.h"
+
+#include "engine/ProbeSettings.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+#include "settings/EditValueRules.h"
+#include "settings/SettingsPersistence.h"
+#include "ui/options/DigitsSpinEdit.h"
+#include "ui/options/LimitedTextEdit.h"
+#include "ui/options/OptionControlIds.h"
+#include "ui/options/OptionsPaneParts.h"
+#include "ui/options/PaneToolTips.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QVBoxLayout>
+
+using namespace OptionsPaneParts;
+
+namespace {
+// Spin ranges; the edits' own ranges (1 to the maximum) are kept by their
+// change handlers, so a spin can step to 0 and is lifted back to 1.
+constexpr int PacketsSpinMaximum = 5000;
+constexpr int TimeoutSpinMaximum = 99;
+constexpr int HopsSpinMaximum = 255;
+constexpr int IntervalSpinMaximum = 99;
+constexpr int PacketDataLines = 3;
+
+QLabel *labelFor(QFormLayout *form, QWidget *field)
+{
+    return qobject_cast<QLabel *>(form->labelForField(field));
+}
+} // namespace
+
+CReRuzaOptionsPaneDialog::CReRuzaOptionsPaneDialog(ProbeSettings &settings, QMutex &stringLock,
+                                                   QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_stringLock(stringLock), m_toolTips(new PaneToolTips(this))
+{
+    setObjectName(QStringLiteral("dialog_%1").arg(DialogId::PingOptions));
+    createControls();
+    layOutControls();
+    addToolTips();
+    connectHandlers();
+}
+
+void CReRuzaOptionsPaneDialog::createControls()
+{
+    m_packets = numberEdit(ControlId::Packets, ControlId::PacketsSpin, 4, 0, PacketsSpinMaximum, this);
+    m_timeout = numberEdit(ControlId::Timeout, ControlId::TimeoutSpin, 2, 0, TimeoutSpinMaximum, this);
+
+    m_packetData = new LimitedTextEdit(this);
+    m_packetData->setObjectName(controlName(ControlId::PacketData));
+    m_packetData->setTypedLengthLimit(ProbeSettings::MaxPingDataTyped);
+    m_packetData->setTabChangesFocus(true);
+    m_packetData->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
+    m_packetData->setFixedHeight(fontMetrics().lineSpacing() * PacketDataLines + 2 * m_packetData->frameWidth()
+                                 + 8);
+
+    m_packetDataSize = new QLineEdit(this);
+    m_packetDataSize->setObjectName(controlName(ControlId::PacketDataSize));
+    m_packetDataSize->setReadOnly(true);
+    m_packetDataSize->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_packetDataSize->setFixedWidth(m_packets->sizeHint().width());
+
+    m_verbose = checkBox(ControlId::Verbose, this);
+    m_statistics = checkBox(ControlId::Statistics, this);
+    m_beep = checkBox(ControlId::Beep, this);
+    m_showReturnedData = checkBox(ControlId::ShowReturnedData, this);
+    m_dontFragment = checkBox(ControlId::DontFragment, this);
+
+    m_hops = numberEdit(ControlId::Hops, ControlId::HopsSpin, 2, 0, HopsSpinMaximum, this);
+    m_traceDns = checkBox(ControlId::TraceDns, this);
+
+    m_continuous = new QCheckBox(loadString(StringId::LabelContinuousEnable), this);
+    m_continuous->setObjectName(controlName(ControlId::ContinuousEnable));
+    m_interval =
+        numberEdit(ControlId::ContinuousInterval, ControlId::ContinuousIntervalSpin, 2, 1, IntervalSpinMaximum, this);
+}
+
+void CReRuzaOptionsPaneDialog::layOutControls()
+{
+    // Ping Options: the numbers and the data on the left, the switches on
+    // the right.
+    QFormLayout *numbers = form();
+    QLabel *packetsLabel = addRow(numbers, StringId::LabelPackets, m_packets);
+    packetsLabel->setObjectName(controlName(ControlId::PacketsLabel));
+    addRow(numbers, StringId::LabelTimeout, m_timeout);
+    auto *dataLabel = new QLabel(loadString(StringId::LabelPacketData));
+    dataLabel->setBuddy(m_packetData);
+    numbers->addRow(dataLabel);
+    numbers->addRow(m_packetData);
+    addRow(numbers, StringId::LabelPacketDataSize, m_packetDataSize);
+
+    QFormLayout *switches = form();
+    addCheckRow(switches, StringId::LabelVerbose, m_verbose);
+    addCheckRow(switches, StringId::LabelStatistics, m_statistics);
+    addCheckRow(switches, StringId::LabelBeep, m_beep);
+    addCheckRow(switches, StringId::LabelReturnedData, m_showReturnedData);
+    addCheckRow(switches, StringId::LabelDontFragment, m_dontFragment);
+
+    QGroupBox *ping = groupBox(StringId::GroupPingOptions, this);
+    auto *pingLayout = new QHBoxLayout(ping);
+    pingLayout->addLayout(numbers, 1);
+    pingLayout->addSpacing(fontMetrics().averageCharWidth() * 3);
+    pingLayout->addLayout(switches);
+
+    QFormLayout *traceForm = form();
+    addRow(traceForm, StringId::LabelHops, m_hops);
+    addCheckRow(traceForm, StringId::LabelTraceDns, m_traceDns);
+    QGroupBox *trace = groupBox(StringId::GroupTraceOptions, this);
+    trace->setLayout(traceForm);
+
+    QFormLayout *continuousForm = form();
+    continuousForm->addRow(m_continuous);
+    addRow(continuousForm, StringId::LabelInterval, m_interval);
+    QGroupBox *continuous = groupBox(StringId::GroupContinuousPing, this);
+    continuous->setLayout(continuousForm);
+
+    // The two small groups share one label column.
+    const QList<QLabel *> rightLabels{labelFor(traceForm, m_hops), labelFor(traceForm, m_traceDns),
+                                      labelFor(continuousForm, m_interval)};
+    int labelWidth = 0;
+    for (QLabel *label : rightLabels)
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QLabel *label : rightLabels)
+        label->setMinimumWidth(labelWidth);
+
+    auto *rightColumn = new QVBoxLayout;
+    rightColumn->addWidget(trace);
+    rightColumn->addWidget(continuous);
+    rightColumn->addStretch();
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(ping);
+    row->addLayout(rightColumn);
+    row->addStretch();
+    auto *page = new QVBoxLayout;
+    page->addLayout(row);
+    page->addStretch();
+    setPage(this, page);
+
+    // Tab order: the order of the controls in the dialog.
+    QWidget *order[] = {m_packets,    m_timeout,          m_packetData,   m_packetDataSize, m_verbose,
+                        m_statistics, m_beep,             m_showReturnedData, m_dontFragment, m_hops,
+                        m_traceDns,   m_continuous,       m_interval};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void CReRuzaOptionsPaneDialog::addToolTips()
+{
+    PaneToolTips &tips = *m_toolTips;
+    tips.addTool(findChild<QLabel *>(controlName(ControlId::PacketsLabel)), loadString(StringId::TipPackets));
+    tips.addTool(m_packets, loadString(StringId::TipPackets));
+    tips.addTool(m_timeout, loadString(StringId::TipTimeout));
+    tips.addTool(m_packetData, loadString(StringId::TipPacketData));
+    tips.addTool(m_packetDataSize, loadString(StringId::TipPacketDataSize));
+    tips.addTool(m_verbose, loadString(StringId::TipVerbose));
+    tips.addTool(m_statistics, loadString(StringId::TipStatistics));
+    tips.addTool(m_beep, loadString(StringId::TipBeep));
+    tips.addTool(m_showReturnedData, loadString(StringId::TipReturnedData));
+    tips.addTool(m_dontFragment, loadString(StringId::TipDontFragment));
+    tips.addTool(m_continuous, loadString(StringId::TipContinuousEnable));
+    tips.addTool(m_interval, loadString(StringId::TipContinuousInterval));
+    tips.addTool(m_hops, loadString(StringId::TipHops));
+    tips.addTool(m_traceDns, loadString(StringId::TipTraceDns));
+}
+
+void CReRuzaOptionsPaneDialog::connectHandlers()
+{
+    const auto clamped = [](DigitsSpinEdit *edit, int maximum, std::atomic<int> &member) {
+        connect(edit, &DigitsSpinEdit::textChanged, edit,
+                [edit, maximum, &member] { ClampEditValue(*edit, maximum, member); });
+    };
+    clamped(m_packets, SettingsRange::MaxPackets, m_settings.m_nPackets);
+    clamped(m_timeout, SettingsRange::MaxTimeout, m_settings.m_nTimeout);
+    clamped(m_hops, SettingsRange::MaxHops, m_settings.m_nHops);
+    connect(m_interval, &DigitsSpinEdit::textChanged, this, &CReRuzaOptionsPaneDialog::OnIntervalChange);
+    connect(m_packetData, &QPlainTextEdit::textChanged, this, &CReRuzaOptionsPaneDialog::OnPacketDataChange);
+
+    // A click inverts the member; showSettings() sets member and box alike,
+    // so the two stay equal.
+    const auto inverted = [this](QCheckBox *box, std::atomic<bool> &member) {
+        connect(box, &QCheckBox::clicked, this, [&member] { member = !member; });
+    };
+    inverted(m_verbose, m_settings.m_bVerbose);
+    inverted(m_statistics, m_settings.m_bStatistics);
+    inverted(m_showReturnedData, m_settings.m_bShowReturnedData);
+    inverted(m_traceDns, m_settings.m_bTraceDNS);
+    inverted(m_continuous, m_settings.m_bContinuous);
+
+    // Beep on Finish and Don't Fragment Packets take effect at once: the
+    // record follows the box (the settings are saved from the record).
+    connect(m_beep, &QCheckBox::toggled, this, [this](bool on) { m_settings.m_bBeep = on ? 1 : 0; });
+    connect(m_dontFragment, &QCheckBox::toggled, this, [this](bool on) { m_settings.m_bDontFragment = on; });
+}
+
+void CReRuzaOptionsPaneDialog::OnPacketDataChange()
+{
+    if (m_settingPingData)
+        return;
+    const QString data = m_packetData->toPlainText();
+    {
+        QMutexLocker lock(&m_stringLock);
+        m_settings.m_strPingData = data;
+    }
+    m_packetDataSize->setText(QString::number(data.size()));
+}
+
+void CReRuzaOptionsPaneDialog::OnIntervalChange()
+{
+    // The interval keeps its last two characters; setting them raises this
+    // handler again, which settles the value.
+    if (const auto cut = EditValueRules::cutIntervalText(m_interval->editText())) {
+        m_interval->setEditText(*cut);
+        return;
+    }
+    ClampEditValue(*m_interval, SettingsRange::MaxContInterval, m_settings.m_nContInterval);
+}
+
+void CReRuzaOptionsPaneDialog::showSettings()
+{
+    QString pingData;
+    {
+        QMutexLocker lock(&m_stringLock);
+        pingData = m_settings.m_strPingData;
+    }
+    m_settingPingData = true;
+    m_packetData->setPlainText(pingData);
+    m_settingPingData = false;
+    m_packetDataSize->setText(QString::number(pingData.size()));
+
+    using EditValueRules::editText;
+    m_packets->setEditText(editText(m_settings.m_nPackets));
+    m_timeout->setEditText(editText(m_settings.m_nTimeout));
+    m_hops->setEditText(editText(m_settings.m_nHops));
+    m_verbose->setChecked(m_settings.m_bVerbose);
+    m_statistics->setChecked(m_settings.m_bStatistics);
+    m_beep->setChecked(m_settings.m_bBeep != 0);
+    m_dontFragment->setChecked(m_settings.m_bDontFragment);
+    m_showReturnedData->setChecked(m_settings.m_bShowReturnedData);
+    m_traceDns->setChecked(m_settings.m_bTraceDNS);
+    m_continuous->setChecked(m_settings.m_bContinuous);
+    m_interval->setEditText(editText(m_settings.m_nContInterval));
+}

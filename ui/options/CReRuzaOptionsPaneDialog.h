@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QWidget>
+
+class DigitsSpinEdit;
+class LimitedTextEdit;
+class PaneToolTips;
+class QCheckBox;
+class QLineEdit;
+class QMutex;
+struct ProbeSettings;
+
+// The "Ping/TraceRoute Options" pane (dialog 314): packets, time-out, ping
+// data and its size, the ping check boxes, the hop limit with DNS names, and
+// the continuous ping's switch and interval. Every change of a control goes
+// straight into the settings record: number edits through ClampEditValue,
+// the interval edit with its two-character rule, the ping data under the
+// controller's string lock, the check boxes by inverting their member.
+// The main frame puts the pane into the options container and calls
+// showSettings() after LoadSettings. UI thread only.
+class CReRuzaOptionsPaneDialog : public QWidget {
+    Q_OBJECT
+public:
+    // `stringLock` guards settings.m_strPingData (the controller's lock).
+    CReRuzaOptionsPaneDialog(ProbeSettings &settings, QMutex &stringLock, QWidget *parent = nullptr);
+
+    // Puts the record's values into the controls (the part of LoadSettings
+    // that concerns this pane). The number edits settle their values as if
+    // typed; the ping data is shown as stored, however long.
+    void showSettings();
+
+    PaneToolTips &toolTips() { return *m_toolTips; }
+
+private:
+    void createControls();
+    void layOutControls();
+    void addToolTips();
+    void connectHandlers();
+
+    void OnPacketDataChange();
+    void OnIntervalChange();
+
+    ProbeSettings &m_settings;
+    QMutex &m_stringLock;
+    PaneToolTips *m_toolTips = nullptr;
+    // True while the program sets the ping data: the edit's change handler
+    // does not run then, the record already holds the text.
+    bool m_settingPingData = false;
+
+    DigitsSpinEdit *m_packets = nullptr;
+    DigitsSpinEdit *m_timeout = nullptr;
+    LimitedTextEdit *m_packetData = nullptr;
+    QLineEdit *m_packetDataSize = nullptr;
+    QCheckBox *m_verbose = nullptr;
+    QCheckBox *m_statistics = nullptr;
+    QCheckBox *m_beep = nullptr;
+    QCheckBox *m_showReturnedData = nullptr;
+    QCheckBox *m_dontFragment = nullptr;
+    DigitsSpinEdit *m_hops = nullptr;
+    QCheckBox *m_traceDns = nullptr;
+    QCheckBox *m_continuous = nullptr;
+    DigitsSpinEdit *m_interval = nullptr;
+};
