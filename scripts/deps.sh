@@ -17,6 +17,10 @@ packages=(
     iproute2 procps nftables dnsmasq-base iputils-ping traceroute
     # RTF files checked with a second reader; fonts for offscreen widgets and screenshots
     unrtf fonts-dejavu-core xvfb xauth
+    # the Results pane's printed PDF read back as text
+    poppler-utils
+    # a sans serif with the Results font's widths where "Trebuchet MS" is missing
+    fonts-liberation2
 )
 
 # One query for all; a package dpkg has never heard of is simply not listed.

@@ -2,71 +2,331 @@
 
 #include "engine/ProbeController.h"
 #include "output/ResultWriter.h"
-#include "output/TextDocumentSink.h"
 #include "platform/EchoService.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "settings/HostHistory.h"
+#include "settings/SettingsPersistence.h"
+#include "ui/AcceleratorTable.h"
+#include "ui/AppIcon.h"
+#include "ui/CMFCFriendlyStatusbar.h"
+#include "ui/CStatusViewPane.h"
+#include "ui/CZtMFCToolBar.h"
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
+#include "ui/CustomizeDialog.h"
+#include "ui/EditCommands.h"
+#include "ui/EnterKeyFilter.h"
+#include "ui/HelpWindow.h"
+#include "ui/MainMenu.h"
+#include "ui/MessagePresenter.h"
+#include "ui/OperationCommands.h"
+#include "ui/OptionsContainer.h"
+#include "ui/ToolBars.h"
+#include "ui/VisualLooks.h"
+#include "ui/WorkspaceLayout.h"
+#include "ui/dialogs/CHTMLAboutDialog.h"
+#include "ui/dialogs/HtmlMessagePresenter.h"
+#include "ui/options/CReRuzaOptionsPaneDialog.h"
+#include "ui/options/CZtLogOptionsPaneDialog.h"
+#include "ui/options/CZtOtherOptionsPaneDialog.h"
+#include "ui/options/ComboHostListView.h"
+#include "ui/tray/DesktopSwitches.h"
+#include "ui/tray/EditBalloonTip.h"
+#include "ui/tray/SystemTray.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QLabel>
+#include <QDockWidget>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QStatusBar>
-#include <QTextEdit>
-#include <QToolBar>
-#include <QToolButton>
+#include <QMenu>
 
 namespace {
-constexpr int HostBoxWidth = 250;
+
+constexpr QSize ResultsPaneSize(900, 300);
+// The window's normal size before any layout was saved (it opens maximised).
+constexpr QSize DefaultWindowSize(1024, 720);
+
+// The frame's commands shown in the Results pane's context menu, with the
+// texts that menu gives them.
+struct PaneMenuCommand {
+    int id;
+    int textString;
+};
+constexpr PaneMenuCommand PaneMenuCommands[] = {
+    {CommandId::MenuPing, StringId::MenuPing},
+    {CommandId::MenuLookup, StringId::MenuLookup},
+    {CommandId::MenuTrace, StringId::MenuTrace},
+    {CommandId::MenuStartLogging, StringId::MenuContextStartLogging},
+    {CommandId::MenuShowLog, StringId::MenuContextShowLog},
+    {CommandId::MenuClearLog, StringId::MenuClearLog},
+    {CommandId::ShowHideAllOptions, StringId::MenuShowAllOptions},
+    {CommandId::HelpFinder, StringId::MenuHelpTopics},
+    {CommandId::AppExit, StringId::MenuExit},
+};
+
 } // namespace
 
-CMainFrame::CMainFrame(QWidget *parent)
-    : QMainWindow(parent)
+CMainFrame::CMainFrame(const QString &productVersion, QWidget *parent)
+    : QMainWindow(parent), m_store(productVersion), m_presenter(std::make_unique<HtmlMessagePresenter>()),
+      m_urlOpener(desktopUrlOpener()), m_commands(std::make_unique<CommandTable>())
 {
-    setWindowTitle(loadString(StringId::MainWindowTitle));
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(loadString(StringId::MainFrameTitle));
+    setWindowIcon(AppIcon::icon());
 
-    m_results = new QTextEdit(this);
-    m_results->setReadOnly(true);
-    setCentralWidget(m_results);
-
+    // The pane exists before the writer that writes into it; its dock comes
+    // with the other docking windows in Create().
+    m_results = new CStatusViewPane(this);
+    m_results->setObjectName(QStringLiteral("ResultsView"));
     m_echoService = std::make_unique<platform::EchoService>();
-    m_resultsSink = std::make_unique<TextDocumentSink>(m_results->document());
-    m_writer = std::make_unique<ResultWriter>(*m_resultsSink, nullptr);
+    m_writer = std::make_unique<ResultWriter>(m_results->resultsSink(), nullptr);
     m_controller = std::make_unique<ProbeController>(*this, *m_writer, *m_echoService);
 
-    createToolBar();
-    createStatusBar();
-    RefreshBars();
-    resize(900, 600);
+    m_looks = std::make_unique<VisualLooks>(*this);
+    resize(DefaultWindowSize);
+
+    // The frame's own client area stays empty, as a desktop program's
+    // document area without documents: it takes the window's spare room,
+    // so the docked panes keep the sizes they were given.
+    auto *clientArea = new QWidget(this);
+    clientArea->setObjectName(QStringLiteral("ClientArea"));
+    clientArea->setBackgroundRole(QPalette::Dark);
+    clientArea->setAutoFillBackground(true);
+    setCentralWidget(clientArea);
 }
 
-CMainFrame::~CMainFrame() = default;
-
-void CMainFrame::createToolBar()
+CMainFrame::~CMainFrame()
 {
-    QToolBar *hosts = addToolBar(loadString(StringId::HostsToolbarTitle));
-    hosts->setObjectName(QStringLiteral("HostsToolbar"));
-    hosts->addWidget(new QLabel(loadString(StringId::HostLabel), hosts));
+    // Any worker still running reports into the bars and the pane: let it
+    // end while they all exist.
+    m_controller->closeRunningOperations();
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
+        disconnect(dispatcher, nullptr, this, nullptr);
+    if (m_helpWindow)
+        delete m_helpWindow;
+}
 
-    m_hostBox = new QComboBox(hosts);
-    m_hostBox->setEditable(true);
-    m_hostBox->setInsertPolicy(QComboBox::NoInsert);
-    m_hostBox->setFixedWidth(HostBoxWidth);
-    hosts->addWidget(m_hostBox);
-    connect(m_hostBox->lineEdit(), &QLineEdit::returnPressed, this, &CMainFrame::OnPing);
+bool CMainFrame::Create()
+{
+    OnApplicationLook(m_store.applicationLook(VisualLooks::DefaultLook));
 
-    m_pingButton = new QToolButton(hosts);
-    hosts->addWidget(m_pingButton);
-    connect(m_pingButton, &QToolButton::clicked, this, &CMainFrame::OnPing);
+    m_menu = std::make_unique<MainMenu>(*m_commands, this);
+    m_toolBars = new ToolBars(*this, *m_commands, *m_menu);
+    createStatusBar();
+    setDockOptions(dockOptions() | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
+    createDockingWindows();
+    createOptionPanes();
+
+    registerCommands();
+    AcceleratorTable::install(this, *m_commands);
+    // Through the command, so Enter cannot start a ping while the Ping
+    // command is disabled (a trace or lookup runs).
+    m_enterKey = std::make_unique<EnterKeyFilter>(*this, [this] { m_commands->issue(CommandId::Ping); });
+
+    // The Results pane's text set-up and the start banner.
+    m_results->setPurgeLimitMB(m_controller->settings().m_nPurgeResultsMB);
+    m_controller->AppendResult(loadString(StringId::StartBanner), QString(), 0);
+    // The socket layer's start-up line and the local host's name and
+    // addresses (a failure is only a line in the Results pane).
+    m_controller->StartNetworking();
+
+    m_layout = std::make_unique<WorkspaceLayout>(*this, *m_toolBars, [this] { dockPanesDefault(); });
+    m_pristineLayout = m_layout->save();
+    // An unreadable saved layout leaves the one just built.
+    m_layout->restore(m_store.layout(WorkspaceStore::Section::Workspace), true);
+
+    // Command states are refreshed whenever the event loop runs dry, as the
+    // menus and bars of a desktop program are.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &CMainFrame::RefreshBars);
+    connect(m_results, &CStatusViewPane::sizeChanged, this, &CMainFrame::updateStatusPanes);
+    RefreshBars();
+    return true;
+}
+
+bool CMainFrame::CheckWorkspaceVersion()
+{
+    return m_store.CheckWorkspaceVersion(m_pristineLayout, m_layout->save());
 }
 
 void CMainFrame::createStatusBar()
 {
-    m_statusPane = new QLabel(this);
-    statusBar()->addWidget(m_statusPane, 1);
+    m_statusBar = new CMFCFriendlyStatusbar(this);
+    setStatusBar(m_statusBar);
+    connect(m_statusBar, &CMFCFriendlyStatusbar::paneDoubleClicked, m_commands.get(), &CommandTable::issue);
+}
+
+void CMainFrame::createDockingWindows()
+{
+    m_resultsDock = new QDockWidget(loadString(StringId::ResultsPaneCaption), this);
+    m_resultsDock->setObjectName(QStringLiteral("ResultsPane"));
+    m_resultsDock->setProperty("paneId", BarId::ResultsPane);
+    m_resultsDock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    m_resultsDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                               | QDockWidget::DockWidgetFloatable);
+    m_resultsDock->setWidget(m_results);
+
+    m_options = new OptionsContainer(*this, *m_commands);
+    dockPanesDefault();
+}
+
+void CMainFrame::createOptionPanes()
+{
+    ProbeSettings &settings = m_controller->settings();
+    QMutex &lock = m_controller->stringLock();
+    m_pingOptions = new CReRuzaOptionsPaneDialog(settings, lock);
+    m_logOptions = new CZtLogOptionsPaneDialog(settings);
+    m_otherOptions = new CZtOtherOptionsPaneDialog(settings);
+    m_options->setPaneContent(m_options->pingOptions(), m_pingOptions);
+    m_options->setPaneContent(m_options->logOptions(), m_logOptions);
+    m_options->setPaneContent(m_options->otherOptions(), m_otherOptions);
+
+    // The stored settings, before the Results pane is set up and anything
+    // is written.
+    LoadSettings(settings, m_settingsStore, &lock);
+    {
+        QMutexLocker locker(&lock);
+        m_controller->state().m_strHost = LoadStartHostName(m_settingsStore);
+    }
+    m_pingOptions->showSettings();
+    m_logOptions->showSettings();
+    m_otherOptions->showSettings();
+
+    // The history reads the list while bars are being rebuilt (command
+    // states), so it must not trigger FindHostCombo's move back to Hosts.
+    m_hostListView = std::make_unique<ComboHostListView>(
+        [this] { return m_toolBars ? m_toolBars->hostBoxWidget() : nullptr; });
+    m_hostHistory = std::make_unique<HostHistory>(*m_hostListView, m_settingsStore, settings,
+                                                  m_controller->state(), lock, *this);
+    connect(m_otherOptions, &CZtOtherOptionsPaneDialog::autosortClicked, this,
+            [this] { m_hostHistory->OnAutosort(); });
+    connect(m_otherOptions, &CZtOtherOptionsPaneDialog::warnBeforeDeleteClicked, this,
+            [this] { m_hostHistory->OnWarnBeforeDelete(); });
+    connect(m_otherOptions, &CZtOtherOptionsPaneDialog::resetGuiClicked, this,
+            [this] { m_commands->issue(CommandId::ResetGui); });
+
+    m_tray = new SystemTray(this, AppIcon::icon(), this);
+    connect(m_tray, &SystemTray::trayIconRemoved, this, &CMainFrame::RefreshBars);
+    connect(m_tray, &SystemTray::trayUnavailable, this, [this](const QString &reason) {
+        m_controller->setStatus(reason);
+        RefreshBars();
+    });
+}
+
+void CMainFrame::loadHostHistory()
+{
+    m_hostHistory->LoadHostList();
+    m_hostHistory->SelectLastHost(LoadLastHost(m_settingsStore));
+}
+
+void CMainFrame::dockPanesDefault()
+{
+    m_resultsDock->setFloating(false);
+    addDockWidget(Qt::LeftDockWidgetArea, m_resultsDock);
+    m_resultsDock->show();
+    m_options->dockDefault();
+    resizeDocks({m_resultsDock}, {ResultsPaneSize.width()}, Qt::Horizontal);
+}
+
+void CMainFrame::registerCommands()
+{
+    using namespace CommandId;
+    CommandTable &commands = *m_commands;
+
+    OperationCommands::Handlers operations;
+    operations.ping = [this] { OnPing(); };
+    operations.lookup = [this] {
+        m_controller->OnLookup();
+        RefreshBars();
+    };
+    operations.trace = [this] {
+        m_controller->OnTrace();
+        RefreshBars();
+    };
+    OperationCommands::install(commands, *m_controller, operations);
+    EditCommands::install(commands, *m_results, [this] { return FindHostCombo(); });
+
+    commands.setHandler(AppExit, [this] { close(); });
+    commands.setHandler(Nothing, [] {});
+    for (int id : {HelpFinder, ContextHelp, Help, DefaultHelp})
+        commands.setHandler(id, [this] { OnHelpTopics(); });
+    commands.setHandler(Homepage, [this] { OnHomepage(); });
+    commands.setHandler(SendEmail, [this] { OnSendEmail(); });
+    commands.setHandler(ResetGui, [this] { OnResetGui(); });
+    commands.setHandler(AboutWinsock, [this] { m_controller->ShowWinsockInformation(); });
+    commands.setHandler(Customize, [this] { OnCustomize(); });
+    commands.setHandler(AppAbout, [this] { OnAppAbout(); });
+    commands.setHandler(CommandId::SystemTray, [this] { m_tray->OnSystemTray(); });
+    commands.setHandler(DeleteThisHost, [this] { m_hostHistory->OnDeleteThisHost(); });
+    commands.setUpdate(DeleteThisHost, [this](CommandState &state) {
+        state.enabled = m_hostHistory->shownHostListed();
+        state.text = m_hostHistory->deleteThisHostText();
+    });
+    commands.setHandler(DeleteAllHosts, [this] { m_hostHistory->OnDeleteAllHosts(); });
+    commands.setUpdate(DeleteAllHosts, [this](CommandState &state) { state.enabled = m_hostHistory->hasHosts(); });
+    commands.setHandler(DeleteHost, [this] { m_hostHistory->OnDeleteHostButton(); });
+    commands.setUpdate(DeleteHost, [this](CommandState &state) {
+        state.enabled = m_hostHistory->hasHosts();
+        state.text = m_hostHistory->deleteHostButtonText();
+    });
+    for (int id = AppLookFirst; id <= AppLookLast; ++id) {
+        commands.setHandler(id, [this, id] { OnApplicationLook(id); });
+        commands.setUpdate(id, [this, id](CommandState &state) { state.checked = currentLook() == id; });
+    }
+    commands.setHandler(ViewStatusBar, [this] { m_statusBar->setVisible(m_statusBar->isHidden()); });
+    commands.setUpdate(ViewStatusBar, [this](CommandState &state) { state.checked = !m_statusBar->isHidden(); });
+    // Status-bar double-click on the size pane: Clear All Text in the pane.
+    commands.setHandler(PaneId::TextSize, [this] { m_results->OnEditClear(); });
+    // The label is always disabled; it draws in its own colour anyway.
+    commands.setUpdate(HostLabel, [](CommandState &state) { state.enabled = false; });
+    commands.setUpdate(HostCombo, [](CommandState &state) { state.enabled = true; });
+
+    for (const PaneMenuCommand &item : PaneMenuCommands)
+        m_results->setFrameAction(item.id, commands.createPlacement(item.id, loadString(item.textString), this));
+
+    connect(m_menu->toolbarsPopup(), &QMenu::aboutToShow, this,
+            [this] { fillToolbarsMenu(m_menu->toolbarsPopup()); });
+}
+
+void CMainFrame::fillToolbarsMenu(QMenu *menu)
+{
+    menu->clear();
+    for (CZtMFCToolBar *bar : m_toolBars->allBars())
+        menu->addAction(bar->toggleViewAction());
+    menu->addSeparator();
+    menu->addAction(m_resultsDock->toggleViewAction());
+    for (QDockWidget *pane : m_options->panes())
+        menu->addAction(pane->toggleViewAction());
+    menu->addSeparator();
+    menu->addAction(m_commands->createPlacement(CommandId::Customize, loadString(StringId::CustomizeLabel), menu));
+}
+
+QMenu *CMainFrame::createPopupMenu()
+{
+    auto *menu = new QMenu(this);
+    fillToolbarsMenu(menu);
+    return menu;
+}
+
+QComboBox *CMainFrame::FindHostCombo()
+{
+    return m_toolBars ? m_toolBars->FindHostCombo() : nullptr;
+}
+
+void CMainFrame::setMessagePresenter(std::unique_ptr<MessagePresenter> presenter)
+{
+    m_presenter = std::move(presenter);
+}
+
+void CMainFrame::setUrlOpener(UrlOpener opener)
+{
+    m_urlOpener = opener;
+    m_results->setLinkOpener(std::move(opener));
 }
 
 void CMainFrame::OnPing()
@@ -75,66 +335,133 @@ void CMainFrame::OnPing()
     RefreshBars();
 }
 
+void CMainFrame::OnApplicationLook(int id)
+{
+    m_looks->apply(id);
+    m_store.setApplicationLook(id);
+}
+
+int CMainFrame::currentLook() const
+{
+    return m_looks->current();
+}
+
+void CMainFrame::OnResetGui()
+{
+    // The window keeps its place: only bars and panes go back.
+    const QRect placement = geometry();
+    setUpdatesEnabled(false);
+    if (!m_layout->restore(m_store.layout(WorkspaceStore::Section::GUIRecovery), false))
+        m_layout->applyDefault();
+    setUpdatesEnabled(true);
+    if (geometry() != placement && !isMaximized() && !isFullScreen())
+        setGeometry(placement);
+    repaint();
+    m_store.setLayout(WorkspaceStore::Section::Workspace, m_layout->save());
+    // The host box may have been rebuilt on its default bar.
+    m_hostHistory->LoadHostList();
+    ShowMessage(loadString(StringId::ResetGui), loadString(StringId::MsgGuiReset), MessageKind::Information);
+}
+
+void CMainFrame::OnCustomize()
+{
+    CustomizeDialog dialog(*m_toolBars, this);
+    dialog.exec();
+    RefreshBars();
+}
+
+void CMainFrame::OnHomepage()
+{
+    m_urlOpener(QUrl(loadString(StringId::MakerWebAddress)));
+}
+
+void CMainFrame::OnSendEmail()
+{
+    m_urlOpener(QUrl(loadString(StringId::MakerEmailAddress)));
+}
+
+void CMainFrame::OnAppAbout()
+{
+    CHTMLAboutDialog about(AboutActions{m_urlOpener, [this] { OnHelpTopics(); }}, this);
+    about.exec();
+}
+
+void CMainFrame::OnHelpTopics()
+{
+    if (!m_helpWindow)
+        m_helpWindow = new HelpWindow(this);
+    m_helpWindow->showContents();
+}
+
 QString CMainFrame::hostBoxText() const
 {
-    return m_hostBox->currentText().section(QLatin1Char('\n'), 0, 0);
+    QComboBox *combo = const_cast<CMainFrame *>(this)->FindHostCombo();
+    return combo ? combo->currentText().section(QLatin1Char('\n'), 0, 0) : QString();
 }
 
 void CMainFrame::ReturnFocusToHostBox()
 {
-    m_hostBox->setFocus();
-    m_hostBox->lineEdit()->setCursorPosition(0);
+    QComboBox *combo = FindHostCombo();
+    if (!combo)
+        return;
+    combo->setFocus();
+    // Caret at the start, which scrolls the start of the text into view.
+    combo->lineEdit()->setCursorPosition(0);
 }
 
 void CMainFrame::ShowMessage(const QString &caption, const QString &text, MessageKind kind)
 {
-    const auto icon = kind == MessageKind::Error ? QMessageBox::Critical
-        : kind == MessageKind::Warning           ? QMessageBox::Warning
-                                                 : QMessageBox::Information;
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
-    box.exec();
+    m_presenter->showMessage(this, caption, text, kind);
 }
 
-int CMainFrame::AskConfirmation(const QString &caption, const QString &text, MessageKind kind,
-                                bool showNote)
+int CMainFrame::AskConfirmation(const QString &caption, const QString &text, MessageKind kind, bool showNote)
 {
-    Q_UNUSED(kind);
-    Q_UNUSED(showNote);
-    const auto answer = QMessageBox::question(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel);
-    return answer == QMessageBox::Ok ? 1 : 2;
+    return m_presenter->askConfirmation(this, caption, text, kind, showNote);
 }
 
 void CMainFrame::showPlainMessage(const QString &text, PlainBoxIcon icon)
 {
-    QMessageBox box(icon == PlainBoxIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    QApplication::applicationName(), text, QMessageBox::Ok, this);
-    box.exec();
+    m_presenter->showPlainMessage(this, text, icon);
 }
 
 bool CMainFrame::BalloonTipsEnabled() const
 {
-    return false;
+    return DesktopSwitches::BalloonTipsEnabled();
 }
 
-bool CMainFrame::showHostBoxBalloon(const QString &, const QString &)
+bool CMainFrame::showHostBoxBalloon(const QString &title, const QString &text)
 {
-    return false;
+    QComboBox *combo = FindHostCombo();
+    return combo && combo->lineEdit() && EditBalloonTip::showBalloon(combo->lineEdit(), title, text);
 }
 
 void CMainFrame::RefreshBars()
 {
-    const OperationState &state = m_controller->state();
-    const bool pinging = state.m_bPinging || state.m_bContinuousActive;
-    m_pingButton->setText(loadString(pinging ? StringId::ButtonCancelPing : StringId::ButtonPing));
-    m_pingButton->setEnabled(!state.m_bTracing && !state.m_bLookingUp);
-    m_statusPane->setText(formatString(loadString(StringId::StatusPaneFormat),
-                                        {loadString(StringId::StatusPaneLabel), m_controller->statusText()}));
+    if (!m_toolBars)
+        return;
+    // The purge limit follows the setting, which the options pane changes.
+    m_results->setPurgeLimitMB(m_controller->settings().m_nPurgeResultsMB);
+    if (m_otherOptions)
+        m_otherOptions->updateImportButton();
+    m_commands->updateAll();
+    updateStatusPanes();
+}
+
+void CMainFrame::updateStatusPanes()
+{
+    if (!m_statusBar)
+        return;
+    m_statusBar->setPaneText(PaneId::Status, formatString(loadString(StringId::StatusPaneFormat),
+                                                          {loadString(StringId::StatusPaneLabel),
+                                                           m_controller->statusText()}));
+    m_statusBar->setPaneText(PaneId::TextSize, m_results->sizePaneText());
+    m_statusBar->setPaneBackground(PaneId::TextSize, m_results->sizePaneColor());
+    m_statusBar->setPaneToolTip(PaneId::TextSize, m_results->sizePaneToolTip());
 }
 
 void CMainFrame::AddHostOnUse(const QString &host)
 {
-    if (m_hostBox->findText(host, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-        m_hostBox->addItem(host);
+    m_hostHistory->AddHostOnUse(host);
 }
 
 void CMainFrame::beep()
@@ -142,8 +469,21 @@ void CMainFrame::beep()
     QApplication::beep();
 }
 
+void CMainFrame::setMainWindowTitle(const QString &title)
+{
+    setWindowTitle(title);
+}
+
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
     m_controller->closeRunningOperations();
+    SaveSettings(m_controller->settings(), m_settingsStore, &m_controller->stringLock());
+    SaveLastHost(m_settingsStore, hostBoxText());
+    // The echo handles went with the workers.
+    m_controller->CleanupWinsock();
+    if (m_layout)
+        m_store.setLayout(WorkspaceStore::Section::Workspace, m_layout->save());
+    if (m_helpWindow)
+        m_helpWindow->close();
     event->accept();
 }

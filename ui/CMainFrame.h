@@ -1,35 +1,99 @@
 #pragma once
 
 #include "engine/FrameInterface.h"
+#include "settings/SettingsStore.h"
+#include "ui/HelpWindow.h"
+#include "ui/UrlOpener.h"
+#include "ui/WorkspaceStore.h"
 
+#include <QByteArray>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
-class QComboBox;
-class QLabel;
-class QTextEdit;
-class QToolButton;
+class CMFCFriendlyStatusbar;
+class CReRuzaOptionsPaneDialog;
+class CZtLogOptionsPaneDialog;
+class CZtOtherOptionsPaneDialog;
+class ComboHostListView;
+class HostHistory;
+class SystemTray;
+class CStatusViewPane;
+class CommandTable;
+class EnterKeyFilter;
+class MainMenu;
+class MessagePresenter;
+class OptionsContainer;
 class ProbeController;
+class QComboBox;
+class QDockWidget;
 class ResultWriter;
-class TextDocumentSink;
+class ToolBars;
+class VisualLooks;
+class WorkspaceLayout;
 namespace platform {
 class EchoService;
 }
 
-// The main window: host box, Ping command, Results view and status text.
-// It owns the probe controller and everything the controller writes to.
+// The main window. It owns the probe controller with the settings record
+// and operation state, the result writer and the echo service, and puts
+// together the parts of the shell: menu, toolbars, status bar, Results pane
+// and options container, looks, saved layout and help. The engine reaches it
+// through FrameInterface. UI thread only.
+//
+// Life: construct, Create() (bars, panes and the saved layout, in the
+// start-up order), show; the close request waits for running operations and
+// saves the layout.
 class CMainFrame : public QMainWindow, public FrameInterface {
     Q_OBJECT
 public:
-    explicit CMainFrame(QWidget *parent = nullptr);
+    // `productVersion` decides whether a stored layout belongs to this
+    // version (CheckWorkspaceVersion).
+    explicit CMainFrame(const QString &productVersion, QWidget *parent = nullptr);
     ~CMainFrame() override;
 
-    ProbeController &controller() { return *m_controller; }
-    QComboBox *FindHostCombo() const { return m_hostBox; }
-    QTextEdit *resultsView() const { return m_results; }
+    // The frame's creation: menu bar, toolbars, status bar, docking panes,
+    // the look, the start banner, then the saved "Workspace" layout when it
+    // verifies. False after its "Startup Error" box.
+    bool Create();
 
+    // Whether the stored layout belongs to this version; if not, the stored
+    // layouts are replaced by this start's (see WorkspaceStore).
+    bool CheckWorkspaceVersion();
+
+    // The remembered hosts into the host box, the last one used selected.
+    void loadHostHistory();
+
+    ProbeController &controller() { return *m_controller; }
+    CommandTable &commands() { return *m_commands; }
+    ToolBars &toolBars() { return *m_toolBars; }
+    CMFCFriendlyStatusbar &statusPanes() { return *m_statusBar; }
+    CStatusViewPane &resultsPane() { return *m_results; }
+    QDockWidget *resultsDock() const { return m_resultsDock; }
+    OptionsContainer &options() { return *m_options; }
+    WorkspaceLayout &workspaceLayout() { return *m_layout; }
+    WorkspaceStore &workspaceStore() { return m_store; }
+    // Null until a help command opened it.
+    HelpWindow *helpWindow() const { return m_helpWindow; }
+
+    // The host box wherever the user put it (see ToolBars::FindHostCombo).
+    QComboBox *FindHostCombo();
+
+    // Seams: the modal boxes and the desktop's "open" of addresses.
+    void setMessagePresenter(std::unique_ptr<MessagePresenter> presenter);
+    void setUrlOpener(UrlOpener opener);
+
+    // Commands.
     void OnPing();
+    void OnApplicationLook(int id);
+    int currentLook() const;
+    void OnResetGui();
+    void OnCustomize();
+    void OnHomepage();
+    void OnSendEmail();
+    void OnHelpTopics();
+    void OnAppAbout();
 
     // FrameInterface
     QString hostBoxText() const override;
@@ -43,23 +107,55 @@ public:
     void RefreshBars() override;
     void AddHostOnUse(const QString &host) override;
     void beep() override;
+    void setMainWindowTitle(const QString &title) override;
+
+    // The bars' context menu: every bar and pane, then Customize...
+    QMenu *createPopupMenu() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void createToolBar();
     void createStatusBar();
+    void createDockingWindows();
+    void createOptionPanes();
+    void dockPanesDefault();
+    void registerCommands();
+    void fillToolbarsMenu(QMenu *menu);
+    void updateStatusPanes();
 
-    QComboBox *m_hostBox = nullptr;
-    QToolButton *m_pingButton = nullptr;
-    QTextEdit *m_results = nullptr;
-    QLabel *m_statusPane = nullptr;
+    WorkspaceStore m_store;
+    SettingsStore m_settingsStore;
+    std::unique_ptr<MessagePresenter> m_presenter;
+    UrlOpener m_urlOpener;
+
+    // Widgets are owned by Qt's parent tree; these point into it.
+    CStatusViewPane *m_results = nullptr;
+    QDockWidget *m_resultsDock = nullptr;
+    CMFCFriendlyStatusbar *m_statusBar = nullptr;
+    OptionsContainer *m_options = nullptr;
+    ToolBars *m_toolBars = nullptr;
+    CReRuzaOptionsPaneDialog *m_pingOptions = nullptr;
+    CZtLogOptionsPaneDialog *m_logOptions = nullptr;
+    CZtOtherOptionsPaneDialog *m_otherOptions = nullptr;
+    SystemTray *m_tray = nullptr;
+    QPointer<HelpWindow> m_helpWindow;
+
+    std::unique_ptr<CommandTable> m_commands;
+    std::unique_ptr<MainMenu> m_menu;
+    std::unique_ptr<VisualLooks> m_looks;
+    std::unique_ptr<WorkspaceLayout> m_layout;
+    std::unique_ptr<EnterKeyFilter> m_enterKey;
+    // The layout the creation built, before the saved one was applied.
+    QByteArray m_pristineLayout;
 
     // Declared in construction order; the controller goes first on
-    // destruction, while the writer and the view it writes to still exist.
+    // destruction, while the writer and the pane it writes to still exist
+    // (the pane is a child widget, deleted after all members).
     std::unique_ptr<platform::EchoService> m_echoService;
-    std::unique_ptr<TextDocumentSink> m_resultsSink;
     std::unique_ptr<ResultWriter> m_writer;
     std::unique_ptr<ProbeController> m_controller;
+    // After the controller: they refer to its settings and state.
+    std::unique_ptr<ComboHostListView> m_hostListView;
+    std::unique_ptr<HostHistory> m_hostHistory;
 };

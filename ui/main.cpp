@@ -1,17 +1,12 @@
-#include "res/StringIds.h"
-#include "res/StringTable.h"
-#include "ui/CMainFrame.h"
+#include "ui/CReRuzaApp.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(loadString(StringId::CompanyName));
-    QApplication::setApplicationName(loadString(StringId::AppTitle));
-
-    CMainFrame frame;
-    frame.show();
-    frame.ReturnFocusToHostBox();
+    CReRuzaApp reruza;
+    if (!reruza.InitInstance())
+        return 1;
     return app.exec();
 }

@@ -1,0 +1,154 @@
+// Cost of one ping reply row written into the shown Results pane, as the
+// pane grows towards its purge limit: the result writer, the RTF reader, the
+// row's insertion, the size update and the event processing (layout and
+// painting) that follows each write. The time per row must stay flat, or a
+// long ping slows the window down as it runs. Reports figures only.
+//
+// The pane shows a burst of output at the next screen refresh; the
+// "EachShown" variants insert and paint every row on its own instead (as
+// when rows arrive slower than the screen refreshes). maxUs is the longest
+// single write with its event processing: how long the window was busy.
+
+#include "output/ResultWriter.h"
+#include "res/FormatString.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+#include "ui/CStatusViewPane.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int purgeLimitMB = 5;
+constexpr qint64 purgeLimitBytes = purgeLimitMB * 1'000'000LL;
+constexpr int measuredRows = 3000;
+// Room left below the purge limit for the measured rows (a row of a
+// six-digit sequence number is under 70 bytes).
+constexpr qint64 headroomBytes = measuredRows * 70LL;
+
+class PaneUnderTest {
+public:
+    PaneUnderTest()
+    {
+        m_pane.setPurgeLimitMB(purgeLimitMB);
+        m_pane.resize(900, 600);
+        m_pane.show();
+        QApplication::processEvents();
+    }
+
+    void writeRow()
+    {
+        ++m_sequence;
+        m_writer.AppendResult(formatString(m_template, {m_sequence, u"127.0.0.1", quint32(0), quint32(64), quint32(64)}),
+                              QString(), 0);
+    }
+
+    // Fills without painting every row, as a burst of replies would.
+    void fill(const std::function<bool()> &more)
+    {
+        while (more()) {
+            writeRow();
+            if (m_sequence % 200 == 0)
+                QApplication::processEvents();
+        }
+        QApplication::processEvents();
+    }
+
+    CStatusViewPane &pane() { return m_pane; }
+
+private:
+    CStatusViewPane m_pane;
+    ResultWriter m_writer{m_pane.resultsSink(), nullptr};
+    const QString m_template = loadString(StringId::PingReplyRow);
+    quint32 m_sequence = 0;
+};
+
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / 1e6 : 0;
+}
+
+void measure(benchmark::State &state, PaneUnderTest &rig, bool eachShown)
+{
+    QElapsedTimer clock;
+    qint64 longest = 0;
+    for (auto _ : state) {
+        clock.start();
+        rig.writeRow();
+        if (eachShown)
+            rig.pane().flushPendingOutput();
+        QApplication::processEvents();
+        longest = std::max(longest, clock.nsecsElapsed());
+    }
+    state.counters["maxUs"] = static_cast<double>(longest) / 1000;
+    state.counters["textBytes"] = static_cast<double>(rig.pane().resultsTextSize());
+    state.counters["residentMB"] = residentMegabytes();
+}
+
+void appendAfter(benchmark::State &state, bool eachShown)
+{
+    const qint64 rows = state.range(0);
+    PaneUnderTest rig;
+    qint64 written = 0;
+    rig.fill([&] { return written++ < rows; });
+    measure(state, rig, eachShown);
+}
+
+void appendBelowPurgeLimit(benchmark::State &state, bool eachShown)
+{
+    PaneUnderTest rig;
+    rig.fill([&] { return rig.pane().resultsTextSize() < purgeLimitBytes - headroomBytes; });
+    measure(state, rig, eachShown);
+    if (rig.pane().resultsTextSize() < purgeLimitBytes - headroomBytes)
+        state.SkipWithError("the pane was purged while measuring");
+}
+
+void BM_AppendPingRowAfter(benchmark::State &state)
+{
+    appendAfter(state, false);
+}
+
+void BM_AppendPingRowBelowPurgeLimit(benchmark::State &state)
+{
+    appendBelowPurgeLimit(state, false);
+}
+
+void BM_AppendPingRowEachShownAfter(benchmark::State &state)
+{
+    appendAfter(state, true);
+}
+
+void BM_AppendPingRowEachShownBelowPurgeLimit(benchmark::State &state)
+{
+    appendBelowPurgeLimit(state, true);
+}
+
+BENCHMARK(BM_AppendPingRowAfter)->Arg(1000)->Arg(10000)->Iterations(measuredRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendPingRowBelowPurgeLimit)->Iterations(measuredRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendPingRowEachShownAfter)->Arg(1000)->Arg(10000)->Iterations(measuredRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendPingRowEachShownBelowPurgeLimit)->Iterations(measuredRows)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,299 @@
+#include "output/ResultsDocument.h"
+
+#include "output/ResultsRow.h"
+#include "output/ResultsRowObject.h"
+#include "output/RtfReader.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+const QColor linkColor(0, 0, 255);
+
+// Addresses a rich-edit control's automatic URL detection recognises: a
+// scheme it knows followed by anything up to a blank, or a name starting
+// with "www." or "ftp.". Whether a link may be opened is decided when it is
+// clicked, not here.
+const QRegularExpression &urlPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"((?<![\w@.])(?:(?:https?|ftp|file|mailto|news|nntp|telnet|gopher|wais|prospero):[^\s<>"]+|(?:www|ftp)\.[^\s<>"]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+bool mayHoldUrl(const QString &text)
+{
+    return text.contains(u':') || text.contains(QLatin1String("www."), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("ftp."), Qt::CaseInsensitive);
+}
+
+// Splits the runs so that each recognised address is a run of its own whose
+// link is the address itself. Runs that are already links stay whole.
+QList<RtfRun> withDetectedLinks(const QList<RtfRun> &runs)
+{
+    QList<RtfRun> out;
+    out.reserve(runs.size());
+    for (const RtfRun &run : runs) {
+        if (!run.link.isEmpty() || !mayHoldUrl(run.text)) {
+            out.append(run);
+            continue;
+        }
+        qsizetype done = 0;
+        QRegularExpressionMatchIterator matches = urlPattern().globalMatch(run.text);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            QString address = match.captured();
+            // Punctuation that ends a sentence is not part of the address.
+            while (!address.isEmpty() && QStringLiteral(".,;:!?)'").contains(address.back()))
+                address.chop(1);
+            if (address.isEmpty() || address.endsWith(u':'))
+                continue;
+            const qsizetype start = match.capturedStart();
+            if (start > done) {
+                RtfRun before = run;
+                before.text = run.text.mid(done, start - done);
+                out.append(std::move(before));
+            }
+            RtfRun link = run;
+            link.text = address;
+            link.link = address;
+            link.underline = true;
+            if (!link.color)
+                link.color = linkColor;
+            out.append(std::move(link));
+            done = start + address.size();
+        }
+        if (done == 0) {
+            out.append(run);
+        } else if (done < run.text.size()) {
+            RtfRun after = run;
+            after.text = run.text.mid(done);
+            out.append(std::move(after));
+        }
+    }
+    return out;
+}
+
+QTextCharFormat baseFormat(const std::optional<TextStyleFormat> &style)
+{
+    QTextCharFormat format;
+    if (style) {
+        format.setForeground(style->foreground);
+        format.setBackground(style->background);
+        format.setFontWeight(style->bold ? QFont::Bold : QFont::Normal);
+    }
+    return format;
+}
+
+QTextCharFormat runFormat(const QTextCharFormat &base, const RtfRun &run)
+{
+    QTextCharFormat format = base;
+    if (run.bold)
+        format.setFontWeight(QFont::Bold);
+    if (run.underline)
+        format.setFontUnderline(true);
+    if (run.color)
+        format.setForeground(*run.color);
+    if (run.background)
+        format.setBackground(*run.background);
+    if (!run.link.isEmpty()) {
+        format.setAnchor(true);
+        format.setAnchorHref(run.link);
+    }
+    return format;
+}
+
+} // namespace
+
+ResultsDocument::ResultsDocument(QTextDocument *document)
+    : m_document(document)
+{
+    ResultsRowObject::install(m_document);
+    m_editWatch = QObject::connect(m_document, &QTextDocument::contentsChange, m_document, [this](int, int, int) {
+        if (!m_appending)
+            m_recountNeeded = true;
+    });
+    recount();
+}
+
+ResultsDocument::~ResultsDocument()
+{
+    QObject::disconnect(m_editWatch);
+}
+
+void ResultsDocument::appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &style)
+{
+    QList<RtfBlock> blocks = readRtf(rtf);
+    if (blocks.isEmpty())
+        return;
+
+    // What the insertion will add, counted now: the size display and the
+    // purge check follow every write, flushed or not.
+    bool lineOpen = m_pending.isEmpty() ? documentLineOpen() : m_pendingLineOpen;
+    for (const RtfBlock &block : blocks) {
+        if (block.kind == RtfBlock::Kind::Paragraph) {
+            for (const RtfRun &run : block.runs) {
+                m_pendingCharacters += run.text.size();
+                lineOpen = lineOpen || !run.text.isEmpty();
+            }
+            if (block.ended) {
+                ++m_pendingCharacters;
+                lineOpen = false;
+            }
+        } else {
+            m_pendingCharacters += (lineOpen ? 1 : 0) + ResultsRow::textLength(block.cells) + 1;
+            lineOpen = false;
+        }
+    }
+    m_pendingLineOpen = lineOpen;
+
+    m_pending.append(Pending{std::move(blocks), style});
+    if (!m_schedule)
+        flush();
+    else if (m_pending.size() == 1)
+        m_schedule();
+}
+
+void ResultsDocument::setFlushScheduler(std::function<void()> schedule)
+{
+    m_schedule = std::move(schedule);
+}
+
+void ResultsDocument::flush()
+{
+    if (m_pending.isEmpty())
+        return;
+
+    // Turning undo off drops the history and keeps the insertion out of it.
+    m_appending = true;
+    m_document->setUndoRedoEnabled(false);
+    QTextCursor cursor(m_document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    for (const Pending &pending : std::as_const(m_pending))
+        insert(pending, cursor);
+    cursor.endEditBlock();
+    m_document->setUndoRedoEnabled(true);
+    m_appending = false;
+
+    m_pending.clear();
+    m_pendingCharacters = 0;
+    m_pendingLineOpen = false;
+}
+
+void ResultsDocument::insert(const Pending &pending, QTextCursor &cursor)
+{
+    const QTextCharFormat base = baseFormat(pending.style);
+    for (const RtfBlock &block : pending.blocks) {
+        if (block.kind == RtfBlock::Kind::Paragraph) {
+            for (const RtfRun &run : withDetectedLinks(block.runs))
+                cursor.insertText(run.text, runFormat(base, run));
+            if (!block.ended)
+                continue;
+        } else {
+            // A row is a line of its own, even after an unfinished line.
+            if (cursor.block().length() > 1)
+                cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+            QList<RtfCell> cells = block.cells;
+            for (RtfCell &cell : cells)
+                cell.runs = withDetectedLinks(cell.runs);
+            const auto row = QSharedPointer<const ResultsRow>::create(cells, pending.style);
+            m_rowExtra += row->text().size() - 1;
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                              ResultsRowObject::format(row, m_nextSerial++));
+        }
+        // A plain block and char format: the next fragment starts from the
+        // view's defaults, not from the look of this one's last character.
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    }
+}
+
+bool ResultsDocument::documentLineOpen() const
+{
+    return m_document->lastBlock().length() > 1;
+}
+
+bool ResultsDocument::isEmpty() const
+{
+    return m_pending.isEmpty() && m_document->isEmpty();
+}
+
+qint64 ResultsDocument::textSize() const
+{
+    if (m_recountNeeded)
+        recount();
+    // characterCount() is kept by the document (constant time) and includes
+    // the final paragraph separator, which is no text of ours.
+    return 2 * (m_document->characterCount() - 1 + m_rowExtra + m_pendingCharacters);
+}
+
+void ResultsDocument::clear()
+{
+    m_pending.clear();
+    m_pendingCharacters = 0;
+    m_pendingLineOpen = false;
+    m_appending = true;
+    m_document->clear();
+    m_appending = false;
+    m_rowExtra = 0;
+    m_recountNeeded = false;
+}
+
+void ResultsDocument::recount() const
+{
+    m_rowExtra = countTextSize(m_document) / 2 - (m_document->characterCount() - 1);
+    m_recountNeeded = false;
+}
+
+qint64 ResultsDocument::countTextSize(const QTextDocument *document)
+{
+    qint64 characters = document->characterCount() - 1;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            // A row is one object character standing for its whole text.
+            if (const ResultsRowPointer row = ResultsRowObject::rowOf(fragment.charFormat()))
+                characters += fragment.length() * (row->text().size() - 1);
+        }
+    }
+    return 2 * characters;
+}
+
+QString ResultsDocument::text(const QTextDocument *document, int from, int to)
+{
+    QString out;
+    if (from >= to)
+        return out;
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = std::max(from, fragment.position());
+            const int end = std::min(to, fragment.position() + fragment.length());
+            if (start >= end)
+                continue;
+            if (const ResultsRowPointer row = ResultsRowObject::rowOf(fragment.charFormat())) {
+                for (int i = start; i < end; ++i)
+                    out += row->text();
+                continue;
+            }
+            QString piece = fragment.text().mid(start - fragment.position(), end - start);
+            piece.replace(QChar::LineSeparator, u'\n');
+            piece.remove(QChar::ObjectReplacementCharacter);
+            out += piece;
+        }
+        const int separator = block.position() + block.length() - 1;
+        if (separator >= from && separator < to && block.next().isValid())
+            out += u'\n';
+    }
+    return out;
+}
+
+void ResultsDocument::prepareCopy(QTextDocument *copy)
+{
+    ResultsRowObject::install(copy);
+}

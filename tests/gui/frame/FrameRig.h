@@ -1,0 +1,130 @@
+#pragma once
+
+#include "engine/ProbeController.h"
+#include "platform/EchoService.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/QtPrinters.h"
+#include "ui/CMainFrame.h"
+#include "ui/CReRuzaApp.h"
+#include "ui/CommandTable.h"
+#include "ui/MessagePresenter.h"
+#include "ui/WorkspaceStore.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QList>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Answers the frame's modal boxes at once and records them.
+class RecordingPresenter : public MessagePresenter {
+public:
+    struct Box {
+        QString caption;
+        QString text;
+        MessageKind kind;
+    };
+
+    void showMessage(QWidget *, const QString &caption, const QString &text, MessageKind kind) override
+    {
+        boxes->append({caption, text, kind});
+    }
+    int askConfirmation(QWidget *, const QString &caption, const QString &text, MessageKind kind,
+                        bool) override
+    {
+        boxes->append({caption, text, kind});
+        return answer;
+    }
+    void showPlainMessage(QWidget *, const QString &text, PlainBoxIcon) override
+    {
+        boxes->append({QString(), text, MessageKind::Warning});
+    }
+
+    // Shared with the rig, which outlives nothing the frame holds.
+    std::shared_ptr<QList<Box>> boxes = std::make_shared<QList<Box>>();
+    int answer = 1;
+};
+
+// One start of the program as main() makes it, with boxes answered and
+// opened addresses recorded instead of shown.
+class AppStart {
+public:
+    explicit AppStart(const QString &version = CReRuzaApp::productVersion())
+    {
+        app.setProductVersion(version);
+        app.setFramePreparer([this](CMainFrame &frame) {
+            auto presenter = std::make_unique<RecordingPresenter>();
+            boxes = presenter->boxes;
+            frame.setMessagePresenter(std::move(presenter));
+            frame.setUrlOpener([this](const QUrl &url) {
+                openedUrls.append(url);
+                return true;
+            });
+        });
+        started = app.InitInstance();
+    }
+
+    ~AppStart()
+    {
+        if (CMainFrame *window = app.mainFrame()) {
+            // Let a run started by a test end before the window goes.
+            window->controller().closeRunningOperations();
+        }
+    }
+
+    CMainFrame &frame() { return *app.mainFrame(); }
+
+    // Makes the window the active one, as keyboard shortcuts need.
+    bool activate()
+    {
+        frame().activateWindow();
+        return QTest::qWaitForWindowActive(&frame());
+    }
+
+    CReRuzaApp app;
+    bool started = false;
+    std::shared_ptr<QList<RecordingPresenter::Box>> boxes;
+    QList<QUrl> openedUrls;
+};
+
+// Runs the event loop as the program does, idle moments included (the
+// window refreshes its command states when the loop runs dry), until done()
+// holds or the time limit passes; returns done().
+inline bool runUntil(const std::function<bool()> &done, int limitMs)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!done() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+// Empties the settings store between tests.
+inline void clearSettingsStore()
+{
+    WorkspaceStore::openSettings()->clear();
+}
+
+// Whether this process may send ICMP echo requests (an unprivileged ICMP
+// socket or a raw socket).
+inline bool canSendEcho()
+{
+    platform::EchoService echo;
+    const int handle = echo.createHandle();
+    if (handle == platform::EchoService::InvalidHandle)
+        return false;
+    echo.closeHandle(handle);
+    return true;
+}
+
+#define SKIP_WITHOUT_ECHO()                                                                        \
+    if (!canSendEcho())                                                                            \
+    GTEST_SKIP() << "no ICMP socket: needs root, CAP_NET_RAW or net.ipv4.ping_group_range"

@@ -1,0 +1,204 @@
+#include "PaneRig.h"
+
+#include "ui/CommandIds.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QTextCursor>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct States {
+    bool cut, copy, selectAll, clear, undo, print;
+    bool operator==(const States &) const = default;
+};
+
+void PrintTo(const States &s, std::ostream *out)
+{
+    *out << "cut " << s.cut << " copy " << s.copy << " selectAll " << s.selectAll << " clear " << s.clear
+         << " undo " << s.undo << " print " << s.print;
+}
+
+States states(const CStatusViewPane &pane)
+{
+    return {pane.canCut(), pane.canCopy(), pane.canSelectAll(), pane.canClear(), pane.canUndo(), pane.canPrint()};
+}
+
+States toolBarStates(const CStatusViewPane &pane)
+{
+    const QList<QAction *> actions = pane.toolBar()->actions();
+    return {actions[0]->isEnabled(), actions[1]->isEnabled(), actions[2]->isEnabled(),
+            actions[3]->isEnabled(), actions[4]->isEnabled(), actions[5]->isEnabled()};
+}
+
+TEST(EditCommands, EmptyPaneOffersNothing)
+{
+    PaneRig rig;
+    const States none{false, false, false, false, false, false};
+    EXPECT_EQ(states(rig.pane), none);
+    EXPECT_EQ(toolBarStates(rig.pane), none);
+    EXPECT_TRUE(rig.pane.sizePaneToolTip().isEmpty());
+}
+
+TEST(EditCommands, StatesFollowTextSelectionAndUndo)
+{
+    PaneRig rig;
+    rig.writePingRun();
+    EXPECT_EQ(states(rig.pane), (States{false, false, true, true, false, true}));
+
+    rig.pane.OnEditSelectAll();
+    EXPECT_EQ(states(rig.pane), (States{true, true, true, true, false, true}));
+    EXPECT_EQ(toolBarStates(rig.pane), states(rig.pane));
+
+    rig.pane.OnEditClear();
+    EXPECT_EQ(states(rig.pane), (States{false, false, false, false, true, false}));
+    EXPECT_EQ(toolBarStates(rig.pane), states(rig.pane));
+}
+
+TEST(EditCommands, CopyGivesTheSelectedRowsWithTabs)
+{
+    PaneRig rig;
+    rig.writePingReply(1);
+    rig.writePingReply(2);
+    rig.pane.OnEditSelectAll();
+    rig.pane.OnEditCopy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u" 1 \t127.0.0.1  \t 0 \t 64 \t 64 \n 2 \t127.0.0.1  \t 0 \t 64 \t 64 \n"_s);
+}
+
+TEST(EditCommands, CtrlCInTheViewCopies)
+{
+    PaneRig rig;
+    rig.writePingReply(3);
+    rig.pane.OnEditSelectAll();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(rig.pane.textView(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u" 3 \t127.0.0.1  \t 0 \t 64 \t 64 \n"_s);
+}
+
+TEST(EditCommands, CutTakesTheTextAndUpdatesTheSize)
+{
+    PaneRig rig;
+    rig.writePingReply(1);
+    rig.pane.OnEditSelectAll();
+    rig.pane.OnEditCut();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u" 1 \t127.0.0.1  \t 0 \t 64 \t 64 \n"_s);
+    EXPECT_EQ(rig.pane.resultsTextSize(), 0);
+    EXPECT_TRUE(rig.document()->isEmpty());
+}
+
+TEST(EditCommands, ClearThenUndoBringsTheTextBackWithTheCaretAtTheStart)
+{
+    PaneRig rig;
+    rig.writePingRun();
+    const QString text = rig.pane.plainText();
+    const qint64 size = rig.pane.resultsTextSize();
+    QGuiApplication::clipboard()->setText(u"kept"_s);
+
+    rig.pane.OnEditClear();
+    EXPECT_EQ(rig.pane.resultsTextSize(), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"kept"_s); // Clear uses no clipboard
+
+    rig.pane.OnEditUndo();
+    EXPECT_EQ(rig.pane.plainText(), text);
+    EXPECT_EQ(rig.pane.resultsTextSize(), size);
+    EXPECT_EQ(rig.pane.textView()->textCursor().position(), 0);
+    EXPECT_FALSE(rig.pane.textView()->textCursor().hasSelection());
+}
+
+TEST(EditCommands, AWriteEndsTheUndoHistory)
+{
+    PaneRig rig;
+    rig.writePingReply(1);
+    rig.pane.OnEditClear();
+    ASSERT_TRUE(rig.pane.canUndo());
+    rig.writePingReply(2);
+    EXPECT_FALSE(rig.pane.canUndo());
+}
+
+TEST(EditCommands, PasteWaitsForTheNextWriteToBeCounted)
+{
+    PaneRig rig;
+    rig.writePingReply(1);
+    const qint64 before = rig.pane.resultsTextSize();
+    QGuiApplication::clipboard()->setText(u"abc"_s);
+    rig.pane.OnEditPaste();
+    EXPECT_EQ(rig.pane.resultsTextSize(), before);
+    rig.writer.AppendResult(u"d}"_s, QString(), 0);
+    EXPECT_EQ(rig.pane.resultsTextSize(), before + 2 * 4);
+}
+
+TEST(EditCommands, ToolBarButtonsInOrder)
+{
+    CStatusViewPane pane;
+    QStringList tips;
+    for (const QAction *action : pane.toolBar()->actions())
+        tips.append(action->toolTip());
+    EXPECT_EQ(tips, QStringList({u"Cut"_s, u"Copy"_s, u"Select All"_s, u"Clear All Text"_s, u"Undo"_s, u"Print"_s}));
+}
+
+// Context menu 32802: the items in order, the pane's own commands with its
+// states, the rest taken from the frame's actions.
+TEST(ContextMenu, ItemsStatesAndForwarding)
+{
+    PaneRig rig;
+    rig.writePingReply(1);
+    QAction ping(u"Cancel Ping"_s);
+    QAction showLog(u"&Show Log"_s);
+    showLog.setEnabled(false);
+    int pings = 0;
+    QObject::connect(&ping, &QAction::triggered, [&] { ++pings; });
+    rig.pane.setFrameAction(CommandId::MenuPing, &ping);
+    rig.pane.setFrameAction(CommandId::MenuShowLog, &showLog);
+
+    const std::unique_ptr<QMenu> menu = rig.pane.createContextMenu();
+    QStringList texts;
+    QList<bool> enabled;
+    for (const QAction *item : menu->actions()) {
+        texts.append(item->isSeparator() ? u"-"_s : item->text());
+        enabled.append(item->isEnabled());
+    }
+    EXPECT_EQ(texts, QStringList({u"Clea&r All Text"_s, u"-"_s, u"Cop&y"_s, u"&Cut"_s, u"&Select All"_s, u"-"_s,
+                                  u"&Undo"_s, u"-"_s, u"Cancel Ping"_s, u"&Lookup"_s, u"&Trace"_s, u"-"_s,
+                                  u"Start Logg&ing"_s, u"Show Lo&g"_s, u"Cle&ar Log"_s, u"-"_s,
+                                  u"S&how All Options"_s, u"-"_s, u"Help T&opics"_s, u"-"_s, u"&Exit"_s}));
+    // Clear and Select All with text; Copy, Cut, Undo without a selection
+    // or history; Ping from its action; the rest have no enabled action.
+    EXPECT_EQ(enabled, QList<bool>({true, true, false, false, true, true, false, true, true, false, false, true,
+                                    false, false, false, true, false, true, false, true, false}));
+
+    menu->actions()[8]->trigger();
+    EXPECT_EQ(pings, 1);
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(rig.document()->isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditCommands, PasteTakesOnlyTheText)
+{
+    PaneRig rig;
+    auto *data = new QMimeData;
+    // The editor would read Markdown when it comes first, and HTML.
+    data->setData(u"text/markdown"_s, "**md**");
+    data->setHtml(u"<b>bold</b><img src=\"file:///etc/hostname\">"_s);
+    data->setText(u"plain"_s);
+    QGuiApplication::clipboard()->setMimeData(data);
+    rig.pane.OnEditPaste();
+    EXPECT_EQ(rig.pane.plainText(), u"plain"_s);
+    QTextCursor cursor(rig.document());
+    cursor.setPosition(1);
+    EXPECT_NE(cursor.charFormat().fontWeight(), QFont::Bold);
+}
+
+} // namespace

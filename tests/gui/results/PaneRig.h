@@ -1,0 +1,74 @@
+#pragma once
+
+#include "output/ResultWriter.h"
+#include "output/ResultsRowObject.h"
+#include "res/FormatString.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+#include "tests/support/QtPrinters.h"
+#include "ui/CStatusViewPane.h"
+#include "ui/ResultsTextView.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QTextBlock>
+#include <QTextDocument>
+
+// A shown Results pane with a result writer on it, as the frame wires them,
+// and a fixed clock for the start lines.
+struct PaneRig {
+    PaneRig()
+    {
+        pane.resize(820, 560);
+        pane.show();
+        QApplication::processEvents();
+    }
+
+    // The view's document, with the output held back for the next screen
+    // refresh inserted.
+    QTextDocument *document() const
+    {
+        pane.flushPendingOutput();
+        return pane.textView()->document();
+    }
+
+    // Writes a 5-packet ping as the ping worker does: start line, header
+    // row (style 5), four replies, one timed-out echo (style 9), the success
+    // line (style 2) and the statistics.
+    void writePingRun()
+    {
+        writer.AppendStamped(formatString(loadString(StringId::StartPingLine), {u"127.0.0.1", u"%s"}));
+        writer.AppendResult(loadString(StringId::PingHeaderRow), QString(), 5);
+        for (quint32 sequence = 1; sequence <= 4; ++sequence)
+            writePingReply(sequence);
+        writer.AppendResult(formatString(loadString(StringId::PingFailureRow),
+                                         {quint32(5), loadString(StringBlock::IpStatusBase + 10)}),
+                            QString(), 9);
+        writer.AppendResult(loadString(StringId::RtfPingSuccessful), QString(), 2);
+        writer.AppendResult(formatString(loadString(StringId::PingLossLine), {quint32(4), quint32(5), 20.0, u"%"}),
+                            QString(), 0);
+        writer.AppendResult(formatString(loadString(StringId::PingRttLine), {qint32(1), qint32(0), qint32(0)}),
+                            QString(), 0);
+    }
+
+    void writePingReply(quint32 sequence)
+    {
+        writer.AppendResult(formatString(loadString(StringId::PingReplyRow),
+                                         {sequence, u"127.0.0.1", quint32(0), quint32(64), quint32(64)}),
+                            QString(), 0);
+    }
+
+    // The blocks that show a table row, in document order.
+    QList<QTextBlock> rowBlocks() const
+    {
+        QList<QTextBlock> rows;
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            if (ResultsRowObject::rowOfBlock(block))
+                rows.append(block);
+        return rows;
+    }
+
+    CStatusViewPane pane;
+    ResultWriter writer{pane.resultsSink(), nullptr,
+                        [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }};
+};

@@ -1,0 +1,184 @@
+#include "PaneRig.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "tests/support/EventWait.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Writes `characters` characters of text: lines of up to 10,000
+// characters, each with its paragraph break (which counts as one), then
+// the rest as an unfinished line.
+void writeCharacters(PaneRig &rig, qint64 characters)
+{
+    constexpr qint64 line = 10'000;
+    while (characters >= line) {
+        rig.writer.AppendResult(QString(line - 1, u'x') + u"\\par }"_s, QString(), 0);
+        characters -= line;
+    }
+    if (characters > 0)
+        rig.writer.AppendResult(QString(characters, u'y') + u"}"_s, QString(), 0);
+}
+
+struct SizeCase {
+    const char *name;
+    int purgeLimitMB;
+    qint64 bytes;
+    QString text;
+    QColor color;
+    bool toolTip;
+};
+
+void PrintTo(const SizeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const QColor green(0, 255, 0);
+const QColor yellow(255, 255, 0);
+const QColor tomato(255, 99, 71);
+
+class SizeDisplay : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeDisplay, TextColourAndToolTip)
+{
+    const SizeCase &c = GetParam();
+    PaneRig rig;
+    rig.pane.setPurgeLimitMB(c.purgeLimitMB);
+    writeCharacters(rig, c.bytes / 2);
+
+    EXPECT_EQ(rig.pane.resultsTextSize(), c.bytes);
+    EXPECT_EQ(rig.pane.sizePaneText(), c.text);
+    EXPECT_EQ(rig.pane.sizePaneColor(), c.color);
+    EXPECT_EQ(rig.pane.sizePaneToolTip(),
+              c.toolTip ? u"Double-click here to clear the text in the \"Results\" window."_s : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Thresholds, SizeDisplay,
+    ::testing::Values(SizeCase{"empty", 1, 0, u"Text Size: 0 Bytes"_s, green, false},
+                      SizeCase{"one character", 1, 2, u"Text Size: 2 Bytes"_s, green, true},
+                      SizeCase{"last size in bytes", 1, 99'998, u"Text Size: 99998 Bytes"_s, green, true},
+                      SizeCase{"first size in megabytes", 1, 100'000, u"Text Size: 0.10 Mb"_s, green, true},
+                      SizeCase{"last green", 5, 999'998, u"Text Size: 1.00 Mb"_s, green, true},
+                      SizeCase{"first yellow", 5, 1'000'000, u"Text Size: 1.00 Mb"_s, yellow, true},
+                      SizeCase{"last yellow", 5, 1'999'998, u"Text Size: 2.00 Mb"_s, yellow, true},
+                      SizeCase{"first tomato", 5, 2'000'000, u"Text Size: 2.00 Mb"_s, tomato, true}),
+    [](const ::testing::TestParamInfo<SizeCase> &info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST(SizeDisplay, RowsCountTheirCellsTextAndOneBreak)
+{
+    PaneRig rig;
+    rig.writePingReply(1);
+    // " 1 " "127.0.0.1  " " 0 " " 64 " " 64 ": 25 characters, 4 tabs, and
+    // the paragraph break.
+    EXPECT_EQ(rig.pane.resultsTextSize(), 2 * (25 + 4 + 1));
+}
+
+TEST(SizeDisplay, SizeSignalOnEveryWrite)
+{
+    PaneRig rig;
+    int emitted = 0;
+    QObject::connect(&rig.pane, &CStatusViewPane::sizeChanged, [&] { ++emitted; });
+    rig.writePingReply(1);
+    rig.writePingReply(2);
+    EXPECT_EQ(emitted, 2);
+}
+
+TEST(SizeDisplay, EditsOfTheUserAreCountedAtTheNextWrite)
+{
+    PaneRig rig;
+    rig.writePingReply(1);
+    rig.writePingReply(2);
+    const qint64 twoRows = rig.pane.resultsTextSize();
+
+    // Delete the first row by hand, then write again.
+    QTextCursor cursor(rig.document());
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    rig.writer.AppendResult(u"ab}"_s, QString(), 0);
+
+    EXPECT_EQ(rig.pane.resultsTextSize(), twoRows / 2 + 4);
+}
+
+// The purge: at the limit nothing happens; one character more cuts the
+// whole text to the clipboard and the display starts again from 0.
+TEST(Purge, OneCharacterOverTheLimitCutsEverythingToTheClipboard)
+{
+    PaneRig rig;
+    rig.pane.setPurgeLimitMB(1);
+    writeCharacters(rig, 500'000);
+    ASSERT_EQ(rig.pane.resultsTextSize(), 1'000'000);
+    EXPECT_EQ(rig.pane.sizePaneColor(), yellow);
+    const QString before = rig.pane.plainText();
+    QGuiApplication::clipboard()->setText(u"old clipboard"_s);
+
+    rig.writer.AppendResult(u"z}"_s, QString(), 0);
+
+    EXPECT_EQ(rig.pane.resultsTextSize(), 0);
+    EXPECT_TRUE(rig.document()->isEmpty());
+    EXPECT_EQ(rig.pane.sizePaneText(), u"Text Size: 0 Bytes"_s);
+    EXPECT_EQ(rig.pane.sizePaneColor(), green);
+    EXPECT_TRUE(rig.pane.sizePaneToolTip().isEmpty());
+    const QString clipboard = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(clipboard.size(), 500'001);
+    EXPECT_EQ(clipboard, before + u"z"_s);
+
+    // Writing goes on in the emptied pane.
+    rig.writePingReply(7);
+    EXPECT_EQ(rig.pane.resultsTextSize(), 2 * (25 + 4 + 1));
+}
+
+TEST(Purge, LimitIsClampedToOneToFive)
+{
+    CStatusViewPane pane;
+    pane.setPurgeLimitMB(0);
+    EXPECT_EQ(pane.purgeLimitMB(), 1);
+    pane.setPurgeLimitMB(9);
+    EXPECT_EQ(pane.purgeLimitMB(), 5);
+}
+
+} // namespace
+
+namespace {
+
+// Output written in a burst is counted at once and shown at the next
+// screen refresh, in the order written.
+TEST(HeldBackOutput, CountedAtOnceShownAtTheNextRefresh)
+{
+    PaneRig rig;
+    rig.writePingReply(1);
+    rig.writePingReply(2);
+    EXPECT_EQ(rig.pane.resultsTextSize(), 2 * 2 * (25 + 4 + 1));
+    EXPECT_TRUE(rig.pane.canSelectAll());
+    EXPECT_TRUE(rig.pane.canPrint());
+
+    QTextDocument *shown = rig.pane.textView()->document();
+    EXPECT_TRUE(waitUntil([&] { return shown->blockCount() == 3; }, 2000));
+    EXPECT_EQ(rig.pane.resultsTextSize(), 2 * 2 * (25 + 4 + 1));
+    EXPECT_EQ(rig.pane.plainText(), u" 1 \t127.0.0.1  \t 0 \t 64 \t 64 \n 2 \t127.0.0.1  \t 0 \t 64 \t 64 \n"_s);
+}
+
+// A row after an unfinished line starts a line of its own; the break it
+// adds is counted before it is shown.
+TEST(HeldBackOutput, RowAfterAnUnfinishedLineCountsItsBreak)
+{
+    PaneRig rig;
+    rig.writer.AppendResult(u"abc}"_s, QString(), 0);
+    rig.writePingReply(1);
+    const qint64 counted = rig.pane.resultsTextSize();
+    rig.document();
+    EXPECT_EQ(rig.pane.resultsTextSize(), counted);
+    EXPECT_EQ(counted, 2 * (3 + 1 + 25 + 4 + 1));
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#include "ui/CMFCFriendlyStatusbar.h"
+
+#include "res/FormatString.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+#include "ui/CommandIds.h"
+
+#include <QEvent>
+#include <QLabel>
+
+namespace {
+
+struct PaneLayout {
+    int id;
+    int width;    // pixels
+    bool stretch; // takes the free width, `width` at least
+};
+
+constexpr PaneLayout Panes[] = {
+    {PaneId::Status, 200, true},
+    {PaneId::TextSize, 115, false},
+    {PaneId::LogIndicator, 34, false},
+    {PaneId::LogSize, 115, false},
+};
+
+// The widest text a fixed pane shows. The pixel widths above were chosen
+// for a narrow desktop font; a wider one still gets the whole text.
+QString widestText(int paneId)
+{
+    switch (paneId) {
+    case PaneId::TextSize: return formatString(loadString(StringId::TextSizeBytes), {99998.0});
+    case PaneId::LogIndicator: return loadString(StringId::LogIndicatorText);
+    case PaneId::LogSize: return formatString(loadString(StringId::LogSizeBytes), {99998.0});
+    default: return {};
+    }
+}
+
+} // namespace
+
+CMFCFriendlyStatusbar::CMFCFriendlyStatusbar(QWidget *parent)
+    : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("StatusBar"));
+    for (const PaneLayout &layout : Panes) {
+        // Each pane starts with its prompt string (a single blank) until its
+        // state update fills it.
+        auto *pane = new QLabel(loadString(layout.id), this);
+        pane->setObjectName(QStringLiteral("pane_%1").arg(layout.id));
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        const int margins = pane->contentsMargins().left() + pane->contentsMargins().right()
+            + 2 * pane->frameWidth() + 4;
+        const int fit = pane->fontMetrics().horizontalAdvance(widestText(layout.id)) + margins;
+        if (layout.stretch)
+            pane->setMinimumWidth(layout.width);
+        else
+            pane->setFixedWidth(qMax(layout.width, fit));
+        pane->installEventFilter(this);
+        addPermanentWidget(pane, layout.stretch ? 1 : 0);
+        m_panes.insert(layout.id, pane);
+    }
+}
+
+const QList<int> &CMFCFriendlyStatusbar::paneIds()
+{
+    static const QList<int> ids = [] {
+        QList<int> list;
+        for (const PaneLayout &layout : Panes)
+            list.append(layout.id);
+        return list;
+    }();
+    return ids;
+}
+
+void CMFCFriendlyStatusbar::setPaneText(int paneId, const QString &text)
+{
+    if (QLabel *label = m_panes.value(paneId); label && label->text() != text)
+        label->setText(text);
+}
+
+QString CMFCFriendlyStatusbar::paneText(int paneId) const
+{
+    const QLabel *label = m_panes.value(paneId);
+    return label ? label->text() : QString();
+}
+
+void CMFCFriendlyStatusbar::setPaneBackground(int paneId, const QColor &color)
+{
+    QLabel *label = m_panes.value(paneId);
+    if (!label || paneBackground(paneId) == color)
+        return;
+    if (color.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, color);
+        // Dark text on the bright pane colours, whatever the look.
+        palette.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(palette);
+        label->setAutoFillBackground(true);
+    } else {
+        label->setPalette(QPalette());
+        label->setAutoFillBackground(false);
+    }
+}
+
+QColor CMFCFriendlyStatusbar::paneBackground(int paneId) const
+{
+    const QLabel *label = m_panes.value(paneId);
+    if (!label || !label->autoFillBackground())
+        return {};
+    return label->palette().color(QPalette::Window);
+}
+
+void CMFCFriendlyStatusbar::setPaneToolTip(int paneId, const QString &text)
+{
+    if (QLabel *label = m_panes.value(paneId); label && label->toolTip() != text)
+        label->setToolTip(text);
+}
+
+bool CMFCFriendlyStatusbar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (auto it = m_panes.cbegin(); it != m_panes.cend(); ++it) {
+            if (it.value() == watched) {
+                emit paneDoubleClicked(it.key());
+                return true;
+            }
+        }
+    }
+    return QStatusBar::eventFilter(watched, event);
+}

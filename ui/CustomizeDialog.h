@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+
+class CZtMFCToolBar;
+class QListWidget;
+class QPushButton;
+class ToolBars;
+
+// The Customize... dialog (command 126): shows and hides the bars, creates
+// and deletes user toolbars (up to ten, each starting with the Customize...
+// button), adds, removes and reorders the buttons of a bar (the host box
+// among them, which moves from the bar that had it) and resets all bars to
+// their set-up buttons. Changes take effect at once. UI thread only.
+class CustomizeDialog : public QDialog {
+    Q_OBJECT
+public:
+    CustomizeDialog(ToolBars &bars, QWidget *parent);
+
+    QListWidget *barList() const { return m_barList; }
+    QListWidget *itemList() const { return m_itemList; }
+    QListWidget *commandList() const { return m_commandList; }
+
+    // The bar selected in the bar list.
+    CZtMFCToolBar *currentBar() const;
+    void selectBar(CZtMFCToolBar *bar);
+
+    // The dialog's buttons, as functions.
+    CZtMFCToolBar *newToolBar(const QString &title);
+    void deleteToolBar();
+    void resetAll();
+    void addSelectedCommand();
+    void removeSelectedItem();
+    void moveSelectedItem(int by);
+
+private:
+    void fillBars();
+    void fillItems();
+    void updateButtons();
+
+    ToolBars &m_bars;
+    QListWidget *m_barList;
+    QListWidget *m_itemList;
+    QListWidget *m_commandList;
+    QPushButton *m_newButton;
+    QPushButton *m_deleteButton;
+    QPushButton *m_addButton;
+    QPushButton *m_removeButton;
+    QPushButton *m_upButton;
+    QPushButton *m_downButton;
+    bool m_filling = false;
+};
