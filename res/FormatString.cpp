@@ -10,7 +10,7 @@ namespace {
 // the widest %f of a double has 309 integer digits.
 constexpr int MaxFieldValue = 512;
 
-struct ConversionSpec
+struct Placeholder
 {
     QString flags;
     int width = -1;
@@ -38,18 +38,18 @@ bool readNumber(const QString &format, qsizetype &pos, int &value)
 }
 
 // Parses the conversion that starts with the '%' at start. False when there is none.
-bool parseSpec(const QString &format, qsizetype start, ConversionSpec &spec)
+bool parsePlaceholder(const QString &format, qsizetype start, Placeholder &placeholder)
 {
     qsizetype pos = start + 1;
     while (pos < format.size() && isFlag(format.at(pos)))
-        spec.flags += format.at(pos++);
+        placeholder.flags += format.at(pos++);
     if (pos < format.size() && format.at(pos).isDigit() && format.at(pos).unicode() < 128) {
-        if (!readNumber(format, pos, spec.width))
+        if (!readNumber(format, pos, placeholder.width))
             return false;
     }
     if (pos < format.size() && format.at(pos) == u'.') {
         ++pos;
-        if (!readNumber(format, pos, spec.precision))
+        if (!readNumber(format, pos, placeholder.precision))
             return false;
     }
     while (pos < format.size()
@@ -61,20 +61,20 @@ bool parseSpec(const QString &format, qsizetype start, ConversionSpec &spec)
     const QChar c = format.at(pos);
     if (c.unicode() >= 128 || !QStringView(conversions).contains(c))
         return false;
-    spec.conversion = static_cast<char>(c.unicode());
-    spec.end = pos + 1;
+    placeholder.conversion = static_cast<char>(c.unicode());
+    placeholder.end = pos + 1;
     return true;
 }
 
 // printf's own formatting for one number, through a format we build from checked parts.
 template <typename T>
-QString formatNumber(const ConversionSpec &spec, char conversion, T value)
+QString formatNumber(const Placeholder &placeholder, char conversion, T value)
 {
-    QByteArray cFormat = "%" + spec.flags.toLatin1();
-    if (spec.width >= 0)
-        cFormat += QByteArray::number(spec.width);
-    if (spec.precision >= 0)
-        cFormat += '.' + QByteArray::number(spec.precision);
+    QByteArray cFormat = "%" + placeholder.flags.toLatin1();
+    if (placeholder.width >= 0)
+        cFormat += QByteArray::number(placeholder.width);
+    if (placeholder.precision >= 0)
+        cFormat += '.' + QByteArray::number(placeholder.precision);
     cFormat += conversion;
 
     std::array<char, 2 * MaxFieldValue + 512> buffer{};
@@ -84,13 +84,13 @@ QString formatNumber(const ConversionSpec &spec, char conversion, T value)
     return QString::fromLatin1(buffer.data(), qMin<qsizetype>(written, buffer.size() - 1));
 }
 
-QString padString(const ConversionSpec &spec, QString text, bool applyPrecision)
+QString padString(const Placeholder &placeholder, QString text, bool applyPrecision)
 {
-    if (applyPrecision && spec.precision >= 0 && text.size() > spec.precision)
-        text.truncate(spec.precision);
-    if (spec.width > text.size()) {
-        const QString padding(spec.width - text.size(), u' ');
-        text = spec.flags.contains(u'-') ? text + padding : padding + text;
+    if (applyPrecision && placeholder.precision >= 0 && text.size() > placeholder.precision)
+        text.truncate(placeholder.precision);
+    if (placeholder.width > text.size()) {
+        const QString padding(placeholder.width - text.size(), u' ');
+        text = placeholder.flags.contains(u'-') ? text + padding : padding + text;
     }
     return text;
 }
@@ -111,18 +111,18 @@ QString naturalText(const FormatArg::Value &value)
     if (const auto *d = std::get_if<qint32>(&value))
         return QString::number(*d);
     if (const auto *f = std::get_if<double>(&value))
-        return formatNumber(ConversionSpec{}, 'g', *f);
+        return formatNumber(Placeholder{}, 'g', *f);
     return std::get<QString>(value);
 }
 
-QString formatOne(const ConversionSpec &spec, const FormatArg::Value &value)
+QString formatOne(const Placeholder &placeholder, const FormatArg::Value &value)
 {
-    if (spec.conversion == 's')
-        return padString(spec, naturalText(value), true);
+    if (placeholder.conversion == 's')
+        return padString(placeholder, naturalText(value), true);
     if (const auto *text = std::get_if<QString>(&value))
-        return padString(spec, *text, false);
+        return padString(placeholder, *text, false);
 
-    switch (spec.conversion) {
+    switch (placeholder.conversion) {
     case 'd':
     case 'i': {
         qint32 number = 0;
@@ -132,7 +132,7 @@ QString formatOne(const ConversionSpec &spec, const FormatArg::Value &value)
             number = *d;
         else
             number = static_cast<qint32>(static_cast<quint32>(doubleToInteger(std::get<double>(value))));
-        return formatNumber(spec, 'd', static_cast<int>(number));
+        return formatNumber(placeholder, 'd', static_cast<int>(number));
     }
     case 'u':
     case 'x':
@@ -144,7 +144,7 @@ QString formatOne(const ConversionSpec &spec, const FormatArg::Value &value)
             number = static_cast<quint32>(*d);
         else
             number = static_cast<quint32>(doubleToInteger(std::get<double>(value)));
-        return formatNumber(spec, spec.conversion, static_cast<unsigned int>(number));
+        return formatNumber(placeholder, placeholder.conversion, static_cast<unsigned int>(number));
     }
     default: {
         double number = 0.0;
@@ -154,7 +154,7 @@ QString formatOne(const ConversionSpec &spec, const FormatArg::Value &value)
             number = *d;
         else
             number = std::get<double>(value);
-        return formatNumber(spec, spec.conversion, number);
+        return formatNumber(placeholder, placeholder.conversion, number);
     }
     }
 }
@@ -175,20 +175,20 @@ QString formatString(const QString &format, std::span<const FormatArg> args)
         }
         result += QStringView(format).mid(pos, percent - pos);
 
-        ConversionSpec spec;
-        if (!parseSpec(format, percent, spec)) {
+        Placeholder placeholder;
+        if (!parsePlaceholder(format, percent, placeholder)) {
             result += u'%';
             pos = percent + 1;
             continue;
         }
-        pos = spec.end;
-        if (spec.conversion == '%') {
+        pos = placeholder.end;
+        if (placeholder.conversion == '%') {
             result += u'%';
             continue;
         }
         if (nextArg == args.end())
             continue;
-        result += formatOne(spec, (nextArg++)->value());
+        result += formatOne(placeholder, (nextArg++)->value());
     }
     return result;
 }

@@ -5,7 +5,7 @@
 #   tests/fuzz/run_fuzz.sh SECONDS [BUILD_DIR]
 #
 # Builds the targets with clang in BUILD_DIR (default: build-fuzz in the
-# repository), seeds each corpus with the RTF templates of res/strings.txt,
+# repository), starts each corpus with the RTF templates of res/strings.txt,
 # and runs every target for SECONDS (RERUZA_FUZZ_TARGETS="a b" picks some).
 # An input that takes longer than 10 s counts as a hang. Exits non-zero when a target finds a crash, a hang or a
 # leak; the reproducer is left in BUILD_DIR/fuzz/artifacts.
@@ -29,11 +29,11 @@ cmake -G Ninja -S "$repo" -B "$build" \
 ninja -C "$build" -j2 "${targets[@]}"
 
 work=$build/fuzz
-seeds=$work/seeds
-mkdir -p "$seeds" "$work/artifacts"
-# One seed per string table entry that holds RTF (a backslash), written as
+samples=$work/samples
+mkdir -p "$samples" "$work/artifacts"
+# One sample per string table entry that holds RTF (a backslash), written as
 # the Results pane receives it.
-awk -v dir="$seeds" '
+awk -v dir="$samples" '
     function flush() { if (name != "" && text ~ /\\/) { printf "{\\rtf1 %s", text > (dir "/" name); close(dir "/" name) } }
     /^@#/ { next }
     /^@[0-9]+ / { flush(); name = $1; sub(/^@/, "", name); text = ""; first = 1; next }
@@ -49,10 +49,10 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus"
     echo "run_fuzz.sh: $target for ${seconds}s"
     # (The document target reads an input's first byte as the writer's
-    # style; the seeds serve it all the same.)
+    # style; the samples serve it all the same.)
     if ! "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=4096 -dict="$repo/tests/fuzz/rtf.dict" -print_final_stats=1 \
-        -artifact_prefix="$work/artifacts/$target-" "$corpus" "$seeds"; then
+        -artifact_prefix="$work/artifacts/$target-" "$corpus" "$samples"; then
         echo "run_fuzz.sh: $target failed; see $work/artifacts" >&2
         status=1
     fi

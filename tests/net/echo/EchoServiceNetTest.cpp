@@ -44,11 +44,11 @@ quint32 address(const char *dotted)
 
 // Request data that differs from one request (and one sender) to the next,
 // so that a reply to another request can never pass for the right one.
-Bytes pattern(std::size_t size, quint8 seed)
+Bytes pattern(std::size_t size, quint8 salt)
 {
     Bytes data(size);
     for (std::size_t i = 0; i < size; ++i)
-        data[i] = quint8(seed * 31 + i);
+        data[i] = quint8(salt * 31 + i);
     return data;
 }
 
@@ -298,10 +298,10 @@ TEST_P(EchoNetTest, EachRequestCarriesItsOwnOptions)
         {"ttl 64, tos 0xb8", 64, 0xb8, 0},
         {"ttl 255, don't fragment", 255, 0x00, IpFlagDontFragment},
     };
-    quint8 seed = 10;
+    quint8 salt = 10;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const Bytes data = pattern(24, seed++);
+        const Bytes data = pattern(24, salt++);
         const IpOptionInformation opts = options(row.ttl, row.tos, row.flags);
         ASSERT_EQ(send(m_handle, "127.0.0.1", data, &opts, Timeout).records, 1u);
 
@@ -381,11 +381,11 @@ TEST_P(EchoNetTest, RouterErrorsAnswerTheRequest)
     } else {
         std::cerr << "note: nft is not installed; the unreachable codes are not tested\n";
     }
-    quint8 seed = 30;
+    quint8 salt = 30;
     for (const RouterErrorRow &row : rows) {
         SCOPED_TRACE(row.name);
         const IpOptionInformation opts = options(row.ttl, 0, row.flags);
-        const Echo echo = send(m_handle, row.destination, pattern(row.size, seed++), &opts, Timeout);
+        const Echo echo = send(m_handle, row.destination, pattern(row.size, salt++), &opts, Timeout);
         ASSERT_EQ(echo.records, 1u);
         EXPECT_EQ(echo.record.status, row.status);
         EXPECT_EQ(echo.record.address, address(EchoTopology::Router));
@@ -439,16 +439,16 @@ TEST_P(EchoNetTest, RefusedRequestsFailBeforeSending)
          EMSGSIZE},
         {"TTL 0", "127.0.0.1", 32, 0, 0, EINVAL},
     };
-    quint8 seed = 50;
+    quint8 salt = 50;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const IpOptionInformation opts = options(row.ttl, 0, row.flags);
-        const Echo echo = send(m_handle, row.destination, pattern(row.size, seed++), &opts, Timeout);
+        const Echo echo = send(m_handle, row.destination, pattern(row.size, salt++), &opts, Timeout);
         EXPECT_EQ(echo.records, 0u);
         EXPECT_EQ(echo.lastError, row.error) << std::strerror(echo.lastError);
         EXPECT_TRUE(echo.untouched);
     }
-    const Bytes data = pattern(32, seed);
+    const Bytes data = pattern(32, salt);
     const Echo next = send("127.0.0.1", data);
     ASSERT_EQ(next.records, 1u);
     EXPECT_EQ(next.data, data);
@@ -525,9 +525,9 @@ TEST_P(EchoNetTest, ConcurrentSendsOnOneHandleEachGetTheirOwnReply)
 {
     constexpr int Rounds = 100;
     std::atomic<int> wrong{0};
-    const auto sender = [this, &wrong](quint8 seed) {
+    const auto sender = [this, &wrong](quint8 salt) {
         for (int i = 0; i < Rounds; ++i) {
-            const Bytes data = pattern(48, quint8(seed + i));
+            const Bytes data = pattern(48, quint8(salt + i));
             const Echo echo = send("127.0.0.1", data);
             if (echo.records != 1 || echo.record.status != IpStatus::Success || echo.data != data)
                 ++wrong;

@@ -118,11 +118,11 @@ TEST(RtfReaderMalformedSpecifics, ExtraCellsAreCapped)
 }
 
 // Deterministic mutations of the real templates, a poor man's fuzzer that
-// runs with every build. The seed is fixed so a failure repeats.
+// runs with every build. The salt is fixed so a failure repeats.
 TEST(RtfReaderMutations, TwoThousandMutatedTemplatesReturnBounded)
 {
     const QString link = fill(nameLink5024, {u"host.test"_s, u"host.test"_s});
-    const QList<QByteArray> seeds = {
+    const QList<QByteArray> samples = {
         asReceived(header5500),
         asReceived(fill(reply5001, {u"1"_s, u"127.0.0.1"_s, u"0"_s, u"64"_s, u"32"_s})),
         asReceived(fill(returnedData5002, {u"abcdefgh"_s})),
@@ -141,7 +141,7 @@ TEST(RtfReaderMutations, TwoThousandMutatedTemplatesReturnBounded)
     };
 
     for (int round = 0; round < 2000; ++round) {
-        QByteArray input = seeds[below(seeds.size())];
+        QByteArray input = samples[below(samples.size())];
         const int mutations = 1 + static_cast<int>(below(8));
         for (int m = 0; m < mutations && !input.isEmpty(); ++m) {
             const qsizetype at = below(input.size());
@@ -163,7 +163,7 @@ TEST(RtfReaderMutations, TwoThousandMutatedTemplatesReturnBounded)
                 break;
             default: // splice in a piece of another template
             {
-                const QByteArray &other = seeds[below(seeds.size())];
+                const QByteArray &other = samples[below(samples.size())];
                 const qsizetype from = below(other.size());
                 input.insert(at, other.mid(from, 1 + below(128)));
                 break;

@@ -15,12 +15,12 @@ namespace {
 
 // Bytes that look like nothing: a fixed pseudo-random sequence, so that a
 // failure can be repeated.
-QByteArray noise(int size, quint32 seed)
+QByteArray noise(int size, quint32 salt)
 {
     QByteArray bytes(size, '\0');
     for (char &byte : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        byte = char(seed >> 24);
+        salt = salt * 1664525u + 1013904223u;
+        byte = char(salt >> 24);
     }
     return bytes;
 }
