@@ -30,6 +30,10 @@ public:
     // "Mar 05, 2026  07:08:09".
     void AppendStamped(const QString &text);
 
+    // The log file, once it exists (the frame makes it with its panes, after
+    // the writer); null for none.
+    void setLogSink(LogSink *log) { m_log = log; }
+
     // The date and time as a start line shows it: "%b %d, %Y  %H:%M:%S" with
     // English month abbreviations whatever the locale.
     static QString stampText(const QDateTime &when);

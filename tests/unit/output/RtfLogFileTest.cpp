@@ -1,0 +1,183 @@
+#include "output/LogFileRules.h"
+#include "output/RtfLogFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QDateTime StampTime(QDate(2026, 12, 14), QTime(10, 46, 54));
+// The start line for StampTime.
+const QByteArray StartLine = " \\par {Dec 14, 2026  10:46:54} \\par }";
+const QByteArray Header = "{\\rtf1 \\par }";
+// An entry as the result writer hands it over: its own closing brace last.
+const QString Entry = u"{\\cf1 Ping Successful} \\par }"_s;
+
+class RtfLogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString path() const { return m_dir.filePath(u"log.rtf"_s); }
+
+    void writeFile(const QByteArray &bytes) const
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray fileBytes() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+    QTemporaryDir m_dir;
+    RtfLogFile m_log;
+};
+
+TEST_F(RtfLogFileTest, AnEmptyFileGetsTheHeaderBeforeItsFirstEntry)
+{
+    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_TRUE(m_log.appendEntry(Entry));
+    EXPECT_EQ(fileBytes(), "{\\rtf1 \\par {\\cf1 Ping Successful} \\par }");
+}
+
+TEST_F(RtfLogFileTest, ANewLogHoldsHeaderStartLineAndEntryInThatOrder)
+{
+    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_TRUE(m_log.writeStartLine(StampTime));
+    ASSERT_TRUE(m_log.appendEntry(Entry));
+    EXPECT_EQ(fileBytes(), "{\\rtf1 \\par  \\par {Dec 14, 2026  10:46:54} \\par {\\cf1 Ping Successful} \\par }");
+}
+
+TEST_F(RtfLogFileTest, TheLastByteIsOverwrittenWhateverItIs)
+{
+    writeFile("not an RTF file.");
+    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_TRUE(m_log.appendEntry(u"{x}"_s));
+    EXPECT_EQ(fileBytes(), "not an RTF file{x}");
+}
+
+TEST_F(RtfLogFileTest, OpeningKeepsTheContentAndAStartLineIsAllThatIsAdded)
+{
+    writeFile("{\\rtf1 \\par {old} \\par }");
+    ASSERT_TRUE(m_log.open(path()));
+    EXPECT_EQ(m_log.length(), 24u);
+    ASSERT_TRUE(m_log.writeStartLine(StampTime));
+    EXPECT_EQ(fileBytes(), "{\\rtf1 \\par {old} \\par " + StartLine);
+}
+
+TEST_F(RtfLogFileTest, TheLaunchBreakIsTheHeaderOnAnEmptyFileElseAnEmptyParagraph)
+{
+    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_TRUE(m_log.writeLaunchBreak());
+    EXPECT_EQ(fileBytes(), Header);
+    ASSERT_TRUE(m_log.writeLaunchBreak());
+    EXPECT_EQ(fileBytes(), "{\\rtf1 \\par  \\par }");
+}
+
+TEST_F(RtfLogFileTest, AfterClearingTheNextEntryStartsAFreshDocument)
+{
+    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_TRUE(m_log.writeStartLine(StampTime));
+    ASSERT_TRUE(m_log.appendEntry(Entry));
+    EXPECT_EQ(m_log.clear(), 0);
+    EXPECT_EQ(m_log.length(), 0u);
+    ASSERT_TRUE(m_log.appendEntry(u"{next}"_s));
+    EXPECT_EQ(fileBytes(), "{\\rtf1 \\par {next}");
+}
+
+TEST_F(RtfLogFileTest, LineFeedsBecomeCrLfAndCharactersAboveAsciiBecomeEscapes)
+{
+    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_TRUE(m_log.appendEntry(u"{a\nb \u00e9\u4e2d}"_s));
+    EXPECT_EQ(fileBytes(), "{\\rtf1 \\par {a\r\nb \\u233?\\u20013?}");
+}
+
+TEST_F(RtfLogFileTest, OtherProgramsReadTheDocumentWhileItIsOpen)
+{
+    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_TRUE(m_log.appendEntry(Entry));
+    // Every append is in the file at once, for any reader.
+    EXPECT_TRUE(fileBytes().endsWith("Ping Successful} \\par }"));
+    ASSERT_TRUE(m_log.appendEntry(Entry));
+    EXPECT_EQ(fileBytes().count("Ping Successful"), 2);
+}
+
+TEST_F(RtfLogFileTest, WhatCannotBeOpenedIsRefused)
+{
+    EXPECT_FALSE(m_log.open(QString()));
+    EXPECT_FALSE(m_log.open(m_dir.path()));                          // a folder
+    EXPECT_FALSE(m_log.open(m_dir.filePath(u"missing/log.rtf"_s))); // no such folder
+    EXPECT_FALSE(m_log.isOpen());
+    EXPECT_FALSE(m_log.length().has_value());
+    EXPECT_FALSE(m_log.appendEntry(Entry));
+    EXPECT_NE(m_log.clear(), 0);
+}
+
+TEST(LogFileRules, ReservedExtensionsAreTheLastFourCharactersComparedExactly)
+{
+    struct Row {
+        const char *path;
+        const char *reserved;
+    };
+    const Row rows[] = {
+        {"log.ini", ".ini"},       {"LOG.INI", ""},           {".ini", ".ini"},     {"ini", ""},
+        {"/tmp/a.sys", ".sys"},    {"a.dll", ".dll"},         {"a.bat", ".bat"},    {"a.reg", ".reg"},
+        {"a.com", ".com"},         {"a.exe", ".exe"},         {"a.inf", ".inf"},    {"a.cat", ".cat"},
+        {"a.bin", ".bin"},         {"a.Sys", ""},             {"log.rtf", ""},      {"a.ini ", ""},
+        {"log.ini.rtf", ""},       {"", ""},                  {"xini", ""},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(LogFileRules::reservedExtension(QString::fromUtf8(row.path)), QString::fromUtf8(row.reserved))
+            << row.path;
+    }
+}
+
+TEST(LogFileRules, ALogIsPurgedOnlyAboveItsLimit)
+{
+    EXPECT_FALSE(LogFileRules::overPurgeLimit(4000000, 4));
+    EXPECT_TRUE(LogFileRules::overPurgeLimit(4000001, 4));
+    EXPECT_FALSE(LogFileRules::overPurgeLimit(1000000, 1));
+    EXPECT_TRUE(LogFileRules::overPurgeLimit(1000001, 1));
+    EXPECT_FALSE(LogFileRules::overPurgeLimit(99000000, 99));
+    EXPECT_FALSE(LogFileRules::overPurgeLimit(0, 1));
+}
+
+TEST(LogFileRules, TheSizePaneShowsBytesThenMegabytesInThreeColours)
+{
+    struct Row {
+        quint64 bytes;
+        const char *text;
+        QColor background;
+        bool toolTip;
+    };
+    const QColor green(0, 255, 0), yellow(255, 255, 0), tomato(255, 99, 71);
+    const Row rows[] = {
+        {0, "Log Size: 0 Bytes", green, false},
+        {13, "Log Size: 13 Bytes", green, true},
+        {99999, "Log Size: 99999 Bytes", green, true},
+        {100000, "Log Size: 0.10 Mb", green, true},
+        {1999999, "Log Size: 2.00 Mb", green, true},
+        {2000000, "Log Size: 2.00 Mb", yellow, true},
+        {3999999, "Log Size: 4.00 Mb", yellow, true},
+        {4000000, "Log Size: 4.00 Mb", tomato, true},
+        {99000000, "Log Size: 99.00 Mb", tomato, true},
+    };
+    for (const Row &row : rows) {
+        const LogFileRules::SizeDisplay display = LogFileRules::sizeDisplay(row.bytes);
+        EXPECT_EQ(display.text, QString::fromUtf8(row.text)) << row.bytes;
+        EXPECT_EQ(display.background, row.background) << row.bytes;
+        EXPECT_EQ(display.toolTip,
+                  row.toolTip ? u"Double-click here to clear the text in the Log."_s : QString())
+            << row.bytes;
+    }
+}
+
+} // namespace
