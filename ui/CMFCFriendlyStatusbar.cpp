@@ -84,22 +84,27 @@ QString CMFCFriendlyStatusbar::paneText(int paneId) const
     return label ? label->text() : QString();
 }
 
-void CMFCFriendlyStatusbar::setPaneBackground(int paneId, const QColor &color)
+void CMFCFriendlyStatusbar::setPaneBackground(int paneId, const QColor &color, const QColor &textColor)
 {
     QLabel *label = m_panes.value(paneId);
-    if (!label || paneBackground(paneId) == color)
+    if (!label || (paneBackground(paneId) == color && (!color.isValid() || paneTextColor(paneId) == textColor)))
         return;
     if (color.isValid()) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::Window, color);
-        // Dark text on the bright pane colours, whatever the look.
-        palette.setColor(QPalette::WindowText, Qt::black);
+        palette.setColor(QPalette::WindowText, textColor);
         label->setPalette(palette);
         label->setAutoFillBackground(true);
     } else {
         label->setPalette(QPalette());
         label->setAutoFillBackground(false);
     }
+}
+
+QColor CMFCFriendlyStatusbar::paneTextColor(int paneId) const
+{
+    const QLabel *label = m_panes.value(paneId);
+    return label ? label->palette().color(QPalette::WindowText) : QColor();
 }
 
 QColor CMFCFriendlyStatusbar::paneBackground(int paneId) const

@@ -21,9 +21,12 @@ public:
 
     void setPaneText(int paneId, const QString &text);
     QString paneText(int paneId) const;
-    // An invalid colour gives the pane the bar's own background back.
-    void setPaneBackground(int paneId, const QColor &color);
+    // An invalid colour gives the pane the bar's own background and text
+    // colour back. The default text colour is dark, for the bright pane
+    // colours whatever the look.
+    void setPaneBackground(int paneId, const QColor &color, const QColor &textColor = QColor(Qt::black));
     QColor paneBackground(int paneId) const;
+    QColor paneTextColor(int paneId) const;
     void setPaneToolTip(int paneId, const QString &text);
     QLabel *pane(int paneId) const { return m_panes.value(paneId); }
 

@@ -7,6 +7,7 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "settings/HostHistory.h"
+#include "settings/ProgramFolder.h"
 #include "settings/SettingsPersistence.h"
 #include "ui/AcceleratorTable.h"
 #include "ui/AppIcon.h"
@@ -19,10 +20,12 @@
 #include "ui/EditCommands.h"
 #include "ui/EnterKeyFilter.h"
 #include "ui/HelpWindow.h"
+#include "ui/LogFileCommands.h"
 #include "ui/MainMenu.h"
 #include "ui/MessagePresenter.h"
 #include "ui/OperationCommands.h"
 #include "ui/OptionsContainer.h"
+#include "ui/SettingsTransferCommands.h"
 #include "ui/ToolBars.h"
 #include "ui/VisualLooks.h"
 #include "ui/WorkspaceLayout.h"
@@ -41,7 +44,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -73,7 +78,7 @@ constexpr PaneMenuCommand PaneMenuCommands[] = {
 
 CMainFrame::CMainFrame(const QString &productVersion, QWidget *parent)
     : QMainWindow(parent), m_store(productVersion), m_presenter(std::make_unique<HtmlMessagePresenter>()),
-      m_urlOpener(desktopUrlOpener()), m_commands(std::make_unique<CommandTable>())
+      m_urlOpener(desktopUrlOpener()), m_programFolder(::programFolder()), m_commands(std::make_unique<CommandTable>())
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(loadString(StringId::MainFrameTitle));
@@ -187,15 +192,14 @@ void CMainFrame::createOptionPanes()
     m_options->setPaneContent(m_options->otherOptions(), m_otherOptions);
 
     // The stored settings, before the Results pane is set up and anything
-    // is written.
-    LoadSettings(settings, m_settingsStore, &lock);
+    // is written; then the log, so that the start banner goes into it.
+    loadSettingsIntoPanes();
     {
         QMutexLocker locker(&lock);
         m_controller->state().m_strHost = LoadStartHostName(m_settingsStore);
     }
-    m_pingOptions->showSettings();
-    m_logOptions->showSettings();
-    m_otherOptions->showSettings();
+    createLogAndTransfer();
+    m_log->OpenLogAtStartup();
 
     // The history reads the list while bars are being rebuilt (command
     // states), so it must not trigger FindHostCombo's move back to Hosts.
@@ -216,6 +220,82 @@ void CMainFrame::createOptionPanes()
         m_controller->setStatus(reason);
         RefreshBars();
     });
+}
+
+void CMainFrame::loadSettingsIntoPanes()
+{
+    LoadSettings(m_controller->settings(), m_settingsStore, &m_controller->stringLock());
+    m_pingOptions->showSettings();
+    m_logOptions->showSettings();
+    m_otherOptions->showSettings();
+}
+
+void CMainFrame::createLogAndTransfer()
+{
+    const auto presenter = [this]() -> MessagePresenter & { return *m_presenter; };
+    const auto folder = [this] { return m_programFolder; };
+
+    LogFileEnvironment log;
+    log.window = this;
+    log.presenter = presenter;
+    log.showLogPane = [this] {
+        QDockWidget *pane = m_options->logOptions();
+        pane->show();
+        pane->raise();
+        pane->activateWindow();
+        m_logOptions->logPathEdit()->setFocus();
+    };
+    log.opener = [this](const QUrl &url) { return m_urlOpener(url); };
+    log.chooseFile = [this](const QString &proposal) { return LogFileCommands::chooseWithDialog(this, proposal); };
+    log.programFolder = folder;
+    m_log = std::make_unique<LogFileCommands>(m_controller->settings(), m_controller->stringLock(), *m_logOptions,
+                                              std::move(log));
+    m_writer->setLogSink(m_log.get());
+
+    m_transfer = std::make_unique<SettingsTransferCommands>(SettingsTransferCommands::Environment{
+        this, presenter, folder, [this] { saveCurrentState(); }, [this] { takeOverImportedSettings(); }});
+    m_otherOptions->setProgramFolder(QDir::toNativeSeparators(m_programFolder));
+    m_otherOptions->setExportFileProbe([this] { return QFile::exists(m_transfer->exportFile()); });
+    connect(m_otherOptions, &CZtOtherOptionsPaneDialog::exportSettingsClicked, this, [this] {
+        m_transfer->OnExportSettings();
+        RefreshBars();
+    });
+    connect(m_otherOptions, &CZtOtherOptionsPaneDialog::importSettingsClicked, this, [this] {
+        m_transfer->OnImportSettings();
+        RefreshBars();
+    });
+}
+
+void CMainFrame::takeOverImportedSettings()
+{
+    // The log keeps its state: the flag and the path come from the store,
+    // the open file stays as it is.
+    loadSettingsIntoPanes();
+    CheckWorkspaceVersion();
+    // The imported layout and look are shown now; otherwise the close would
+    // store the old ones over them.
+    const QRect placement = geometry();
+    if (m_layout->restore(m_store.layout(WorkspaceStore::Section::Workspace), false)
+        && geometry() != placement && !isMaximized() && !isFullScreen())
+        setGeometry(placement);
+    m_looks->apply(m_store.applicationLook(currentLook()));
+    m_hostHistory->LoadHostList();
+    RefreshBars();
+}
+
+void CMainFrame::saveCurrentState()
+{
+    SaveSettings(m_controller->settings(), m_settingsStore, &m_controller->stringLock());
+    SaveLastHost(m_settingsStore, hostBoxText());
+    if (m_layout)
+        m_store.setLayout(WorkspaceStore::Section::Workspace, m_layout->save());
+}
+
+void CMainFrame::setProgramFolder(const QString &folder)
+{
+    m_programFolder = folder;
+    if (m_otherOptions)
+        m_otherOptions->setProgramFolder(QDir::toNativeSeparators(folder));
 }
 
 void CMainFrame::loadHostHistory()
@@ -280,6 +360,7 @@ void CMainFrame::registerCommands()
     }
     commands.setHandler(ViewStatusBar, [this] { m_statusBar->setVisible(m_statusBar->isHidden()); });
     commands.setUpdate(ViewStatusBar, [this](CommandState &state) { state.checked = !m_statusBar->isHidden(); });
+    m_log->install(commands);
     // Status-bar double-click on the size pane: Clear All Text in the pane.
     commands.setHandler(PaneId::TextSize, [this] { m_results->OnEditClear(); });
     // The label is always disabled; it draws in its own colour anyway.
@@ -443,6 +524,8 @@ void CMainFrame::RefreshBars()
     m_results->setPurgeLimitMB(m_controller->settings().m_nPurgeResultsMB);
     if (m_otherOptions)
         m_otherOptions->updateImportButton();
+    if (m_log)
+        m_log->updatePaneControls();
     m_commands->updateAll();
     updateStatusPanes();
 }
@@ -457,6 +540,10 @@ void CMainFrame::updateStatusPanes()
     m_statusBar->setPaneText(PaneId::TextSize, m_results->sizePaneText());
     m_statusBar->setPaneBackground(PaneId::TextSize, m_results->sizePaneColor());
     m_statusBar->setPaneToolTip(PaneId::TextSize, m_results->sizePaneToolTip());
+    if (m_log) {
+        m_log->OnUpdateLogIndicatorPane(*m_statusBar);
+        m_log->OnUpdateLogSizePane(*m_statusBar);
+    }
 }
 
 void CMainFrame::AddHostOnUse(const QString &host)
@@ -477,12 +564,11 @@ void CMainFrame::setMainWindowTitle(const QString &title)
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
     m_controller->closeRunningOperations();
-    SaveSettings(m_controller->settings(), m_settingsStore, &m_controller->stringLock());
-    SaveLastHost(m_settingsStore, hostBoxText());
+    saveCurrentState();
     // The echo handles went with the workers.
     m_controller->CleanupWinsock();
-    if (m_layout)
-        m_store.setLayout(WorkspaceStore::Section::Workspace, m_layout->save());
+    if (m_log)
+        m_log->closeLog();
     if (m_helpWindow)
         m_helpWindow->close();
     event->accept();

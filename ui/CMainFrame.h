@@ -18,6 +18,8 @@ class CZtLogOptionsPaneDialog;
 class CZtOtherOptionsPaneDialog;
 class ComboHostListView;
 class HostHistory;
+class LogFileCommands;
+class SettingsTransferCommands;
 class SystemTray;
 class CStatusViewPane;
 class CommandTable;
@@ -74,6 +76,9 @@ public:
     OptionsContainer &options() { return *m_options; }
     WorkspaceLayout &workspaceLayout() { return *m_layout; }
     WorkspaceStore &workspaceStore() { return m_store; }
+    ResultWriter &resultWriter() { return *m_writer; }
+    LogFileCommands &logCommands() { return *m_log; }
+    SettingsTransferCommands &settingsTransfer() { return *m_transfer; }
     // Null until a help command opened it.
     HelpWindow *helpWindow() const { return m_helpWindow; }
 
@@ -83,6 +88,10 @@ public:
     // Seams: the modal boxes and the desktop's "open" of addresses.
     void setMessagePresenter(std::unique_ptr<MessagePresenter> presenter);
     void setUrlOpener(UrlOpener opener);
+    // The program folder (export file, log browse proposal); by default
+    // the executable's folder when writable, else the per-user data folder.
+    void setProgramFolder(const QString &folder);
+    QString programFolder() const { return m_programFolder; }
 
     // Commands.
     void OnPing();
@@ -123,11 +132,20 @@ private:
     void registerCommands();
     void fillToolbarsMenu(QMenu *menu);
     void updateStatusPanes();
+    void createLogAndTransfer();
+    // LoadSettings into the record and the three panes.
+    void loadSettingsIntoPanes();
+    // Settings, last host and layout into the store (at the close, and
+    // before an export).
+    void saveCurrentState();
+    // After an import: settings, layout and host list from the store.
+    void takeOverImportedSettings();
 
     WorkspaceStore m_store;
     SettingsStore m_settingsStore;
     std::unique_ptr<MessagePresenter> m_presenter;
     UrlOpener m_urlOpener;
+    QString m_programFolder;
 
     // Widgets are owned by Qt's parent tree; these point into it.
     CStatusViewPane *m_results = nullptr;
@@ -148,6 +166,11 @@ private:
     std::unique_ptr<EnterKeyFilter> m_enterKey;
     // The layout the creation built, before the saved one was applied.
     QByteArray m_pristineLayout;
+
+    // Made with the panes, after the writer; declared first so that it goes
+    // last, after the controller's workers have written their last lines.
+    std::unique_ptr<LogFileCommands> m_log;
+    std::unique_ptr<SettingsTransferCommands> m_transfer;
 
     // Declared in construction order; the controller goes first on
     // destruction, while the writer and the pane it writes to still exist

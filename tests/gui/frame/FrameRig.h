@@ -61,6 +61,7 @@ public:
         app.setFramePreparer([this](CMainFrame &frame) {
             auto presenter = std::make_unique<RecordingPresenter>();
             boxes = presenter->boxes;
+            m_presenter = presenter.get();
             frame.setMessagePresenter(std::move(presenter));
             frame.setUrlOpener([this](const QUrl &url) {
                 openedUrls.append(url);
@@ -80,6 +81,9 @@ public:
 
     CMainFrame &frame() { return *app.mainFrame(); }
 
+    // How the next confirmations are answered: 1 OK, 2 Cancel.
+    void answer(int result) { m_presenter->answer = result; }
+
     // Makes the window the active one, as keyboard shortcuts need.
     bool activate()
     {
@@ -91,6 +95,10 @@ public:
     bool started = false;
     std::shared_ptr<QList<RecordingPresenter::Box>> boxes;
     QList<QUrl> openedUrls;
+
+private:
+    // Owned by the frame.
+    RecordingPresenter *m_presenter = nullptr;
 };
 
 // Runs the event loop as the program does, idle moments included (the

@@ -1,0 +1,665 @@
+#include "settings/ProgramFolder.h"
+#include "settings/SettingsExport.h"
+
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TemporaryStore.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+// A value type with no QDataStream operators: QSettings cannot store it
+// either, but a program could still put it into the store by mistake.
+struct NoFileForm {
+    int x = 0;
+    bool operator==(const NoFileForm &) const = default;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(NoFileForm)
+
+namespace {
+
+std::unique_ptr<QSettings> openStore()
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       loadString(StringId::CompanyName), loadString(StringId::AppTitle));
+}
+
+QVariantMap contentsOf(const QSettings &settings)
+{
+    QVariantMap map;
+    for (const QString &key : settings.allKeys())
+        map.insert(key, settings.value(key));
+    return map;
+}
+
+QByteArray allByteValues()
+{
+    QByteArray bytes(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        bytes[i] = char(i);
+    return bytes;
+}
+
+// Every kind of value the program keeps: numbers and flags, texts with the
+// characters QSettings escapes, non-ASCII and empty texts, the window
+// layouts as byte arrays, and keys in nested groups.
+QVariantMap representativeStore()
+{
+    return {
+        {QStringLiteral("Options/Packets"), 4},
+        {QStringLiteral("Options/Timeout"), -1},
+        {QStringLiteral("Options/Verbose"), true},
+        {QStringLiteral("Options/Beep"), false},
+        {QStringLiteral("Options/Big Number"), qint64(1) << 40},
+        {QStringLiteral("Options/Ping String"), QStringLiteral("100% of /path\\to \"x\" ; = [y]")},
+        {QStringLiteral("Options/Log String"), QStringLiteral("/home/J\u00fcrgen/\u041f\u0440\u043e\u0442\u043e\u043a\u043e\u043b \u65e5\u672c.rtf")},
+        {QStringLiteral("Options/Empty"), QString()},
+        {QStringLiteral("Options/At Sign"), QStringLiteral("@Variant(not one)")},
+        {QStringLiteral("MRU/Address"), QStringLiteral("198.18.0.1")},
+        {QStringLiteral("MRU/HostName"), QString()},
+        {QStringLiteral("Host Names/IP Addresses/www.example.org"), QStringLiteral("www.example.org")},
+        {QStringLiteral("Host Names/IP Addresses/a%2Fb%5Cc%25"), QStringLiteral("a/b\\c%")},
+        {QStringLiteral("Host Names/IP Addresses/%"), QString()},
+        {QStringLiteral("Host Names/IP Addresses/b\u00fccher.example"), QStringLiteral("b\u00fccher.example")},
+        {QStringLiteral("Version/ProductVersion"), QStringLiteral("3.0.0.1")},
+        {QStringLiteral("Workspace/MainFrameLayout"), allByteValues()},
+        {QStringLiteral("Workspace/ApplicationLook"), 2},
+        {QStringLiteral("GUIRecovery/MainFrameLayout"), QByteArray("\0\xff)@ByteArray(\n", 16)},
+        {QStringLiteral("GUIRecovery/Empty Layout"), QByteArray()},
+    };
+}
+
+void fill(QSettings &settings, const QVariantMap &map)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+}
+
+// Compares values and their types: an int that came back as the text "4"
+// is a fault here.
+void expectSameContents(const QVariantMap &actual, const QVariantMap &expected)
+{
+    EXPECT_EQ(actual.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QVariant value = actual.value(it.key());
+        EXPECT_EQ(value.typeId(), it.value().typeId()) << it.key().toStdString();
+        EXPECT_TRUE(value == it.value()) << it.key().toStdString() << ": "
+                                         << value.toString().toStdString();
+    }
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Bytes that look like nothing: a fixed pseudo-random sequence, so that a
+// failure can be repeated.
+QByteArray noise(int size, quint32 salt)
+{
+    QByteArray bytes(size, '\0');
+    for (char &byte : bytes) {
+        salt = salt * 1664525u + 1013904223u;
+        byte = char(salt >> 24);
+    }
+    return bytes;
+}
+
+// The payload as the format defines it: a QDataStream of version Qt_6_4.
+template <typename T>
+QByteArray streamed(const T &value)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream << value;
+    return bytes;
+}
+
+QByteArray bigEndian32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray bigEndian64(quint64 value)
+{
+    QByteArray bytes(8, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+// A file built by hand from the layout documented in SettingsExport.h.
+QByteArray exportFile(const QByteArray &payload, quint32 version = 1)
+{
+    return QByteArray("\x89RZS\r\n\x1a\n", 8)                                     // magic
+        + bigEndian32(version)                                                 // format version
+        + bigEndian64(quint64(payload.size()))                                 // payload length
+        + QCryptographicHash::hash(payload, QCryptographicHash::Sha256)        // SHA-256 of the payload
+        + payload;
+}
+
+QByteArray withByte(QByteArray bytes, qsizetype index, char value)
+{
+    bytes[index] = value;
+    return bytes;
+}
+
+QByteArray flipped(QByteArray bytes, qsizetype index)
+{
+    bytes[index] = char(bytes[index] ^ 0x01);
+    return bytes;
+}
+
+QByteArray withLength(QByteArray bytes, quint64 length)
+{
+    return bytes.replace(12, 8, bigEndian64(length));
+}
+
+// --- A store of the test's own, filled with the representative values. ----
+
+class SettingsExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temporary.isValid());
+        ASSERT_TRUE(files.isValid());
+        store = openStore();
+        fill(*store, representativeStore());
+        store->sync();
+        ASSERT_EQ(store->status(), QSettings::NoError);
+    }
+
+    QString filePath(const char *name) const { return files.filePath(QString::fromLatin1(name)); }
+
+    TemporaryStore temporary;
+    QTemporaryDir files;
+    std::unique_ptr<QSettings> store;
+};
+
+} // namespace
+
+// --- Round trips ----------------------------------------------------------------
+
+TEST_F(SettingsExportTest, ImportGivesBackExactlyTheExportedStore)
+{
+    const QString path = filePath("ReRuzaExport.ztp");
+    const SettingsFileResult exported = exportSettingsStore(*store, path);
+    ASSERT_TRUE(exported.ok()) << exported.systemText.toStdString();
+    EXPECT_TRUE(exported.systemText.isEmpty());
+
+    // Changed, removed and new values, a whole new group, nested too.
+    store->setValue(QStringLiteral("Options/Packets"), 77);
+    store->setValue(QStringLiteral("Options/Ping String"), QStringLiteral("changed"));
+    store->remove(QStringLiteral("Workspace"));
+    store->setValue(QStringLiteral("Options/Only Before Import"), 1);
+    store->setValue(QStringLiteral("Host Names/IP Addresses/only.before"), QStringLiteral("only.before"));
+    store->setValue(QStringLiteral("Stale/Deep/Group/Key"), QStringLiteral("x"));
+    store->sync();
+
+    const SettingsFileResult imported = importSettingsStore(*store, path);
+    ASSERT_TRUE(imported.ok()) << imported.systemText.toStdString();
+    expectSameContents(contentsOf(*store), representativeStore());
+    EXPECT_FALSE(store->childGroups().contains(QStringLiteral("Stale")));
+}
+
+TEST_F(SettingsExportTest, TheImportedStoreIsOnDisk)
+{
+    const QString path = filePath("ReRuzaExport.ztp");
+    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
+    store->clear();
+    store->setValue(QStringLiteral("Options/Only Before Import"), 1);
+    store->sync();
+    ASSERT_TRUE(importSettingsStore(*store, path).ok());
+
+    // A copy under another name is read from its bytes, not from the
+    // in-memory copy QSettings shares between objects on one file. From the
+    // text file numbers and flags come back as texts.
+    const QString copy = filePath("copy.conf");
+    ASSERT_TRUE(QFile::copy(temporary.filePath(), copy));
+    const QSettings disk(copy, QSettings::IniFormat);
+    const QVariantMap expected = representativeStore();
+    EXPECT_EQ(disk.allKeys().size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QVariant value = disk.value(it.key());
+        if (it.value().typeId() == QMetaType::QByteArray)
+            EXPECT_EQ(value.toByteArray(), it.value().toByteArray()) << it.key().toStdString();
+        else
+            EXPECT_EQ(value.toString(), it.value().toString()) << it.key().toStdString();
+    }
+}
+
+TEST_F(SettingsExportTest, AStoreReadFromItsFileRoundTripsToo)
+{
+    // What a later run exports: values as parsed from the text file.
+    const QString copy = filePath("copy.conf");
+    ASSERT_TRUE(QFile::copy(temporary.filePath(), copy));
+    QSettings fromText(copy, QSettings::IniFormat);
+    const QVariantMap parsed = contentsOf(fromText);
+    const QString path = filePath("ReRuzaExport.ztp");
+    ASSERT_TRUE(exportSettingsStore(fromText, path).ok());
+
+    store->clear();
+    ASSERT_TRUE(importSettingsStore(*store, path).ok());
+    expectSameContents(contentsOf(*store), parsed);
+}
+
+TEST_F(SettingsExportTest, ImportFillsAStoreThatDoesNotExistYet)
+{
+    const QString path = filePath("ReRuzaExport.ztp");
+    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
+    store.reset();
+
+    // Another user's fresh account: a new folder, no store file.
+    TemporaryStore fresh;
+    ASSERT_FALSE(QFile::exists(fresh.filePath()));
+    const std::unique_ptr<QSettings> empty = openStore();
+    ASSERT_TRUE(importSettingsStore(*empty, path).ok());
+    EXPECT_TRUE(QFile::exists(fresh.filePath()));
+    expectSameContents(contentsOf(*empty), representativeStore());
+}
+
+TEST_F(SettingsExportTest, AnEmptyStoreExportsAndImportsAsEmpty)
+{
+    store->clear();
+    store->sync();
+    const QString path = filePath("ReRuzaExport.ztp");
+    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
+    fill(*store, representativeStore());
+    ASSERT_TRUE(importSettingsStore(*store, path).ok());
+    EXPECT_TRUE(store->allKeys().isEmpty());
+}
+
+TEST_F(SettingsExportTest, ExportsOnlyTheUsersOwnKeysWhateverGroupIsOpen)
+{
+    // The organisation's file is a fallback QSettings reads, not part of the
+    // user's store; an open group must not narrow the export.
+    writeFile(QDir(temporary.folder()).filePath(QStringLiteral("Ondrel Software.conf")),
+              "[Options]\nFrom Organisation=1\n");
+    const std::unique_ptr<QSettings> reopened = openStore();
+    ASSERT_TRUE(reopened->contains(QStringLiteral("Options/From Organisation")));
+    reopened->beginGroup(QStringLiteral("MRU"));
+
+    const QString path = filePath("ReRuzaExport.ztp");
+    ASSERT_TRUE(exportSettingsStore(*reopened, path).ok());
+    reopened->endGroup();
+    store->clear();
+    ASSERT_TRUE(importSettingsStore(*store, path).ok());
+    QSettings own(store->fileName(), QSettings::NativeFormat);
+    expectSameContents(contentsOf(own), representativeStore());
+}
+
+// --- The file format ------------------------------------------------------------
+
+TEST_F(SettingsExportTest, WritesTheDocumentedLayout)
+{
+    const QString path = filePath("ReRuzaExport.ztp");
+    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
+    EXPECT_EQ(readFile(path), exportFile(streamed(contentsOf(*store))));
+}
+
+TEST_F(SettingsExportTest, ImportsAFileBuiltFromTheDocumentedLayout)
+{
+    const QString path = filePath("hand-built.ztp");
+    const QVariantMap contents{{QStringLiteral("Options/Packets"), 9},
+                               {QStringLiteral("Workspace/MainFrameLayout"), QByteArray("\x01\x02", 2)}};
+    writeFile(path, exportFile(streamed(contents)));
+    const SettingsFileResult result = importSettingsStore(*store, path);
+    ASSERT_TRUE(result.ok()) << result.systemText.toStdString();
+    expectSameContents(contentsOf(*store), contents);
+}
+
+// --- Files that are refused ---------------------------------------------------
+
+namespace {
+
+// The export of the representative store, for the cases to damage.
+QByteArray validFile()
+{
+    return exportFile(streamed(representativeStore()));
+}
+
+struct BadFileCase {
+    const char *name;
+    // The file to import; nullptr: none at all.
+    QByteArray (*make)();
+    int errorCode;
+    // The expected text: a string id, or 0 for the system's text of errorCode.
+    int stringId;
+};
+
+void PrintTo(const BadFileCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const BadFileCase BadFileCases[] = {
+    {"NoFile", nullptr, ENOENT, 0},
+    {"Empty", [] { return QByteArray(); }, EBADMSG, StringId::SettingsFileEmpty},
+    {"CutInsideTheMagic", [] { return validFile().first(4); }, EBADMSG, StringId::SettingsFileTruncated},
+    {"CutInsideTheHeader", [] { return validFile().first(30); }, EBADMSG, StringId::SettingsFileTruncated},
+    {"OnlyTheHeader", [] { return validFile().first(52); }, EBADMSG, StringId::SettingsFileTruncated},
+    {"CutInTheMiddleOfThePayload", [] { const QByteArray f = validFile(); return f.first(52 + (f.size() - 52) / 2); },
+     EBADMSG, StringId::SettingsFileTruncated},
+    {"LastByteMissing", [] { return validFile().chopped(1); }, EBADMSG, StringId::SettingsFileTruncated},
+    {"IniText", [] { return QByteArray("[Options]\nPackets=4\nTimeout=1\n"); }, EBADMSG, StringId::SettingsFileForeign},
+    {"ShortText", [] { return QByteArray("ok"); }, EBADMSG, StringId::SettingsFileForeign},
+    {"RandomBytes", [] { return noise(4096, 7); }, EBADMSG, StringId::SettingsFileForeign},
+    {"LineEndsConvertedByATextTransfer", [] { return validFile().replace("\r\n", "\n"); }, EBADMSG,
+     StringId::SettingsFileForeign},
+    {"OnePayloadByteFlipped", [] { const QByteArray f = validFile(); return flipped(f, 52 + (f.size() - 52) / 3); },
+     EBADMSG, StringId::SettingsFileChecksumMismatch},
+    {"OneChecksumByteFlipped", [] { return flipped(validFile(), 20); }, EBADMSG,
+     StringId::SettingsFileChecksumMismatch},
+    {"NewerVersion", [] { return withByte(validFile(), 11, 2); }, EBADMSG, StringId::SettingsFileNewerVersion},
+    {"VersionZero", [] { return withByte(validFile(), 11, 0); }, EBADMSG, StringId::SettingsFileUnreadable},
+    {"HugeDeclaredLength", [] { return withLength(validFile(), ~quint64(0)); }, EBADMSG,
+     StringId::SettingsFileUnreadable},
+    {"DeclaredLengthJustAboveTheLimit", [] { return withLength(validFile(), (quint64(16) << 20) + 1); }, EBADMSG,
+     StringId::SettingsFileUnreadable},
+    {"DeclaredLengthOneTooLong", [] { const QByteArray f = validFile(); return withLength(f, quint64(f.size() - 52 + 1)); },
+     EBADMSG, StringId::SettingsFileTruncated},
+    {"TrailingBytes", [] { return validFile() + "x"; }, EBADMSG, StringId::SettingsFileUnreadable},
+    // Checksums that match over payloads that are not one map of plain keys.
+    {"PayloadIsAText", [] { return exportFile(streamed(QVariant(QStringLiteral("Options/Packets")))); }, EBADMSG,
+     StringId::SettingsFileUnreadable},
+    {"PayloadIsEmpty", [] { return exportFile(QByteArray()); }, EBADMSG, StringId::SettingsFileUnreadable},
+    {"MapCutShort", [] { return exportFile(streamed(representativeStore()).chopped(3)); }, EBADMSG,
+     StringId::SettingsFileUnreadable},
+    {"MapThenMoreData", [] { return exportFile(streamed(representativeStore()) + streamed(qint32(1))); }, EBADMSG,
+     StringId::SettingsFileUnreadable},
+    {"MapWithAnEmptyKey", [] { return exportFile(streamed(QVariantMap{{QString(), 1}})); }, EBADMSG,
+     StringId::SettingsFileUnreadable},
+    {"MapWithADoubleSlashKey", [] { return exportFile(streamed(QVariantMap{{QStringLiteral("Options//Packets"), 1}})); },
+     EBADMSG, StringId::SettingsFileUnreadable},
+    {"MapWithALeadingSlashKey", [] { return exportFile(streamed(QVariantMap{{QStringLiteral("/Options"), 1}})); },
+     EBADMSG, StringId::SettingsFileUnreadable},
+};
+
+class BadFileTest : public SettingsExportTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+} // namespace
+
+TEST_P(BadFileTest, IsRefusedAndTheStoreIsUntouched)
+{
+    const BadFileCase &row = GetParam();
+    const QString path = filePath("ReRuzaExport.ztp");
+    if (row.make)
+        writeFile(path, row.make());
+    const QByteArray storeBytes = readFile(temporary.filePath());
+    ASSERT_FALSE(storeBytes.isEmpty());
+
+    const SettingsFileResult result = importSettingsStore(*store, path);
+    EXPECT_EQ(result.errorCode, row.errorCode);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.systemText, row.stringId ? loadString(row.stringId) : systemText(row.errorCode));
+    EXPECT_FALSE(result.systemText.isEmpty());
+
+    store->sync();
+    EXPECT_EQ(readFile(temporary.filePath()), storeBytes);
+    expectSameContents(contentsOf(*store), representativeStore());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(BadFileCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsExportTest, AFolderInPlaceOfTheFileIsRefused)
+{
+    const QString path = filePath("ReRuzaExport.ztp");
+    ASSERT_TRUE(QDir().mkpath(path));
+    const QByteArray storeBytes = readFile(temporary.filePath());
+    const SettingsFileResult result = importSettingsStore(*store, path);
+    EXPECT_EQ(result.errorCode, EISDIR);
+    EXPECT_EQ(result.systemText, systemText(EISDIR));
+    EXPECT_EQ(readFile(temporary.filePath()), storeBytes);
+}
+
+// --- Export failures ------------------------------------------------------------
+
+namespace {
+
+struct ExportFailureCase {
+    const char *name;
+    // Prepares `folder` and gives the path to export to.
+    QString (*prepare)(const QString &folder);
+    int errorCode;
+    // Permissions do not stop root.
+    bool needsNonRoot = false;
+};
+
+void PrintTo(const ExportFailureCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const ExportFailureCase ExportFailureCases[] = {
+    {"ReadOnlyFolder",
+     [](const QString &folder) {
+         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+         return folder + QStringLiteral("/ReRuzaExport.ztp");
+     },
+     EACCES, true},
+    {"NoSuchFolder", [](const QString &folder) { return folder + QStringLiteral("/missing/ReRuzaExport.ztp"); },
+     ENOENT},
+    // Fails only at the rename, after the temporary file was written.
+    {"AFolderInPlaceOfTheFile",
+     [](const QString &folder) {
+         QDir(folder).mkdir(QStringLiteral("ReRuzaExport.ztp"));
+         return folder + QStringLiteral("/ReRuzaExport.ztp");
+     },
+     EISDIR},
+};
+
+class ExportFailureTest : public SettingsExportTest, public ::testing::WithParamInterface<ExportFailureCase> {};
+
+} // namespace
+
+TEST_P(ExportFailureTest, IsReportedAndLeavesNothingBehind)
+{
+    const ExportFailureCase &row = GetParam();
+    if (row.needsNonRoot && ::geteuid() == 0)
+        GTEST_SKIP() << "root may write into any folder";
+    const QString folder = filePath("target");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = row.prepare(folder);
+    const QStringList before = entriesOf(folder);
+
+    const SettingsFileResult result = exportSettingsStore(*store, path);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(result.errorCode, row.errorCode);
+    EXPECT_EQ(result.systemText, systemText(row.errorCode));
+    EXPECT_EQ(entriesOf(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ExportFailureTest, ::testing::ValuesIn(ExportFailureCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsExportTest, AValueWithNoFileFormIsReportedAndNothingIsWritten)
+{
+    store->setValue(QStringLiteral("Options/Odd"), QVariant::fromValue(NoFileForm{3}));
+    const QString path = filePath("ReRuzaExport.ztp");
+    const SettingsFileResult result = exportSettingsStore(*store, path);
+    store->remove(QStringLiteral("Options/Odd"));
+    EXPECT_EQ(result.errorCode, EINVAL);
+    EXPECT_EQ(result.systemText, loadString(StringId::SettingsValueNotWritable));
+    EXPECT_TRUE(entriesOf(files.path()).isEmpty());
+}
+
+TEST_F(SettingsExportTest, ExportReplacesAnExistingFile)
+{
+    const QString path = filePath("ReRuzaExport.ztp");
+    writeFile(path, "an older export");
+    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
+    EXPECT_EQ(readFile(path), validFile());
+    EXPECT_EQ(entriesOf(files.path()), QStringList{QStringLiteral("ReRuzaExport.ztp")});
+    // The host history is in it: for the user's eyes only.
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+// --- A store that cannot be written -------------------------------------------
+
+namespace {
+
+struct UnwritableStoreCase {
+    const char *name;
+    // Breaks the store behind an open `store`.
+    void (*breakStore)(const TemporaryStore &temporary, QSettings &store);
+    // Permissions do not stop root.
+    bool needsNonRoot = false;
+};
+
+void PrintTo(const UnwritableStoreCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// A file where the store's folder should be: nothing can be made in it,
+// whoever runs the test.
+void replaceFolderWithAFile(const TemporaryStore &temporary)
+{
+    const QString folder = QFileInfo(temporary.filePath()).absolutePath();
+    QDir(folder).removeRecursively();
+    QFile file(folder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+const UnwritableStoreCase UnwritableStoreCases[] = {
+    {"FolderGone", [](const TemporaryStore &temporary, QSettings &) { replaceFolderWithAFile(temporary); }},
+    // QSettings keeps only the first error an object meets: this store has
+    // met a read error before its write fails.
+    {"FolderGoneAfterAReadError",
+     [](const TemporaryStore &temporary, QSettings &store) {
+         writeFile(temporary.filePath(), "[Options\nPackets=77\n");
+         store.sync();
+         ASSERT_EQ(store.status(), QSettings::FormatError);
+         replaceFolderWithAFile(temporary);
+     }},
+    // Damaged on disk behind the store's back: whichever object reads it
+    // first meets the read error, and that must not hide the failed write.
+    {"DamagedUnseenAndReadOnly",
+     [](const TemporaryStore &temporary, QSettings &) {
+         writeFile(temporary.filePath(), "[Options\nPackets=77\n");
+         QFile::setPermissions(temporary.filePath(), QFile::ReadOwner);
+     },
+     true},
+};
+
+class UnwritableStoreTest : public SettingsExportTest, public ::testing::WithParamInterface<UnwritableStoreCase> {};
+
+} // namespace
+
+TEST_P(UnwritableStoreTest, ImportReportsTheFailedWrite)
+{
+    const QString path = filePath("ReRuzaExport.ztp");
+    if (GetParam().needsNonRoot && ::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
+    GetParam().breakStore(temporary, *store);
+    const SettingsFileResult result = importSettingsStore(*store, path);
+    EXPECT_EQ(result.errorCode, EIO);
+    EXPECT_EQ(result.systemText, systemText(EIO));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, UnwritableStoreTest, ::testing::ValuesIn(UnwritableStoreCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsExportTest, ImportRepairsADamagedStore)
+{
+    const QString path = filePath("ReRuzaExport.ztp");
+    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
+    store.reset();
+    writeFile(temporary.filePath(), "[Options\nPackets=77\n\xff\xfe garbage");
+    const std::unique_ptr<QSettings> damaged = openStore();
+    damaged->sync();
+    ASSERT_EQ(damaged->status(), QSettings::FormatError);
+
+    const SettingsFileResult result = importSettingsStore(*damaged, path);
+    ASSERT_TRUE(result.ok()) << result.systemText.toStdString();
+    expectSameContents(contentsOf(*damaged), representativeStore());
+    EXPECT_FALSE(readFile(temporary.filePath()).contains("garbage"));
+}
+
+// --- The program folder ---------------------------------------------------------
+
+TEST(ProgramFolderTest, IsTheExecutablesFolderWhenItIsWritable)
+{
+    // The build folder, written by whoever built the test.
+    if (::access(QFile::encodeName(QCoreApplication::applicationDirPath()).constData(), W_OK) != 0)
+        GTEST_SKIP() << "the test's own folder is read-only for this user";
+    const QString folder = programFolder();
+    EXPECT_TRUE(folder.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(folder, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+}
+
+TEST(ProgramFolderTest, IsTheUsersDataFolderWhenTheExecutablesIsNot)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write into any folder";
+    const TemporaryStore temporary;
+    // Test mode puts the data folder under the home folder: one of the test's own.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(temporary.folder()));
+    QTemporaryDir installed;
+    ASSERT_TRUE(QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::ExeOwner));
+
+    const QString folder = programFolderFor(installed.path());
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", home);
+    EXPECT_TRUE(dataFolder.startsWith(temporary.folder()));
+    EXPECT_EQ(folder, dataFolder + QLatin1Char('/'));
+    EXPECT_TRUE(QFileInfo(dataFolder).isDir());
+}
+
+TEST(ProgramFolderTest, TheExportFileIsInTheGivenFolder)
+{
+    const struct {
+        const char *name;
+        QString folder;
+    } rows[] = {
+        {"WithFinalSlash", QStringLiteral("/opt/reruza/")},
+        {"WithoutFinalSlash", QStringLiteral("/opt/reruza")},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(exportFilePath(row.folder), QStringLiteral("/opt/reruza/ReRuzaExport.ztp")) << row.name;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "output/LogFileRules.h"
+#include "output/LogSink.h"
+#include "output/RtfLogFile.h"
+#include "ui/UrlOpener.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class CMFCFriendlyStatusbar;
+class CZtLogOptionsPaneDialog;
+class CommandTable;
+class MessagePresenter;
+class QMutex;
+class QWidget;
+struct ProbeSettings;
+
+// What the log commands need of the main window.
+struct LogFileEnvironment {
+    QWidget *window = nullptr;
+    // The window's current message presenter (tests replace it).
+    std::function<MessagePresenter &()> presenter;
+    // Shows and activates the Log Options pane.
+    std::function<void()> showLogPane;
+    // Local time for the start lines.
+    std::function<QDateTime()> clock = static_cast<QDateTime (*)()>(&QDateTime::currentDateTime);
+    // Opens the log file in the desktop's program for it.
+    UrlOpener opener;
+    // The browse button's file dialog: the proposal in, the chosen path
+    // out (empty when the user cancels).
+    std::function<QString(const QString &proposal)> chooseFile;
+    // The program folder, with its trailing separator.
+    std::function<QString()> programFolder;
+};
+
+// The RTF log file's commands and state: start/stop, show, clear, the log
+// path edit with its browse button, the log indicator and size panes with
+// the purge, and the appends of the result writer. The logging flag and the
+// path are the settings record's; the open file is held here. UI thread
+// only.
+class LogFileCommands : public LogSink {
+public:
+    LogFileCommands(ProbeSettings &settings, QMutex &stringLock, CZtLogOptionsPaneDialog &pane,
+                    LogFileEnvironment environment);
+
+    // Command handlers and state updates for 431, 432, 433, 11011-11013 and
+    // the status-bar double-click on 905.
+    void install(CommandTable &commands);
+
+    void OnToggleLogging();
+    void OnShowLog();
+    void OnClearLog();
+    void OnLogPathChange(const QString &text);
+    void OnBrowse();
+
+    // LogSink
+    void AppendLogFragment(const QString &fragment) override;
+
+    // Once, at the frame's creation, after the settings were loaded.
+    void OpenLogAtStartup();
+    // At the frame's close.
+    void closeLog() { m_file.close(); }
+
+    bool isLogOpen() const { return m_file.isOpen(); }
+
+    // Tests answer the browse button's file dialog.
+    void setFileChooser(std::function<QString(const QString &proposal)> chooser)
+    {
+        m_env.chooseFile = std::move(chooser);
+    }
+    // The platform's file-open dialog with the log's filters.
+    static QString chooseWithDialog(QWidget *parent, const QString &proposal);
+
+    // The pane's check box and path edit follow the state.
+    void updatePaneControls();
+    // Panes 903 and 905; 905 purges a log over its limit first.
+    void OnUpdateLogIndicatorPane(CMFCFriendlyStatusbar &bar);
+    void OnUpdateLogSizePane(CMFCFriendlyStatusbar &bar);
+
+    // The file name the browse button proposes for an edit text.
+    static QString browseProposal(const QString &editText, const QString &programFolder);
+
+private:
+    bool pathGiven() const;
+    bool clearable() const;
+    // Shows the reserved-extension box when the edit's text has one.
+    bool IsReservedLogExtension();
+    void WriteLogStartStamp();
+    // A write failed: logging stops, with a box saying why.
+    void stopAfterWriteFailure(int error);
+    void showError(const QString &text, int caption);
+    void setLogging(bool on);
+    QString logPath() const;
+
+    ProbeSettings &m_settings;
+    QMutex &m_stringLock;
+    CZtLogOptionsPaneDialog &m_pane;
+    LogFileEnvironment m_env;
+    RtfLogFile m_file;
+};
