@@ -104,7 +104,14 @@ bool RtfLogFile::writeHeaderIfEmpty()
     const std::optional<quint64> size = length();
     if (!size)
         return false;
-    return *size != 0 || writeAt(0, encode(header()));
+    if (*size != 0 || writeAt(0, encode(header())))
+        return true;
+    // A header cut short is no document: back to an empty file.
+    const int error = errno;
+    const int truncated = ::ftruncate(m_fd.get(), 0);
+    Q_UNUSED(truncated);
+    errno = error;
+    return false;
 }
 
 bool RtfLogFile::writeOverLastByte(const QString &text)
@@ -112,7 +119,15 @@ bool RtfLogFile::writeOverLastByte(const QString &text)
     const std::optional<quint64> size = length();
     if (!size || *size == 0)
         return false;
-    return writeAt(*size - 1, encode(text));
+    if (writeAt(*size - 1, encode(text)))
+        return true;
+    // A write cut short (a full disk) has already replaced the closing
+    // brace: put the document back as it was, which needs no new space.
+    const int error = errno;
+    if (::ftruncate(m_fd.get(), off_t(*size)) == 0)
+        writeAt(*size - 1, QByteArrayLiteral("}"));
+    errno = error;
+    return false;
 }
 
 bool RtfLogFile::writeAt(quint64 offset, const QByteArray &bytes)

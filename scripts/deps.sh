@@ -17,6 +17,7 @@ packages=(
     iproute2 procps nftables dnsmasq-base iputils-ping traceroute
     # RTF files checked with a second reader; fonts for offscreen widgets and screenshots
     unrtf fonts-dejavu-core xvfb xauth
+    libreoffice-writer-nogui
     # the Results pane's printed PDF read back as text
     poppler-utils
     # a sans serif with the Results font's widths where "Trebuchet MS" is missing

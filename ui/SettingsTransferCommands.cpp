@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QSettings>
 
-#include <cerrno>
 
 namespace {
 
@@ -61,9 +60,11 @@ void SettingsTransferCommands::OnExportSettings()
     }
     const SettingsFileResult result = exportSettingsStore(*store, path);
     if (!result.ok()) {
-        const QString reason = result.errorCode == EEXIST ? loadString(StringId::MsgExportFileExists) : result.systemText;
+        // The write replaces the file by a rename, so "already exists" cannot
+        // happen: every failure has its system text.
         showMessage(StringId::CaptionExportError,
-                    formatString(loadString(StringId::MsgExportSaveFailed), {result.errorCode, reason}), 3);
+                    formatString(loadString(StringId::MsgExportSaveFailed), {result.errorCode, result.systemText}),
+                    3);
         return;
     }
     showMessage(StringId::CaptionExportSuccess,

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -108,6 +111,51 @@ TEST_F(RtfLogFileTest, OtherProgramsReadTheDocumentWhileItIsOpen)
     EXPECT_TRUE(fileBytes().endsWith("Ping Successful} \\par }"));
     ASSERT_TRUE(m_log.appendEntry(Entry));
     EXPECT_EQ(fileBytes().count("Ping Successful"), 2);
+}
+
+// The largest file this process may write (RLIMIT_FSIZE), for the length of
+// a test: writes beyond it fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedSignal);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedSignal)(int) = nullptr;
+};
+
+TEST_F(RtfLogFileTest, AnEntryCutShortByAFullDiskLeavesTheDocumentAsItWas)
+{
+    const QByteArray before = "{\\rtf1 \\par {old} \\par }";
+    writeFile(before);
+    ASSERT_TRUE(m_log.open(path()));
+    {
+        FileSizeLimit limit(before.size() + 10);
+        EXPECT_FALSE(m_log.appendEntry(u"{an entry far longer than the ten bytes left} \\par }"_s));
+    }
+    EXPECT_EQ(fileBytes(), before);
+}
+
+TEST_F(RtfLogFileTest, AHeaderCutShortLeavesAnEmptyFile)
+{
+    ASSERT_TRUE(m_log.open(path()));
+    {
+        FileSizeLimit limit(5);
+        EXPECT_FALSE(m_log.appendEntry(Entry));
+    }
+    EXPECT_EQ(fileBytes(), QByteArray());
 }
 
 TEST_F(RtfLogFileTest, WhatCannotBeOpenedIsRefused)
