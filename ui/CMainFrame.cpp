@@ -255,7 +255,6 @@ void CMainFrame::createLogAndTransfer()
     m_transfer = std::make_unique<SettingsTransferCommands>(SettingsTransferCommands::Environment{
         this, presenter, folder, [this] { saveCurrentState(); }, [this] { takeOverImportedSettings(); }});
     m_otherOptions->setProgramFolder(QDir::toNativeSeparators(m_programFolder));
-    m_otherOptions->setExportFileProbe([this] { return QFile::exists(m_transfer->exportFile()); });
     connect(m_otherOptions, &CZtOtherOptionsPaneDialog::exportSettingsClicked, this, [this] {
         m_transfer->OnExportSettings();
         RefreshBars();
@@ -274,10 +273,7 @@ void CMainFrame::takeOverImportedSettings()
     CheckWorkspaceVersion();
     // The imported layout and look are shown now; otherwise the close would
     // store the old ones over them.
-    const QRect placement = geometry();
-    if (m_layout->restore(m_store.layout(WorkspaceStore::Section::Workspace), false)
-        && geometry() != placement && !isMaximized() && !isFullScreen())
-        setGeometry(placement);
+    keepingPlacement([this] { m_layout->restore(m_store.layout(WorkspaceStore::Section::Workspace), false); });
     m_looks->apply(m_store.applicationLook(currentLook()));
     m_hostHistory->LoadHostList();
     RefreshBars();
@@ -429,19 +425,26 @@ int CMainFrame::currentLook() const
 
 void CMainFrame::OnResetGui()
 {
-    // The window keeps its place: only bars and panes go back.
-    const QRect placement = geometry();
-    setUpdatesEnabled(false);
-    if (!m_layout->restore(m_store.layout(WorkspaceStore::Section::GUIRecovery), false))
-        m_layout->applyDefault();
-    setUpdatesEnabled(true);
-    if (geometry() != placement && !isMaximized() && !isFullScreen())
-        setGeometry(placement);
+    keepingPlacement([this] {
+        setUpdatesEnabled(false);
+        if (!m_layout->restore(m_store.layout(WorkspaceStore::Section::GUIRecovery), false))
+            m_layout->applyDefault();
+        setUpdatesEnabled(true);
+    });
     repaint();
     m_store.setLayout(WorkspaceStore::Section::Workspace, m_layout->save());
     // The host box may have been rebuilt on its default bar.
     m_hostHistory->LoadHostList();
     ShowMessage(loadString(StringId::ResetGui), loadString(StringId::MsgGuiReset), MessageKind::Information);
+}
+
+void CMainFrame::keepingPlacement(const std::function<void()> &changeLayout)
+{
+    // The window keeps its place: only bars and panes change.
+    const QRect placement = geometry();
+    changeLayout();
+    if (geometry() != placement && !isMaximized() && !isFullScreen())
+        setGeometry(placement);
 }
 
 void CMainFrame::OnCustomize()

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class CMFCFriendlyStatusbar;
@@ -138,6 +139,8 @@ private:
     // Settings, last host and layout into the store (at the close, and
     // before an export).
     void saveCurrentState();
+    // Runs a change of bars and panes with the window kept where it is.
+    void keepingPlacement(const std::function<void()> &changeLayout);
     // After an import: settings, layout and host list from the store.
     void takeOverImportedSettings();
 

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QSettings>
 
-
 namespace {
 
 constexpr int PrivilegeNotHeld = 1627;
@@ -37,75 +36,80 @@ void SettingsTransferCommands::OnExportSettings()
 {
     const QString path = exportFile();
     if (QFile::exists(path)) {
-        const int answer = m_env.presenter().askConfirmation(m_env.window,
-                                                             loadString(StringId::CaptionExportFileDeleteWarning),
-                                                             loadString(StringId::MsgExportConfirmReplace),
-                                                             MessageKind::Warning, false);
+        const int answer = m_env.presenter().askConfirmation(
+            m_env.window, loadString(StringId::CaptionExportFileDeleteWarning),
+            loadString(StringId::MsgExportConfirmReplace), MessageKind::Warning, false);
         if (answer == 2)
             return;
         if (!QFile::remove(path)) {
-            showMessage(StringId::CaptionExportError, loadString(StringId::MsgExportDeleteFailed), 3);
+            exportError(loadString(StringId::MsgExportDeleteFailed));
             return;
         }
     }
     if (EnablePrivilege(QStringLiteral("SeBackupPrivilege")) == PrivilegeNotHeld) {
-        showMessage(StringId::CaptionExportError, loadString(StringId::MsgExportBackupPrivilegeFailed), 3);
+        exportError(loadString(StringId::MsgExportBackupPrivilegeFailed));
         return;
     }
     m_env.saveCurrentState();
     const std::unique_ptr<QSettings> store = WorkspaceStore::openSettings();
     if (store->status() == QSettings::AccessError) {
-        showMessage(StringId::CaptionExportError, loadString(StringId::MsgExportOpenKeyFailed), 3);
+        exportError(loadString(StringId::MsgExportOpenKeyFailed));
         return;
     }
     const SettingsFileResult result = exportSettingsStore(*store, path);
     if (!result.ok()) {
         // The write replaces the file by a rename, so "already exists" cannot
         // happen: every failure has its system text.
-        showMessage(StringId::CaptionExportError,
-                    formatString(loadString(StringId::MsgExportSaveFailed), {result.errorCode, result.systemText}),
-                    3);
+        exportError(formatString(loadString(StringId::MsgExportSaveFailed), {result.errorCode, result.systemText}));
         return;
     }
     showMessage(StringId::CaptionExportSuccess,
-                formatString(loadString(StringId::MsgExportSucceeded), {folderForMessages()}), 1);
+                formatString(loadString(StringId::MsgExportSucceeded), {folderForMessages()}),
+                MessageKind::Information);
 }
 
 void SettingsTransferCommands::OnImportSettings()
 {
     const QString path = exportFile();
     if (!QFile::exists(path)) {
-        showMessage(StringId::CaptionImportError,
-                    formatString(loadString(StringId::MsgImportFileMissing), {folderForMessages()}), 3);
+        importError(formatString(loadString(StringId::MsgImportFileMissing), {folderForMessages()}));
         return;
     }
     if (EnablePrivilege(QStringLiteral("SeBackupPrivilege")) == PrivilegeNotHeld) {
-        showMessage(StringId::CaptionImportError, loadString(StringId::MsgImportBackupPrivilegeFailed), 3);
+        importError(loadString(StringId::MsgImportBackupPrivilegeFailed));
         return;
     }
     if (EnablePrivilege(QStringLiteral("SeRestorePrivilege")) == PrivilegeNotHeld) {
-        showMessage(StringId::CaptionImportError, loadString(StringId::MsgImportRestorePrivilegeFailed), 3);
+        importError(loadString(StringId::MsgImportRestorePrivilegeFailed));
         return;
     }
     const std::unique_ptr<QSettings> store = WorkspaceStore::openSettings();
     if (store->status() == QSettings::AccessError) {
-        showMessage(StringId::CaptionImportError, loadString(StringId::MsgImportOpenKeyFailed), 3);
+        importError(loadString(StringId::MsgImportOpenKeyFailed));
         return;
     }
     const SettingsFileResult result = importSettingsStore(*store, path);
     if (!result.ok()) {
-        showMessage(StringId::CaptionImportError,
-                    formatString(loadString(StringId::MsgImportRestoreFailed), {result.errorCode, result.systemText}),
-                    3);
+        importError(formatString(loadString(StringId::MsgImportRestoreFailed), {result.errorCode, result.systemText}));
         return;
     }
     m_env.takeOverImport();
-    showMessage(StringId::ImportSettings, loadString(StringId::MsgImportSucceeded), 1);
+    showMessage(StringId::ImportSettings, loadString(StringId::MsgImportSucceeded), MessageKind::Information);
 }
 
-void SettingsTransferCommands::showMessage(int caption, const QString &text, int kind)
+void SettingsTransferCommands::exportError(const QString &text)
 {
-    m_env.presenter().showMessage(m_env.window, loadString(caption), text, static_cast<MessageKind>(kind));
+    showMessage(StringId::CaptionExportError, text, MessageKind::Error);
+}
+
+void SettingsTransferCommands::importError(const QString &text)
+{
+    showMessage(StringId::CaptionImportError, text, MessageKind::Error);
+}
+
+void SettingsTransferCommands::showMessage(int caption, const QString &text, MessageKind kind)
+{
+    m_env.presenter().showMessage(m_env.window, loadString(caption), text, kind);
 }
 
 QString SettingsTransferCommands::folderForMessages() const

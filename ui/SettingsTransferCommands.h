@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FrameInterface.h"
+
 #include <QString>
 
 #include <functional>
@@ -39,7 +41,9 @@ public:
     QString exportFile() const;
 
 private:
-    void showMessage(int caption, const QString &text, int kind);
+    void showMessage(int caption, const QString &text, MessageKind kind);
+    void exportError(const QString &text);
+    void importError(const QString &text);
     QString folderForMessages() const;
 
     Environment m_env;

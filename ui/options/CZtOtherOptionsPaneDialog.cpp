@@ -5,6 +5,7 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "settings/EditValueRules.h"
+#include "settings/ProgramFolder.h"
 #include "settings/SettingsPersistence.h"
 #include "ui/options/DigitsSpinEdit.h"
 #include "ui/options/OptionControlIds.h"
@@ -12,7 +13,6 @@
 #include "ui/options/PaneToolTips.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFormLayout>
@@ -42,7 +42,7 @@ QWidget *withUnit(QWidget *edit, QWidget *parent)
 
 CZtOtherOptionsPaneDialog::CZtOtherOptionsPaneDialog(ProbeSettings &settings, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_toolTips(new PaneToolTips(this)),
-      m_programFolder(QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/')))
+      m_programFolder(QDir::toNativeSeparators(::programFolder()))
 {
     setObjectName(QStringLiteral("dialog_%1").arg(DialogId::OtherOptions));
     createControls();
@@ -147,7 +147,7 @@ bool CZtOtherOptionsPaneDialog::exportFileExists() const
 {
     if (m_exportFileExists)
         return m_exportFileExists();
-    return QFile::exists(QDir::fromNativeSeparators(m_programFolder) + loadString(StringId::ExportFileName));
+    return QFile::exists(exportFilePath(QDir::fromNativeSeparators(m_programFolder)));
 }
 
 void CZtOtherOptionsPaneDialog::updateImportButton()

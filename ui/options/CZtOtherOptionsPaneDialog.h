@@ -28,7 +28,7 @@ public:
     void showSettings();
 
     // The program folder with its trailing separator, named by the export
-    // and import tool tips; by default the executable's folder.
+    // and import tool tips; by default programFolder().
     void setProgramFolder(const QString &folder) { m_programFolder = folder; }
     QString programFolder() const { return m_programFolder; }
     // Whether the export file exists; by default the export file name in

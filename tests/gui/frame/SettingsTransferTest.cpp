@@ -10,7 +10,6 @@
 #include "ui/options/OptionControlIds.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
