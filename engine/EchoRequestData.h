@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -17,6 +18,11 @@ struct EchoRequestData {
 
     // The data and two zero bytes.
     quint16 requestSize() const { return quint16(dataLength + 2); }
+    // The request's bytes: the data and two zero bytes.
+    QByteArray payload() const
+    {
+        return QByteArray(reinterpret_cast<const char *>(bytes.data()), requestSize());
+    }
 
     static EchoRequestData fromPingData(const QString &pingData);
 };

@@ -19,13 +19,13 @@ QString NormalizeHostText(const QString &text)
 
 quint32 parseDottedAddress(const QString &host)
 {
-    // inet_addr() keeps the classic rules (a.b.c.d, a.b.c, a.b, a, each part
-    // decimal, octal or hex) and, like the original conversion, answers the
-    // all-ones value both for bad text and for 255.255.255.255.
+    // inet_addr() would take "10.0.0.1 foo" as 10.0.0.1 and ping an address
+    // the user never typed; inet_pton() accepts the whole text or nothing.
     const QByteArray bytes = host.toLocal8Bit();
-    if (bytes.contains('\0'))
+    in_addr address{};
+    if (bytes.contains('\0') || ::inet_pton(AF_INET, bytes.constData(), &address) != 1)
         return NoAddress;
-    return quint32(inet_addr(bytes.constData()));
+    return quint32(address.s_addr);
 }
 
 QString dottedAddress(quint32 address)

@@ -18,8 +18,10 @@ constexpr int MaxHostLength = 99;
 // "http://" deleted, case-sensitively, left to right.
 QString NormalizeHostText(const QString &text);
 
-// Dotted IPv4 text (also the short and hex/octal forms inet_addr accepts)
-// to an address in network byte order; NoAddress otherwise.
+// A text that is one dotted-quad IPv4 address and nothing else (inet_pton's
+// strict form: four decimal parts) to an address in network byte order;
+// NoAddress otherwise, so "10.0.0.1 foo" or "127.1" are names.
+// "255.255.255.255" is NoAddress too and is looked up as a name.
 quint32 parseDottedAddress(const QString &host);
 
 // Address in network byte order as a dotted quad.

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "platform/EchoService.h"
+#include "engine/PingStatistics.h"
 
 #include <QString>
 
 #include <QtGlobal>
 #include <atomic>
 
-// Which operation runs and how far it got. The flags and addresses are
-// atomics: workers and the UI thread read and write them without ordering
-// between them. The strings are guarded by the controller's string lock.
+// Which operation runs and how far it got. Only the controller writes it, on
+// the UI thread; the flags are atomics because other threads may read them.
+// The strings are guarded by the controller's string lock.
 struct OperationState {
     std::atomic<bool> m_bPinging{false};
     std::atomic<bool> m_bPingWorkerRunning{false};
@@ -31,16 +31,11 @@ struct OperationState {
     std::atomic<quintptr> m_hAsyncLookup{0}; // pending name resolution, 0 = none
     std::atomic<int> m_bLocalLookup{0};
 
-    // The echo service handle of the running worker, -1 = none.
-    std::atomic<int> m_hICMPHandle{platform::EchoService::InvalidHandle};
-
-    // Continuous run totals: written by the cycle's worker, read by the
-    // summary while that worker waits or when none runs.
-    std::atomic<quint32> m_nContSent{0};
-    std::atomic<quint32> m_nContReceived{0};
-    std::atomic<quint32> m_nContTotalRTT{0};
-    std::atomic<quint32> m_nContMaxRTT{0};
-    std::atomic<quint32> m_nContMinRTT{0};
+    // The continuous run's totals (sent, received, total, largest and
+    // smallest round trip): reset by the Ping command that starts the run,
+    // written only by the running cycle's worker, read by the summary after
+    // that cycle's last report or during the wait between cycles.
+    PingCounts m_contTotals;
     std::atomic<int> m_nCountdown{0};
 
     // Any operation in progress, for the commands' enabled states.

@@ -2,8 +2,10 @@
 
 #include "engine/EchoRequestData.h"
 #include "engine/HostText.h"
-#include "engine/ProbeController.h"
+#include "engine/ProbeSettings.h"
+#include "engine/RunContext.h"
 #include "output/RtfEscape.h"
+#include "platform/EchoService.h"
 #include "platform/IpStatus.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
@@ -12,105 +14,132 @@
 #include <algorithm>
 #include <cstring>
 
-using platform::EchoReply;
-using platform::EchoService;
+using platform::EchoOutcome;
+using platform::EchoResult;
 
 namespace {
 // Every ping request leaves with this time-to-live.
-constexpr quint8 PingTtl = 200;
+constexpr int PingTtl = 200;
+
+// The status a failure row shows. A request the kernel refused as larger
+// than the path allows with don't-fragment on gets the hint to switch
+// don't-fragment off (status 0 with don't-fragment, as EchoStatusText reads
+// it); every other failure shows its own status.
+quint32 failureStatus(const EchoResult &result, bool dontFragment)
+{
+    if (dontFragment && result.outcome == EchoOutcome::SendFailed
+        && result.status == IpStatus::PacketTooBig)
+        return IpStatus::Success;
+    return result.status;
+}
 } // namespace
 
-PingRequestLoop::PingRequestLoop(ProbeController &frame, PingTally &tally, Rules rules)
-    : m_frame(frame), m_tally(tally), m_rules(rules)
+PingRequestLoop::PingRequestLoop(RunContext &run, int handle, PingCounts &counts, Rules rules)
+    : m_run(run)
+    , m_handle(handle)
+    , m_counts(counts)
+    , m_rules(rules)
+    , m_dontFragment(run.settings.m_bDontFragment)
+    , m_request(EchoRequestData::fromPingData(run.pingData).payload())
+    , m_addressText(HostText::dottedAddress(run.currentAddress))
 {
-    m_options.ttl = PingTtl;
-    m_options.tos = 0;
-    m_options.flags = frame.settings().m_bDontFragment ? platform::IpFlagDontFragment : 0;
 }
 
 void PingRequestLoop::setPingingStatus()
 {
-    const QString status = m_frame.state().m_bResolvedFromName
-        ? formatString(loadString(StringId::StatusPingingResolved), {m_host, m_addressText})
-        : formatString(loadString(StringId::StatusPinging), {m_host});
-    m_frame.setStatus(status);
-    m_frame.sendStatusRefresh();
+    const QString status = m_run.resolvedFromName
+        ? formatString(loadString(StringId::StatusPingingResolved), {m_run.host, m_addressText})
+        : formatString(loadString(StringId::StatusPinging), {m_run.host});
+    m_run.reports.status(status);
 }
 
 void PingRequestLoop::run()
 {
-    OperationState &state = m_frame.state();
-    ProbeSettings &settings = m_frame.settings();
-
-    m_host = m_frame.hostText();
-    m_addressText = HostText::dottedAddress(state.m_dwCurrentAddr);
-    m_request = EchoRequestData::fromPingData(m_frame.pingData());
-
+    const ProbeSettings &settings = m_run.settings;
     // The count is re-read every round: a change in the options pane takes
-    // effect from the next request.
+    // effect from the next request. A stop is honoured before every echo
+    // and after it.
     for (quint32 round = 1; settings.m_nPackets >= 1 && round <= quint32(settings.m_nPackets.load());
          ++round) {
-        sendRequest(m_tally.countSent());
-        if (state.m_bCancel || state.m_bClosing) {
-            m_frame.sendResultText(loadString(StringId::RtfPingCanceled), 3);
+        if (!m_run.stop.stopping())
+            sendRequest();
+        if (m_run.stop.stopping()) {
+            m_run.reports.resultText(loadString(StringId::RtfPingCanceled), 3);
             break;
         }
     }
 }
 
-void PingRequestLoop::sendRequest(quint32 number)
+void PingRequestLoop::sendRequest()
 {
-    OperationState &state = m_frame.state();
-    const ProbeSettings &settings = m_frame.settings();
-
-    m_reply.fill(0);
+    const ProbeSettings &settings = m_run.settings;
+    const quint64 number = m_counts.sent + 1;
     setPingingStatus();
-    const quint32 destination = state.m_dwDestAddr;
-    const quint32 replies = m_frame.echoService().sendEcho(
-        state.m_hICMPHandle, destination, m_request.bytes.data(), m_request.requestSize(), &m_options,
-        m_reply.data(), EchoService::replyBufferSizeFor(m_request.requestSize()),
-        quint32(settings.m_nTimeout) * 1000u);
-    const auto *reply = reinterpret_cast<const EchoReply *>(m_reply.data());
-    const bool stopping = state.m_bCancel || state.m_bClosing;
 
-    if (replies > 0 && reply->address == destination) {
-        m_tally.countReply(reply->roundTripTime);
-        state.m_dwCurrentAddr = reply->address;
-        m_addressText = HostText::dottedAddress(reply->address);
-        if (settings.m_bVerbose) {
-            // The echoed data is the request's text plus its two zero bytes.
-            const quint32 bytesReceived = std::max(int(reply->dataSize) - 2, 0);
-            m_frame.sendResultText(formatString(loadString(StringId::PingReplyRow),
-                                                {number, m_addressText, reply->roundTripTime,
-                                                 quint32(reply->options.ttl), bytesReceived}),
-                                   0);
-        }
-        if (settings.m_bShowReturnedData && !(m_rules.quietWhenStopping && stopping)) {
-            // The request carried the low byte of each character, so Latin-1
-            // turns the echoed bytes back into the same characters.
-            const char *data = static_cast<const char *>(reply->data);
-            const QString returned =
-                data ? QString::fromLatin1(data, qsizetype(::strnlen(data, reply->dataSize)))
-                     : QString();
-            m_frame.sendResultText(
-                formatString(loadString(StringId::ReturnedDataRow), {escapeRtf(returned)}), 0);
-        }
-    } else if (replies > 0) {
-        if (settings.m_bVerbose) {
-            state.m_dwCurrentAddr = reply->address;
-            m_frame.sendResultText(formatString(loadString(StringId::RtfHostResponded),
-                                                {HostText::dottedAddress(reply->address)}),
-                                   m_rules.otherHostStyle);
-        }
-    } else if (settings.m_bVerbose && state.m_hICMPHandle != EchoService::InvalidHandle
-               && reply->status != IpStatus::Interrupted
-               && !(m_rules.quietWhenStopping && state.m_bClosing)) {
-        // An echo cut short by a cancel timed nothing out: no row for it.
-        EchoFailureMessage failure;
-        failure.status = reply->status;
-        failure.sequence = number;
-        failure.hop = 0;
-        failure.rowKind = quint32(EchoFailureRow::Ping);
-        m_frame.sendEchoFailure(failure);
+    platform::EchoRequest request;
+    request.destination = m_run.destination;
+    request.data = m_request;
+    request.ttl = PingTtl;
+    request.dontFragment = m_dontFragment;
+    request.timeout = std::chrono::milliseconds(quint32(settings.m_nTimeout) * 1000u);
+    const EchoResult result = m_run.echo.echo(m_handle, request);
+
+    // Cut short by a cancel or the close: nothing timed out, nothing is lost.
+    if (result.outcome == EchoOutcome::Interrupted)
+        return;
+    ++m_counts.sent;
+
+    if (result.isReplyFrom(m_run.destination)) {
+        m_counts.countReply(result.roundTripMs());
+        writeReply(number, result);
+    } else if (result.answered() && result.address != m_run.destination) {
+        // A router answered for the destination (unreachable, time exceeded,
+        // fragmentation needed ...).
+        if (settings.m_bVerbose)
+            m_run.reports.resultText(formatString(loadString(StringId::RtfHostResponded),
+                                                  {HostText::dottedAddress(result.address)}),
+                                     m_rules.otherHostStyle);
+    } else {
+        writeFailure(number, result);
     }
+}
+
+void PingRequestLoop::writeReply(quint64 number, const EchoResult &result)
+{
+    const ProbeSettings &settings = m_run.settings;
+    const bool stopping = m_run.stop.stopping();
+    m_addressText = HostText::dottedAddress(result.address);
+    if (settings.m_bVerbose) {
+        // The request's text went out with two zero bytes after it.
+        const quint32 bytesReceived = quint32(std::max<qsizetype>(result.data.size() - 2, 0));
+        m_run.reports.resultText(formatString(loadString(StringId::PingReplyRow),
+                                              {QString::number(number), m_addressText,
+                                               result.roundTripMs(), quint32(result.ttl),
+                                               bytesReceived}),
+                                 0);
+    }
+    if (settings.m_bShowReturnedData && !(m_rules.quietWhenStopping && stopping)) {
+        // The request carried the low byte of each character, so Latin-1
+        // turns the echoed bytes back into the same characters; the text
+        // ends at the first zero byte.
+        const QByteArray &data = result.data;
+        const QString returned = QString::fromLatin1(
+            data.constData(), qsizetype(::strnlen(data.constData(), std::size_t(data.size()))));
+        m_run.reports.resultText(
+            formatString(loadString(StringId::ReturnedDataRow), {escapeRtf(returned)}), 0);
+    }
+}
+
+void PingRequestLoop::writeFailure(quint64 number, const EchoResult &result)
+{
+    if (!m_run.settings.m_bVerbose || (m_rules.quietWhenStopping && m_run.stop.closing()))
+        return;
+    // An error from the destination itself (a firewall's port unreachable
+    // or prohibited), a time-out, or a request the kernel refused.
+    EchoFailureMessage failure;
+    failure.status = failureStatus(result, m_dontFragment);
+    failure.sequence = quint32(number);
+    failure.hop = 0;
+    failure.rowKind = quint32(EchoFailureRow::Ping);
+    m_run.reports.echoFailure(failure);
 }

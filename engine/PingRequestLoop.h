@@ -1,51 +1,48 @@
 #pragma once
 
-#include "engine/EchoRequestData.h"
-#include "platform/EchoService.h"
+#include "engine/PingStatistics.h"
 
-#include <array>
-
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
-class ProbeController;
-
-// Where a ping loop's counts go: local counters for a single run, the
-// frame's run totals for a continuous cycle.
-class PingTally {
-public:
-    virtual ~PingTally() = default;
-    // Counts one request; returns the ping number its row shows.
-    virtual quint32 countSent() = 0;
-    // Counts one valid reply and its round-trip time.
-    virtual void countReply(quint32 roundTripTime) = 0;
-};
+class RunContext;
+namespace platform {
+struct EchoResult;
+}
 
 // The request loop both ping workers share: the request options and data,
-// the status text, the echo, and the reply, failure and cancel rows.
+// the status text, the echo, and the reply, failure and cancel rows. Counts
+// go into `counts`: the run's own for a single run, the run's totals for a
+// continuous cycle, so row numbers keep counting across cycles.
+//
+// Counting: an echo is sent when it left and was answered, timed out or
+// failed; an echo that a cancel or the close cut short is neither sent nor
+// lost. Received is only an echo reply from the destination itself.
 class PingRequestLoop {
 public:
     struct Rules {
         int otherHostStyle = 1;         // style of the "HOST ... RESPONDED" line
-        bool quietWhenStopping = false; // no data or failure rows once cancel/closing is set
+        bool quietWhenStopping = false; // no data or failure rows once a stop was asked
     };
 
-    PingRequestLoop(ProbeController &frame, PingTally &tally, Rules rules);
+    PingRequestLoop(RunContext &run, int handle, PingCounts &counts, Rules rules);
 
     // Runs requests 1 .. m_nPackets (re-read every round) until done, or
-    // until cancel or closing is set after an echo.
+    // until a cancel or the close.
     void run();
 
 private:
-    void sendRequest(quint32 number);
+    void sendRequest();
+    void writeReply(quint64 number, const platform::EchoResult &result);
+    void writeFailure(quint64 number, const platform::EchoResult &result);
     void setPingingStatus();
 
-    ProbeController &m_frame;
-    PingTally &m_tally;
+    RunContext &m_run;
+    const int m_handle;
+    PingCounts &m_counts;
     const Rules m_rules;
-    platform::IpOptionInformation m_options;
-    QString m_host;
+    const bool m_dontFragment;
+    QByteArray m_request;
     QString m_addressText;
-    EchoRequestData m_request;
-    // Zeroed before every request; starts with the reply record.
-    alignas(platform::EchoReply) std::array<unsigned char, EchoRequestData::BufferSize> m_reply{};
 };

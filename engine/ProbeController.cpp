@@ -4,6 +4,7 @@
 #include "engine/FrameInterface.h"
 #include "engine/HostText.h"
 #include "engine/ContinuousPingWorker.h"
+#include "engine/PingStatistics.h"
 #include "engine/PingWorker.h"
 #include "engine/TraceWorker.h"
 #include "engine/WinsockErrorText.h"
@@ -20,29 +21,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include <functional>
-
+#include <algorithm>
 #include <system_error>
-
-namespace {
-
-// Runs a local event loop until done() holds. A worker's report wakes the
-// loop at once; the timer only re-checks flags that change without an event.
-void processEventsUntil(const std::function<bool()> &done)
-{
-    if (done())
-        return;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(10);
-    loop.exec();
-}
-
-} // namespace
 
 ProbeController::ProbeController(FrameInterface &frame, ResultWriter &writer,
                                  platform::EchoService &echo, QObject *parent)
@@ -113,42 +93,41 @@ void ProbeController::OnPing()
         m_state.m_bCancel = true;
         cancelLookupIfPending();
         setStatus(loadString(StringId::StatusCancelingPing));
-        m_state.m_bCancel = true;
         m_frame.RefreshBars();
         if (m_nOsMajorVersion > 5)
             AppendResult(loadString(StringId::RtfCancelingPing), QString(), 1);
-        // The worker sees the flag as soon as its pending echo returns; wake
-        // that echo so a long time-out does not hold the cancel up.
-        interruptEcho();
+        // The worker sees the stop before its next echo; the pending one is
+        // woken so that a long time-out does not hold the cancel up.
+        stopRun(false);
+        if (!m_state.m_bPinging) {
+            // The cancel withdrew the name resolution: no worker will end
+            // the operation and say so.
+            setStatus(loadString(StringId::StatusReady));
+            m_frame.RefreshBars();
+        }
         return;
     }
     if (m_state.m_bContinuousActive) {
         cancelLookupIfPending();
-        stopCountdownTimerNow();
+        stopContinuousTimers();
         m_state.m_bCancel = true;
         setStatus(loadString(StringId::StatusCancelingPing));
         m_frame.RefreshBars();
         if (!m_state.m_bContWorkerRunning) {
             // Waiting between cycles: the run ends here, with its summary.
-            m_cycleTimer.stop();
             m_state.m_bContinuousActive = false;
             ContinuousSummary();
         } else {
-            // The running cycle ends the run; wake its pending echo.
-            interruptEcho();
+            // The running cycle ends the run at its last report.
+            stopRun(false);
         }
         return;
     }
-    m_state.m_hICMPHandle = platform::EchoService::InvalidHandle;
     m_state.m_bCancel = false;
     m_state.m_bResolvedFromName = 0;
     if (m_settings.m_bContinuous) {
         m_state.m_bContinuousActive = true;
-        m_state.m_nContSent = 0;
-        m_state.m_nContReceived = 0;
-        m_state.m_nContMaxRTT = 0;
-        m_state.m_nContMinRTT = 0;
-        m_state.m_nContTotalRTT = 0;
+        m_state.m_contTotals = {};
         const QString host = HostText::NormalizeHostText(m_frame.hostBoxText());
         AppendStamped(formatString(loadString(StringId::StartContinuousPingLine),
                                    {escapeRtf(host), QStringLiteral("%s")}));
@@ -170,41 +149,27 @@ void ProbeController::OnTrace()
         // to close the handle under the worker (the older systems' path).
         if (m_nOsMajorVersion > 5)
             AppendResult(loadString(StringId::RtfCancelingTrace), QString(), 1);
-        interruptEcho();
-        setStatus(loadString(StringId::StatusCancellingTrace));
+        stopRun(false);
+        // The cancel withdrew the name resolution: nothing else ends it.
+        setStatus(loadString(m_state.m_bTracing ? StringId::StatusCancellingTrace : StringId::StatusReady));
         m_frame.RefreshBars();
         return;
     }
     m_state.m_bCancel = false;
     m_state.m_bResolvedFromName = 0;
     m_state.m_bTracing = true;
-    m_state.m_hICMPHandle = platform::EchoService::InvalidHandle;
     StartOperation();
 }
 
 void ProbeController::ContinuousSummary()
 {
     if (!m_state.m_bClosing) {
-        const quint32 sent = m_state.m_nContSent;
-        const quint32 received = m_state.m_nContReceived;
-        if (received > 0)
-            AppendResult(loadString(StringId::RtfPingSuccessful), QString(), 2);
-        else
-            AppendResult(loadString(StringId::RtfPingUnsuccessful), QString(), 3);
+        const PingCounts &totals = m_state.m_contTotals;
+        const PingSummaryLine outcome = pingOutcomeLine(totals);
+        AppendResult(outcome.text, QString(), outcome.style);
         if (m_settings.m_bStatistics) {
-            if (sent > 0) {
-                const double loss = (100.0 / sent) * (sent - received);
-                AppendResult(formatString(loadString(StringId::PingLossLine),
-                                          {received, sent, loss, QStringLiteral("%")}),
-                             QString(), 0);
-            }
-            if (received > 0) {
-                const qint32 average = qint32(m_state.m_nContTotalRTT) / qint32(received);
-                AppendResult(formatString(loadString(StringId::PingRttLine),
-                                          {qint32(m_state.m_nContMaxRTT.load()),
-                                           qint32(m_state.m_nContMinRTT.load()), average}),
-                             QString(), 0);
-            }
+            for (const PingSummaryLine &line : pingStatisticsLines(totals))
+                AppendResult(line.text, QString(), line.style);
         }
     }
     setStatus(loadString(StringId::StatusReady));
@@ -284,26 +249,109 @@ void ProbeController::StartOperation()
 
 void ProbeController::startWorker(WorkerKind kind)
 {
-    ++m_liveWorkers;
+    auto run = std::make_shared<RunContext>(kind, m_settings, m_echo, static_cast<RunReports &>(*this));
+    run->host = hostText();
+    run->pingData = pingData();
+    run->destination = m_state.m_dwDestAddr;
+    run->resolvedFromName = m_state.m_bResolvedFromName != 0;
+    run->currentAddress = run->resolvedFromName ? quint32(m_state.m_dwCurrentAddr) : run->destination;
+    if (kind == WorkerKind::ContinuousPing)
+        run->totals = &m_state.m_contTotals;
+
+    switch (kind) {
+    case WorkerKind::Ping: m_state.m_bPingWorkerRunning = true; break;
+    case WorkerKind::ContinuousPing:
+        // The cycle runs: the countdown to it is over.
+        m_countdownTimer.stop();
+        m_state.m_bContWorkerRunning = true;
+        break;
+    case WorkerKind::Trace: m_state.m_bTraceWorkerRunning = true; break;
+    }
     try {
-        std::thread worker([this, kind] {
-            switch (kind) {
-            case WorkerKind::Ping: PingWorker(*this); break;
-            case WorkerKind::ContinuousPing: ContinuousPingWorker(*this); break;
-            case WorkerKind::Trace: TraceWorker(*this); break;
+        m_workers.emplace_back([this, run] {
+            switch (run->kind) {
+            case WorkerKind::Ping: PingWorker(*run); break;
+            case WorkerKind::ContinuousPing: ContinuousPingWorker(*run); break;
+            case WorkerKind::Trace: TraceWorker(*run); break;
             }
-            --m_liveWorkers;
+            // The thread's last act: the controller joins it and, with the
+            // last one, tells the close that every worker has ended.
+            QMetaObject::invokeMethod(
+                this, [this, id = std::this_thread::get_id()] { onWorkerExited(id); },
+                Qt::QueuedConnection);
         });
-        m_pWorkerThread = worker.get_id();
-        worker.detach();
+        m_pWorkerThread = m_workers.back().get_id();
+        m_run = std::move(run);
     } catch (const std::system_error &) {
         // EAGAIN: the system refused another thread.
-        --m_liveWorkers;
+        m_state.m_bPingWorkerRunning = false;
+        m_state.m_bContWorkerRunning = false;
+        m_state.m_bTraceWorkerRunning = false;
         m_frame.showPlainMessage(loadString(kind == WorkerKind::Trace ? StringId::MsgTraceThreadFailed
                                                                       : StringId::MsgPingThreadFailed),
                                  PlainBoxIcon::Warning);
         endOperation();
         setStatus(loadString(StringId::StatusReady));
+    }
+}
+
+void ProbeController::onWorkerExited(std::thread::id id)
+{
+    const auto it = std::find_if(m_workers.begin(), m_workers.end(),
+                                 [id](const std::thread &worker) { return worker.get_id() == id; });
+    if (it != m_workers.end()) {
+        // The thread has nothing left to do but return.
+        it->join();
+        m_workers.erase(it);
+    }
+    if (m_workers.empty())
+        emit workersEnded();
+}
+
+void ProbeController::onRunFinished(RunContext &run)
+{
+    if (m_run.get() == &run)
+        m_run.reset();
+    const bool closing = m_state.m_bClosing;
+    switch (run.kind) {
+    case WorkerKind::Ping:
+        m_state.m_bPingWorkerRunning = false;
+        m_state.m_bLookingUp = false;
+        m_state.m_bTracing = false;
+        m_state.m_bPinging = false;
+        if (!closing) {
+            setStatus(loadString(StringId::StatusReady));
+            m_frame.RefreshBars();
+        }
+        // Switched on during the run: a continuous run starts right away.
+        if (!run.handleFailed && !closing && m_settings.m_bContinuous)
+            OnPing();
+        break;
+    case WorkerKind::ContinuousPing: {
+        m_state.m_bContWorkerRunning = false;
+        const bool stopping = run.stop.stopping() || m_state.m_bCancel || closing;
+        if (run.handleFailed || stopping || !m_settings.m_bContinuous) {
+            m_state.m_bContinuousActive = false;
+            stopContinuousTimers();
+            ContinuousSummary();
+        } else if (m_state.m_bContinuousActive) {
+            scheduleNextCycle();
+        }
+        m_state.m_bLookingUp = false;
+        m_state.m_bTracing = false;
+        m_frame.RefreshBars();
+        break;
+    }
+    case WorkerKind::Trace:
+        m_state.m_bTraceWorkerRunning = false;
+        m_state.m_bLookingUp = false;
+        m_state.m_bTracing = false;
+        m_state.m_bPinging = false;
+        if (!closing) {
+            setStatus(loadString(StringId::StatusReady));
+            m_frame.RefreshBars();
+        }
+        break;
     }
 }
 
@@ -323,16 +371,10 @@ void ProbeController::stopContinuousTimers()
     m_countdownTimer.stop();
 }
 
-void ProbeController::stopCountdownTimerNow()
-{
-    m_countdownTimer.stop();
-}
-
 void ProbeController::onCycleTimer()
 {
-    // The cycle's worker stops the countdown too, but only through a queued
-    // call; a tick landing before that would count past 1.
-    stopCountdownTimerNow();
+    // A tick landing after this would count past 1.
+    m_countdownTimer.stop();
     // The next cycle reads the host box again: a host changed during the
     // wait is pinged from now on.
     StartOperation();
@@ -355,11 +397,33 @@ void ProbeController::onCountdownTimer()
     m_frame.RefreshBars();
 }
 
-void ProbeController::interruptEcho()
+void ProbeController::scheduleNextCycle()
 {
-    const int handle = m_state.m_hICMPHandle;
-    if (handle != platform::EchoService::InvalidHandle)
-        m_echo.interrupt(handle);
+    // A cancel or the close may have come while the cycle's last report was
+    // on its way: then there is no next cycle.
+    if (m_state.m_bClosing || m_state.m_bCancel || !m_state.m_bContinuousActive)
+        return;
+    const int interval = m_settings.m_nContInterval;
+    m_state.m_nCountdown = interval;
+    m_cycleTimer.start(interval * 1000);
+    setStatus(formatString(loadString(StringId::StatusContinuousWait), {quint32(interval)}));
+    m_frame.RefreshBars();
+    m_countdownTimer.start(1000);
+}
+
+void ProbeController::stopRun(bool closing)
+{
+    if (m_run) {
+        if (closing)
+            m_run->stop.close();
+        else
+            m_run->stop.cancel();
+    }
+    // An abandoned hop look-up's answer is dropped whenever it comes.
+    if (m_hopLookup != 0) {
+        m_resolver.cancel(m_hopLookup);
+        m_hopLookup = 0;
+    }
 }
 
 void ProbeController::closeRunningOperations()
@@ -378,22 +442,28 @@ void ProbeController::closeRunningOperations()
         }
     }
     // A pending resolution would hold the close up until its name server
-    // answers or gives up; no worker runs while it is pending.
+    // answers or gives up.
     withdrawPendingLookup();
-    // Workers test the closing flag after every echo; wake the pending one.
-    interruptEcho();
-    // Workers block in their reports until this thread handles them, so keep
-    // processing events. The live count also covers a worker's last steps
-    // after it has cleared its flags.
-    processEventsUntil([this] {
-        return !m_state.m_bPinging && !m_state.m_bPingWorkerRunning && !m_state.m_bTracing
-            && !m_state.m_bTraceWorkerRunning && !m_state.m_bContWorkerRunning && !workerAlive();
-    });
+    stopContinuousTimers();
+    stopRun(true);
+    if (workerAlive()) {
+        // Workers block in their reports until this thread handles them, so
+        // keep processing events until the last one has ended.
+        QEventLoop loop;
+        connect(this, &ProbeController::workersEnded, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    // What no worker ends by itself: a continuous run waiting for its next
+    // cycle.
+    endOperation();
 }
 
 void ProbeController::ShowEchoFailure(const EchoFailureMessage &message)
 {
-    const QString text = EchoStatusText(message.status, m_settings.m_bDontFragment);
+    // A trace never sets don't-fragment, so only ping rows may give its hint.
+    const bool dontFragment =
+        EchoFailureRow(message.rowKind) == EchoFailureRow::Ping && m_settings.m_bDontFragment;
+    const QString text = EchoStatusText(message.status, dontFragment);
     QString row;
     switch (EchoFailureRow(message.rowKind)) {
     case EchoFailureRow::Ping:
@@ -416,7 +486,7 @@ void ProbeController::sendToFrame(Handler &&handler)
     QMetaObject::invokeMethod(this, std::forward<Handler>(handler), Qt::BlockingQueuedConnection);
 }
 
-void ProbeController::sendResultText(const QString &text, int style)
+void ProbeController::resultText(const QString &text, int style)
 {
     const ResultTextMessage message{text, QString(), style};
     sendToFrame([this, &message] {
@@ -424,56 +494,48 @@ void ProbeController::sendResultText(const QString &text, int style)
     });
 }
 
-void ProbeController::sendStatusRefresh()
+void ProbeController::status(const QString &text, bool refresh)
 {
-    sendToFrame([this] { m_frame.RefreshBars(); });
+    setStatus(text);
+    if (refresh)
+        sendToFrame([this] { m_frame.RefreshBars(); });
 }
 
-void ProbeController::sendEchoFailure(const EchoFailureMessage &message)
+void ProbeController::echoFailure(const EchoFailureMessage &message)
 {
     sendToFrame([this, &message] { ShowEchoFailure(message); });
 }
 
-void ProbeController::sendRestartPing()
-{
-    // A restart that arrives while the window closes must not start a run.
-    sendToFrame([this] {
-        if (!m_state.m_bClosing)
-            OnPing();
-    });
-}
-
-void ProbeController::showWorkerWarning(const QString &text)
+void ProbeController::warning(const QString &text)
 {
     sendToFrame([this, &text] { m_frame.showPlainMessage(text, PlainBoxIcon::Warning); });
 }
 
-void ProbeController::requestBeep()
+void ProbeController::beep()
 {
     QMetaObject::invokeMethod(this, [this] { m_frame.beep(); }, Qt::QueuedConnection);
 }
 
-void ProbeController::sendContinuousDone()
+std::optional<std::optional<QString>> ProbeController::hopName(RunContext &run, quint32 address)
 {
-    sendToFrame([this] { ContinuousSummary(); });
+    run.stop.expectHopName();
+    bool asked = false;
+    sendToFrame([&] {
+        if (run.stop.stopping())
+            return;
+        m_hopLookup = m_resolver.requestByAddress(address);
+        asked = m_hopLookup != 0;
+    });
+    if (!asked) {
+        if (run.stop.stopping())
+            return std::nullopt;
+        // The resolver refused the request: the hop has no name to show.
+        return std::optional<QString>();
+    }
+    return run.stop.waitHopName();
 }
 
-void ProbeController::stopCountdownTimer()
+void ProbeController::finished(RunContext &run)
 {
-    QMetaObject::invokeMethod(this, [this] { stopCountdownTimerNow(); }, Qt::QueuedConnection);
-}
-
-void ProbeController::scheduleNextCycle()
-{
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const int interval = m_settings.m_nContInterval;
-            m_state.m_nCountdown = interval;
-            m_cycleTimer.start(interval * 1000);
-            setStatus(formatString(loadString(StringId::StatusContinuousWait), {quint32(interval)}));
-            m_frame.RefreshBars();
-            m_countdownTimer.start(1000);
-        },
-        Qt::QueuedConnection);
+    sendToFrame([this, &run] { onRunFinished(run); });
 }

@@ -3,6 +3,7 @@
 #include "engine/CWinsock.h"
 #include "engine/OperationState.h"
 #include "engine/ProbeSettings.h"
+#include "engine/RunContext.h"
 #include "engine/WorkerMessages.h"
 #include "platform/HostEntry.h"
 #include "platform/HostResolver.h"
@@ -11,7 +12,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include <atomic>
+#include <list>
 #include <memory>
 #include <thread>
 
@@ -26,11 +27,13 @@ class EchoService;
 // and is owned by the main frame.
 //
 // Threads: commands, message handlers and all output run on the UI thread.
-// At most one worker thread runs at a time; it reads the settings and state
-// directly and reports only through the send*() calls below, which block the
-// worker until the UI thread has handled the report. The UI thread never
-// waits for a worker without processing events.
-class ProbeController : public QObject {
+// At most one worker thread runs at a time. It gets a RunContext (live
+// options, a snapshot of host and address, a stop token) and reports only
+// through RunReports, whose calls block the worker until the UI thread has
+// handled them. Only the controller sets and clears the operation flags:
+// set before a worker starts, cleared at the worker's last report. The UI
+// thread never waits for a worker without processing events.
+class ProbeController : public QObject, private RunReports {
     Q_OBJECT
 public:
     ProbeController(FrameInterface &frame, ResultWriter &writer, platform::EchoService &echo,
@@ -87,38 +90,32 @@ public:
     void AppendStamped(const QString &text);
     void ShowEchoFailure(const EchoFailureMessage &message);
 
-    // Worker side: each blocks until the UI thread has handled it. Never call
-    // them on the UI thread.
-    void sendResultText(const QString &text, int style);
-    void sendStatusRefresh();
-    void sendEchoFailure(const EchoFailureMessage &message);
-    void sendRestartPing();
-    void sendContinuousDone();
-    void showWorkerWarning(const QString &text);
-    void requestBeep();
-    // The continuous run's timers live on the UI thread; a cycle's worker
-    // asks for them through queued calls.
-    void stopCountdownTimer();
-    void scheduleNextCycle();
-
     // The system's major version for the version-dependent paths of the
     // cancel commands: this platform's echo waits can be interrupted, so it
     // always behaves like a current system.
     static constexpr unsigned m_nOsMajorVersion = 6;
 
     // True while any worker thread is still alive (also in its last steps).
-    bool workerAlive() const { return m_liveWorkers.load() > 0; }
+    bool workerAlive() const { return !m_workers.empty(); }
+
+signals:
+    // The last worker thread has ended.
+    void workersEnded();
 
 private:
-    enum class WorkerKind { Ping, ContinuousPing, Trace };
+    using WorkerKind = RunContext::Kind;
 
     void startWorker(WorkerKind kind);
+    void onWorkerExited(std::thread::id id);
+    void onRunFinished(RunContext &run);
     void endOperation();
     void stopContinuousTimers();
-    void stopCountdownTimerNow();
     void onCycleTimer();
     void onCountdownTimer();
-    void interruptEcho();
+    void scheduleNextCycle();
+    // Stops the running worker's run (cancel or close) and abandons its
+    // pending hop look-up.
+    void stopRun(bool closing);
     void cancelLookupIfPending();
     void withdrawPendingLookup();
     void writeLookupStartLine(const QString &host);
@@ -128,6 +125,15 @@ private:
     void onCommandHostResolved(int error, const platform::HostEntry &entry);
     template <typename Handler>
     void sendToFrame(Handler &&handler);
+
+    // RunReports: called on the worker's thread.
+    void resultText(const QString &text, int style) override;
+    void status(const QString &text, bool refresh) override;
+    void echoFailure(const EchoFailureMessage &message) override;
+    void warning(const QString &text) override;
+    void beep() override;
+    std::optional<std::optional<QString>> hopName(RunContext &run, quint32 address) override;
+    void finished(RunContext &run) override;
 
     FrameInterface &m_frame;
     ResultWriter &m_writer;
@@ -141,8 +147,10 @@ private:
     QTimer m_cycleTimer;
     QTimer m_countdownTimer;
 
-    std::thread::id m_pWorkerThread;    // the worker last started; never joined
-    std::atomic<int> m_liveWorkers{0};  // atomic: decremented by each worker as its last act
+    std::thread::id m_pWorkerThread;       // the worker last started
+    std::list<std::thread> m_workers;      // started and not joined yet
+    std::shared_ptr<RunContext> m_run;     // the worker's run until its last report
+    platform::HostResolver::Handle m_hopLookup = 0; // the run's pending hop look-up
 
     platform::HostResolver m_resolver;
     platform::HostResolver::Handle m_localLookup = 0; // the start-up lookup of the local host

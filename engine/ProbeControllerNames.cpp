@@ -110,7 +110,14 @@ void ProbeController::OnHostResolved(quintptr handle, int error, const platform:
 {
     // The resolver delivers only requests that were not withdrawn; an answer
     // that belongs to neither pending request is stale all the same.
-    if (handle != 0 && handle == m_localLookup) {
+    if (handle != 0 && handle == m_hopLookup) {
+        // A trace hop's name: the waiting worker takes it.
+        m_hopLookup = 0;
+        if (m_run)
+            m_run->stop.deliverHopName(error == 0 && !entry.officialName.isEmpty()
+                                           ? std::optional<QString>(QString::fromLocal8Bit(entry.officialName))
+                                           : std::nullopt);
+    } else if (handle != 0 && handle == m_localLookup) {
         onLocalHostResolved(error, entry);
         m_localLookup = 0;
         m_state.m_bLocalLookup = 0;
@@ -126,13 +133,18 @@ void ProbeController::onLocalHostResolved(int error, const platform::HostEntry &
     if (error != 0) {
         AppendResult(loadString(StringId::RtfLocalHostLookupFailed), WinsockErrorText(error), 1);
     } else {
-        m_state.m_dwCurrentAddr = entry.addresses.first();
+        // A command may have started before this answer: its address is not
+        // ours to change.
+        const bool ownsAddress = !m_state.anyOperation();
+        if (ownsAddress)
+            m_state.m_dwCurrentAddr = entry.addresses.first();
         m_frame.setMainWindowTitle(formatString(
             loadString(StringId::MainTitleLocalHost),
             {loadString(StringId::ProductText), QString::fromLocal8Bit(entry.officialName),
              HostText::dottedAddress(entry.addresses.first())}));
         for (qsizetype i = 1; i < entry.addresses.size(); ++i) {
-            m_state.m_dwCurrentAddr = entry.addresses.at(i);
+            if (ownsAddress)
+                m_state.m_dwCurrentAddr = entry.addresses.at(i);
             AppendResult(loadString(StringId::RtfAdditionalLocalAddress),
                          HostText::dottedAddress(entry.addresses.at(i)), 0);
         }

@@ -5,46 +5,96 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 namespace platform {
 
 namespace {
 
-// The reply buffer is plain bytes with no alignment promised, so the record
-// is copied in rather than written through a cast pointer.
-void writeRecord(void *replyBuffer, const EchoReply &record)
-{
-    std::memcpy(replyBuffer, &record, sizeof record);
-}
+// The system's ICMP sockets.
+class SocketBackend : public EchoBackend {
+public:
+    explicit SocketBackend(EchoSocketKind kind) : m_kind(kind) {}
+    std::shared_ptr<EchoChannel> open(int *error) override { return EchoSocket::open(m_kind, error); }
 
-quint32 milliseconds(std::chrono::steady_clock::duration duration)
-{
-    // Whole milliseconds, truncated, as the record has always carried them.
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
-    return ms <= 0 ? 0 : ms >= qint64(UINT_MAX) ? UINT_MAX : quint32(ms);
-}
+private:
+    const EchoSocketKind m_kind;
+};
 
 } // namespace
 
-EchoService::EchoService(EchoSocketKind kind) : m_kind(kind) {}
+quint32 EchoResult::roundTripMs() const
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(roundTrip).count();
+    return ms <= 0 ? 0 : ms >= qint64(UINT_MAX) ? UINT_MAX : quint32(ms);
+}
+
+bool EchoResult::isReplyFrom(quint32 destination) const
+{
+    return outcome == EchoOutcome::Answered && status == IpStatus::Success && address == destination;
+}
+
+EchoResult EchoResult::withOutcome(EchoOutcome outcome)
+{
+    EchoResult result;
+    result.outcome = outcome;
+    switch (outcome) {
+    case EchoOutcome::TimedOut: result.status = IpStatus::TimedOut; break;
+    case EchoOutcome::Interrupted: result.status = IpStatus::Interrupted; break;
+    case EchoOutcome::WaitFailed: result.status = IpStatus::GeneralFailure; break;
+    case EchoOutcome::Answered:
+    case EchoOutcome::SendFailed: break;
+    }
+    return result;
+}
+
+EchoResult EchoResult::sendFailed(int error)
+{
+    EchoResult result;
+    result.outcome = EchoOutcome::SendFailed;
+    result.error = error;
+    result.status = statusForSendError(error);
+    return result;
+}
+
+quint32 statusForSendError(int error)
+{
+    switch (error) {
+    case EMSGSIZE: return IpStatus::PacketTooBig;
+    case ENETUNREACH: return IpStatus::DestNetUnreachable;
+    case EHOSTUNREACH: return IpStatus::DestHostUnreachable;
+    case EACCES:
+    case EINVAL:
+    case EADDRNOTAVAIL: return IpStatus::BadDestination;
+    default: return IpStatus::GeneralFailure;
+    }
+}
+
+EchoService::EchoService(EchoSocketKind kind)
+    : m_kind(kind), m_backend(std::make_shared<SocketBackend>(kind))
+{
+}
+
+EchoService::EchoService(std::shared_ptr<EchoBackend> backend)
+    : m_kind(EchoSocketKind::Automatic), m_backend(std::move(backend))
+{
+}
 
 EchoService::~EchoService()
 {
-    std::map<int, std::shared_ptr<EchoSocket>> sockets;
+    std::map<int, std::shared_ptr<EchoChannel>> channels;
     {
         std::lock_guard lock(m_mutex);
-        sockets.swap(m_sockets);
+        channels.swap(m_channels);
     }
-    for (const auto &entry : sockets)
+    for (const auto &entry : channels)
         entry.second->close();
 }
 
 int EchoService::createHandle()
 {
     int error = 0;
-    auto socket = EchoSocket::open(m_kind, &error);
-    if (!socket) {
+    auto channel = m_backend->open(&error);
+    if (!channel) {
         m_lastError.store(error);
         return InvalidHandle;
     }
@@ -52,112 +102,67 @@ int EchoService::createHandle()
     // Handles count up and come round again only after INT_MAX handles, so a
     // stale handle kept by mistake finds nothing rather than a new socket.
     const auto advance = [this] { m_nextHandle = m_nextHandle == INT_MAX ? 1 : m_nextHandle + 1; };
-    while (m_sockets.contains(m_nextHandle))
+    while (m_channels.contains(m_nextHandle))
         advance();
     const int handle = m_nextHandle;
     advance();
-    m_sockets.emplace(handle, std::move(socket));
+    m_channels.emplace(handle, std::move(channel));
     return handle;
 }
 
 bool EchoService::closeHandle(int handle)
 {
-    std::shared_ptr<EchoSocket> socket;
+    std::shared_ptr<EchoChannel> channel;
     {
         std::lock_guard lock(m_mutex);
-        const auto it = m_sockets.find(handle);
-        if (it == m_sockets.end())
+        const auto it = m_channels.find(handle);
+        if (it == m_channels.end())
             return false;
-        socket = std::move(it->second);
-        m_sockets.erase(it);
+        channel = std::move(it->second);
+        m_channels.erase(it);
     }
     // A send in progress holds its own reference; it wakes up and returns,
     // and the descriptors close when it lets go.
-    socket->close();
+    channel->close();
     return true;
 }
 
 void EchoService::interrupt(int handle)
 {
-    if (const auto socket = find(handle))
-        socket->wake();
+    if (const auto channel = find(handle))
+        channel->wake();
 }
 
 EchoSocketKind EchoService::handleSocketKind(int handle) const
 {
-    const auto socket = find(handle);
-    return socket ? socket->kind() : EchoSocketKind::Automatic;
+    const auto channel = find(handle);
+    return channel ? channel->kind() : EchoSocketKind::Automatic;
 }
 
-std::shared_ptr<EchoSocket> EchoService::find(int handle) const
+std::size_t EchoService::openHandles() const
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_sockets.find(handle);
-    return it == m_sockets.end() ? nullptr : it->second;
+    return m_channels.size();
 }
 
-quint32 EchoService::sendEcho(int handle, quint32 destAddr, const void *requestData,
-                              quint16 requestSize, const IpOptionInformation *options,
-                              void *replyBuffer, quint32 replySize, quint32 timeoutMs)
+std::shared_ptr<EchoChannel> EchoService::find(int handle) const
 {
-    // EINVAL: no room for the reply record, or data announced but missing.
-    if (!replyBuffer || replySize < sizeof(EchoReply) || (!requestData && requestSize > 0)) {
-        m_lastError.store(EINVAL);
-        return 0;
-    }
-    const auto socket = find(handle);
-    if (!socket) {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_channels.find(handle);
+    return it == m_channels.end() ? nullptr : it->second;
+}
+
+EchoResult EchoService::echo(int handle, const EchoRequest &request)
+{
+    const auto channel = find(handle);
+    if (!channel) {
         m_lastError.store(EBADF);
-        return 0;
+        return EchoResult::sendFailed(EBADF);
     }
-
-    EchoSocket::Request request;
-    request.destination = destAddr;
-    request.payload = {static_cast<const quint8 *>(requestData), requestSize};
-    request.timeout = std::chrono::milliseconds(timeoutMs);
-    // Without options the system's default TTL, TOS 0, fragmentation
-    // allowed. IP options (optionsSize/optionsData) are not sent.
-    if (options) {
-        request.ttl = options->ttl;
-        request.tos = options->tos;
-        request.dontFragment = (options->flags & IpFlagDontFragment) != 0;
-    }
-
-    auto *const bytes = static_cast<quint8 *>(replyBuffer);
-    const std::span<quint8> dataOut(bytes + sizeof(EchoReply), replySize - sizeof(EchoReply));
-    const EchoSocket::Result result = socket->echo(request, dataOut);
-
-    EchoReply record;
-    switch (result.outcome) {
-    case EchoSocket::Outcome::Failed:
-        // Nothing went out: the caller's record stays as it was (zeroed).
+    EchoResult result = channel->echo(request);
+    if (result.outcome == EchoOutcome::SendFailed || result.outcome == EchoOutcome::WaitFailed)
         m_lastError.store(result.error);
-        return 0;
-    case EchoSocket::Outcome::WaitFailed:
-        m_lastError.store(result.error);
-        record.status = IpStatus::GeneralFailure;
-        writeRecord(replyBuffer, record);
-        return 0;
-    case EchoSocket::Outcome::TimedOut:
-        record.status = IpStatus::TimedOut;
-        writeRecord(replyBuffer, record);
-        return 0;
-    case EchoSocket::Outcome::Interrupted:
-        record.status = IpStatus::Interrupted;
-        writeRecord(replyBuffer, record);
-        return 0;
-    case EchoSocket::Outcome::Answered:
-        break;
-    }
-
-    record.address = result.address;
-    record.status = result.status;
-    record.roundTripTime = milliseconds(result.roundTrip);
-    record.dataSize = quint16(result.dataSize);
-    record.data = dataOut.data();
-    record.options.ttl = result.ttl;
-    writeRecord(replyBuffer, record);
-    return 1;
+    return result;
 }
 
 } // namespace platform

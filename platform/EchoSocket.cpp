@@ -50,19 +50,14 @@ timespec toTimespec(Clock::duration duration)
     return timespec{time_t(seconds.count()), long(nanoseconds.count())};
 }
 
-EchoSocket::Result failed(int error)
+EchoResult failed(int error)
 {
-    EchoSocket::Result result;
-    result.outcome = EchoSocket::Outcome::Failed;
-    result.error = error;
-    return result;
+    return EchoResult::sendFailed(error);
 }
 
-EchoSocket::Result withOutcome(EchoSocket::Outcome outcome)
+EchoResult withOutcome(EchoOutcome outcome)
 {
-    EchoSocket::Result result;
-    result.outcome = outcome;
-    return result;
+    return EchoResult::withOutcome(outcome);
 }
 
 } // namespace
@@ -201,7 +196,7 @@ void EchoSocket::silenceBell()
     }
 }
 
-int EchoSocket::applyOptions(const Request &request)
+int EchoSocket::applyOptions(const EchoRequest &request)
 {
     // Socket options persist, so only changes are passed to the kernel.
     const auto set = [this](int name, int value, int &current) {
@@ -240,11 +235,11 @@ void EchoSocket::discardErrorQueue()
     }
 }
 
-EchoSocket::Result EchoSocket::echo(const Request &request, std::span<quint8> dataOut)
+EchoResult EchoSocket::echo(const EchoRequest &request)
 {
     std::lock_guard lock(m_sendMutex);
     if (m_closed.load() || consumeWake())
-        return withOutcome(Outcome::Interrupted);
+        return withOutcome(EchoOutcome::Interrupted);
     if (const int error = applyOptions(request))
         return failed(error);
     // Errors still queued belong to earlier requests (answers that came
@@ -253,7 +248,9 @@ EchoSocket::Result EchoSocket::echo(const Request &request, std::span<quint8> da
         discardErrorQueue();
 
     const quint16 sequence = ++m_sequence;
-    icmp::buildEchoRequest(m_request, m_identifier, sequence, request.payload);
+    const std::span<const quint8> payload(reinterpret_cast<const quint8 *>(request.data.constData()),
+                                          std::size_t(request.data.size()));
+    icmp::buildEchoRequest(m_request, m_identifier, sequence, payload);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = request.destination;
@@ -279,19 +276,17 @@ EchoSocket::Result EchoSocket::echo(const Request &request, std::span<quint8> da
     }
 
     const icmp::EchoRequestKey key{request.destination, m_identifier, sequence,
-                                   m_kind == EchoSocketKind::Raw, request.payload};
-    return waitForAnswer(key, sentAt, request.timeout, dataOut);
+                                   m_kind == EchoSocketKind::Raw};
+    return waitForAnswer(key, sentAt, request.timeout);
 }
 
-EchoSocket::Result EchoSocket::waitForAnswer(const icmp::EchoRequestKey &key,
-                                             Clock::time_point sentAt,
-                                             std::chrono::milliseconds timeout,
-                                             std::span<quint8> dataOut)
+EchoResult EchoSocket::waitForAnswer(const icmp::EchoRequestKey &key, Clock::time_point sentAt,
+                                     std::chrono::milliseconds timeout)
 {
     // On loopback, and wherever the answer beats a system call, it is queued
     // already: look before polling. This is also the one look a time-out
     // of 0 gets.
-    if (auto result = readAnswers(key, sentAt, dataOut))
+    if (auto result = readAnswers(key, sentAt))
         return *result;
 
     const auto deadline = sentAt + timeout;
@@ -299,7 +294,7 @@ EchoSocket::Result EchoSocket::waitForAnswer(const icmp::EchoRequestKey &key,
     for (;;) {
         const auto now = Clock::now();
         if (now >= deadline)
-            return withOutcome(Outcome::TimedOut);
+            return withOutcome(EchoOutcome::TimedOut);
         const timespec wait = toTimespec(deadline - now);
         const int ready = ::ppoll(fds, 2, &wait, nullptr);
         if (ready < 0) {
@@ -307,8 +302,8 @@ EchoSocket::Result EchoSocket::waitForAnswer(const icmp::EchoRequestKey &key,
                 continue;
             // ENOMEM is the only other errno for valid arguments: the request
             // went out but its answer can no longer be waited for.
-            Result result = failed(errno);
-            result.outcome = Outcome::WaitFailed;
+            EchoResult result = withOutcome(EchoOutcome::WaitFailed);
+            result.error = errno;
             return result;
         }
         if (fds[1].revents & POLLIN) {
@@ -316,7 +311,7 @@ EchoSocket::Result EchoSocket::waitForAnswer(const icmp::EchoRequestKey &key,
             // A bell without a pending flag is late news of a wake-up that an
             // earlier echo() has used up: keep waiting.
             if (m_wakePending.exchange(false))
-                return withOutcome(Outcome::Interrupted);
+                return withOutcome(EchoOutcome::Interrupted);
         }
         if (fds[0].revents & POLLERR) {
             if (auto result = readErrorQueue(key, sentAt))
@@ -328,15 +323,14 @@ EchoSocket::Result EchoSocket::waitForAnswer(const icmp::EchoRequestKey &key,
             ::getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &error, &length);
         }
         if (fds[0].revents & POLLIN) {
-            if (auto result = readAnswers(key, sentAt, dataOut))
+            if (auto result = readAnswers(key, sentAt))
                 return *result;
         }
     }
 }
 
-std::optional<EchoSocket::Result> EchoSocket::readAnswers(const icmp::EchoRequestKey &key,
-                                                          Clock::time_point sentAt,
-                                                          std::span<quint8> dataOut)
+std::optional<EchoResult> EchoSocket::readAnswers(const icmp::EchoRequestKey &key,
+                                                  Clock::time_point sentAt)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
         sockaddr_in from{};
@@ -395,23 +389,21 @@ std::optional<EchoSocket::Result> EchoSocket::readAnswers(const icmp::EchoReques
         if (!status)
             continue;
 
-        Result result = withOutcome(Outcome::Answered);
+        EchoResult result = withOutcome(EchoOutcome::Answered);
         result.address = answer->source;
         result.status = *status;
         result.ttl = answer->ttl;
         result.roundTrip = receivedAt - sentAt;
-        if (answer->type == icmp::TypeEchoReply) {
-            result.dataSize = std::min(answer->payload.size(), dataOut.size());
-            if (result.dataSize > 0)
-                std::memcpy(dataOut.data(), answer->payload.data(), result.dataSize);
-        }
+        if (answer->type == icmp::TypeEchoReply)
+            result.data = QByteArray(reinterpret_cast<const char *>(answer->payload.data()),
+                                     qsizetype(answer->payload.size()));
         return result;
     }
     return std::nullopt;
 }
 
-std::optional<EchoSocket::Result> EchoSocket::readErrorQueue(const icmp::EchoRequestKey &key,
-                                                             Clock::time_point sentAt)
+std::optional<EchoResult> EchoSocket::readErrorQueue(const icmp::EchoRequestKey &key,
+                                                     Clock::time_point sentAt)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
         sockaddr_in target{};
@@ -472,7 +464,7 @@ std::optional<EchoSocket::Result> EchoSocket::readErrorQueue(const icmp::EchoReq
         if (!status || !icmp::isError(error.ee_type))
             continue;
 
-        Result result = withOutcome(Outcome::Answered);
+        EchoResult result = withOutcome(EchoOutcome::Answered);
         result.address = offender.sin_family == AF_INET ? offender.sin_addr.s_addr : 0;
         result.status = *status;
         result.ttl = quint8(ttl);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/EchoService.h"
+#include "platform/EchoTypes.h"
 #include "platform/IcmpPacket.h"
 #include "platform/UniqueFd.h"
 
@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace platform {
@@ -23,35 +22,8 @@ namespace platform {
 //
 // echo() may be called from any thread; calls on one socket run one after
 // the other. wake() and close() may be called from any thread at any time.
-class EchoSocket {
+class EchoSocket : public EchoChannel {
 public:
-    struct Request {
-        quint32 destination = 0;          // network byte order
-        std::span<const quint8> payload;
-        int ttl = -1;                     // -1: the system default
-        int tos = 0;
-        bool dontFragment = false;
-        std::chrono::milliseconds timeout{0};
-    };
-
-    enum class Outcome {
-        Answered,    // an echo reply or an ICMP error answering the request
-        TimedOut,
-        Interrupted, // wake() or close()
-        Failed,      // nothing was sent (or the kernel refused it); see error
-        WaitFailed   // sent, but the wait broke down (poll() failed); see error
-    };
-
-    struct Result {
-        Outcome outcome = Outcome::Failed;
-        int error = 0;                    // errno when Failed or WaitFailed
-        quint32 address = 0;              // answering host, network byte order
-        quint32 status = 0;               // IpStatus of the answer
-        quint8 ttl = 0;                   // time-to-live of the answer
-        std::chrono::steady_clock::duration roundTrip{};
-        std::size_t dataSize = 0;         // bytes of echoed data copied out
-    };
-
     // Opens a socket of the given kind; Automatic tries a datagram socket
     // first, then a raw one. Null on failure, with *error set to errno.
     static std::shared_ptr<EchoSocket> open(EchoSocketKind kind, int *error);
@@ -59,19 +31,12 @@ public:
     EchoSocket(const EchoSocket &) = delete;
     EchoSocket &operator=(const EchoSocket &) = delete;
 
-    // Datagram or Raw.
-    EchoSocketKind kind() const { return m_kind; }
-
-    // Sends one echo request and waits for its answer; an echo reply's data
-    // is copied into dataOut (cut to its size).
-    Result echo(const Request &request, std::span<quint8> dataOut);
-
-    // Makes the pending echo() (or the next one) return Interrupted.
-    void wake();
-
+    EchoSocketKind kind() const override { return m_kind; }
+    EchoResult echo(const EchoRequest &request) override;
+    void wake() override;
     // Marks the socket closed and wakes a pending echo(); later calls of
     // echo() return Interrupted. The descriptors close with the last owner.
-    void close();
+    void close() override;
 
 private:
     EchoSocket(EchoSocketKind kind, UniqueFd socket, UniqueFd wakeFd, quint16 identifier);
@@ -81,14 +46,13 @@ private:
 
     bool consumeWake();
     void silenceBell();
-    int applyOptions(const Request &request);
-    Result waitForAnswer(const icmp::EchoRequestKey &key,
-                         std::chrono::steady_clock::time_point sentAt,
-                         std::chrono::milliseconds timeout, std::span<quint8> dataOut);
-    std::optional<Result> readAnswers(const icmp::EchoRequestKey &key,
-                                      std::chrono::steady_clock::time_point sentAt,
-                                      std::span<quint8> dataOut);
-    std::optional<Result> readErrorQueue(const icmp::EchoRequestKey &key,
+    int applyOptions(const EchoRequest &request);
+    EchoResult waitForAnswer(const icmp::EchoRequestKey &key,
+                             std::chrono::steady_clock::time_point sentAt,
+                             std::chrono::milliseconds timeout);
+    std::optional<EchoResult> readAnswers(const icmp::EchoRequestKey &key,
+                                          std::chrono::steady_clock::time_point sentAt);
+    std::optional<EchoResult> readErrorQueue(const icmp::EchoRequestKey &key,
                                          std::chrono::steady_clock::time_point sentAt);
     void discardErrorQueue();
 

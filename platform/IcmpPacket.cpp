@@ -167,8 +167,7 @@ bool answers(const Message &msg, const EchoRequestKey &key)
 {
     if (msg.type == TypeEchoReply) {
         return (!key.matchIdentifier || msg.identifier == key.identifier)
-            && msg.sequence == key.sequence
-            && std::ranges::equal(msg.payload, key.payload);
+            && msg.sequence == key.sequence;
     }
     if (isError(msg.type) && msg.quoted) {
         return (!key.matchIdentifier || msg.quoted->identifier == key.identifier)

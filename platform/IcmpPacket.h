@@ -83,12 +83,12 @@ struct EchoRequestKey {
     quint16 identifier = 0;
     quint16 sequence = 0;
     bool matchIdentifier = true; // false on datagram sockets: the kernel sets and filters it
-    std::span<const quint8> payload;
 };
 
-// True if msg answers the request: an echo reply with its identifier,
-// sequence and the same payload (from any host), or an error quoting the
-// request (its identifier and sequence, sent to its destination).
+// True if msg answers the request: an echo reply with its identifier and
+// sequence (from any host; its data may differ from what was sent, and is
+// then shown as it came back), or an error quoting the request (its
+// identifier and sequence, sent to its destination).
 bool answers(const Message &msg, const EchoRequestKey &key);
 
 } // namespace platform::icmp

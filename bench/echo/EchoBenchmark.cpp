@@ -27,20 +27,19 @@ static void BM_EchoLoopback(benchmark::State &state)
     state.SetLabel(service.handleSocketKind(handle) == EchoSocketKind::Raw ? "raw" : "datagram");
 
     // 56 bytes, the size `ping` sends by default.
-    const std::vector<quint8> data(56, 0x5a);
-    std::vector<quint8> reply(EchoService::replyBufferSizeFor(quint16(data.size())));
-    IpOptionInformation options;
-    options.ttl = 64;
     in_addr loopback{};
     inet_pton(AF_INET, "127.0.0.1", &loopback);
+    EchoRequest request;
+    request.destination = loopback.s_addr;
+    request.data = QByteArray(56, 0x5a);
+    request.ttl = 64;
+    request.timeout = std::chrono::milliseconds(1000);
 
     std::int64_t lost = 0;
     for (auto _ : state) {
-        const quint32 records = service.sendEcho(handle, loopback.s_addr, data.data(),
-                                                 quint16(data.size()), &options, reply.data(),
-                                                 quint32(reply.size()), 1000);
-        lost += records != 1;
-        benchmark::DoNotOptimize(reply.data());
+        const EchoResult result = service.echo(handle, request);
+        lost += !result.isReplyFrom(loopback.s_addr);
+        benchmark::DoNotOptimize(result.roundTrip);
     }
     state.counters["echoes"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["lost"] = double(lost);

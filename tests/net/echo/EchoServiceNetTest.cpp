@@ -52,6 +52,14 @@ Bytes pattern(std::size_t size, quint8 salt)
     return data;
 }
 
+// The options of one request; flags: IpFlagDontFragment or 0.
+struct IpOptionInformation {
+    quint8 ttl = 0;
+    quint8 tos = 0;
+    quint8 flags = 0;
+};
+constexpr quint8 IpFlagDontFragment = 2;
+
 IpOptionInformation options(quint8 ttl, quint8 tos = 0, quint8 flags = 0)
 {
     IpOptionInformation o;
@@ -106,13 +114,21 @@ void PrintTo(EchoSocketKind kind, std::ostream *os)
 
 namespace {
 
-// One sendEcho() with its reply buffer taken apart.
+// One echo() and its result, in the terms of a reply record.
 struct Echo {
-    quint32 records = 0;
-    EchoReply record;
-    Bytes data;                     // the record.dataSize bytes at record.data
-    bool dataFollowsRecord = false; // record.data points right after the record
-    bool untouched = false;         // the reply buffer is still all zero
+    struct Record {
+        quint32 address = 0;
+        quint32 status = 0;
+        quint32 roundTripTime = 0;
+        std::size_t dataSize = 0;
+        struct {
+            quint8 ttl = 0;
+        } options;
+    };
+    quint32 records = 0;    // 1 when answered
+    Record record;
+    Bytes data;             // the echoed data
+    bool untouched = false; // nothing was sent
     int lastError = 0;
     std::chrono::steady_clock::duration took{};
 };
@@ -145,29 +161,31 @@ protected:
     }
 
     Echo send(int handle, const char *destination, const Bytes &data,
-              const IpOptionInformation *opts, quint32 timeoutMs,
-              std::optional<quint32> replySize = std::nullopt)
+              const IpOptionInformation *opts, quint32 timeoutMs)
     {
-        const quint32 size =
-            replySize.value_or(EchoService::replyBufferSizeFor(quint16(data.size())));
-        // Exactly the size passed, so AddressSanitizer catches a write beyond.
-        Bytes buffer(size, 0);
+        EchoRequest request;
+        request.destination = address(destination);
+        request.data = QByteArray(reinterpret_cast<const char *>(data.data()), qsizetype(data.size()));
+        request.timeout = std::chrono::milliseconds(timeoutMs);
+        // Without options the system's default TTL, TOS 0, fragmentation allowed.
+        if (opts) {
+            request.ttl = opts->ttl;
+            request.tos = opts->tos;
+            request.dontFragment = (opts->flags & IpFlagDontFragment) != 0;
+        }
         Echo echo;
         const auto start = std::chrono::steady_clock::now();
-        echo.records = m_service->sendEcho(handle, address(destination), data.data(),
-                                           quint16(data.size()), opts, buffer.data(), size,
-                                           timeoutMs);
+        const EchoResult result = m_service->echo(handle, request);
         echo.took = std::chrono::steady_clock::now() - start;
         echo.lastError = m_service->lastError();
-        echo.untouched = std::all_of(buffer.begin(), buffer.end(), [](quint8 b) { return b == 0; });
-        if (size >= sizeof(EchoReply)) {
-            std::memcpy(&echo.record, buffer.data(), sizeof echo.record);
-            echo.dataFollowsRecord = echo.record.data == buffer.data() + sizeof(EchoReply);
-            if (echo.dataFollowsRecord && echo.record.dataSize <= size - sizeof(EchoReply)) {
-                const auto first = buffer.begin() + std::ptrdiff_t(sizeof(EchoReply));
-                echo.data.assign(first, first + echo.record.dataSize);
-            }
-        }
+        echo.untouched = result.outcome == EchoOutcome::SendFailed;
+        echo.records = result.answered() ? 1 : 0;
+        echo.record.address = result.address;
+        echo.record.status = result.status;
+        echo.record.roundTripTime = result.roundTripMs();
+        echo.record.dataSize = std::size_t(result.data.size());
+        echo.record.options.ttl = result.ttl;
+        echo.data.assign(result.data.begin(), result.data.end());
         return echo;
     }
 
@@ -196,7 +214,6 @@ TEST_P(EchoNetTest, LoopbackEchoesTheData)
     ASSERT_EQ(echo.records, 1u);
     EXPECT_EQ(echo.record.status, IpStatus::Success);
     EXPECT_EQ(echo.record.address, address("127.0.0.1"));
-    EXPECT_TRUE(echo.dataFollowsRecord);
     EXPECT_EQ(echo.record.dataSize, data.size());
     EXPECT_EQ(echo.data, data);
     EXPECT_GT(echo.record.options.ttl, 0);
@@ -226,18 +243,6 @@ TEST_P(EchoNetTest, EmptyRequestGetsAnEmptyReply)
     EXPECT_EQ(echo.record.dataSize, 0);
 }
 
-TEST_P(EchoNetTest, ReturnedDataIsCutToTheReplySize)
-{
-    const Bytes data = pattern(66, 2);
-    const IpOptionInformation opts = options(128);
-    const Echo echo = send(m_handle, "127.0.0.1", data, &opts, Timeout, sizeof(EchoReply) + 10);
-
-    ASSERT_EQ(echo.records, 1u);
-    EXPECT_EQ(echo.record.status, IpStatus::Success);
-    EXPECT_EQ(echo.record.dataSize, 10);
-    EXPECT_EQ(echo.data, Bytes(data.begin(), data.begin() + 10));
-}
-
 // In the test namespace loopback has an MTU of 1500, so this request leaves
 // in fragments and its reply is reassembled.
 TEST_P(EchoNetTest, LargeRequestComesBackWhole)
@@ -247,15 +252,6 @@ TEST_P(EchoNetTest, LargeRequestComesBackWhole)
     ASSERT_EQ(echo.records, 1u);
     EXPECT_EQ(echo.record.status, IpStatus::Success);
     EXPECT_EQ(echo.data, data);
-}
-
-TEST_P(EchoNetTest, ReplyBufferWithoutRoomForTheRecordIsRefused)
-{
-    const IpOptionInformation opts = options(128);
-    const Echo echo = send(m_handle, "127.0.0.1", pattern(8, 4), &opts, Timeout, sizeof(EchoReply) - 1);
-    EXPECT_EQ(echo.records, 0u);
-    EXPECT_EQ(echo.lastError, EINVAL);
-    EXPECT_TRUE(echo.untouched);
 }
 
 TEST_P(EchoNetTest, UnknownHandleIsRefused)
@@ -655,12 +651,12 @@ TEST_F(EchoKindTest, AutomaticPrefersDatagramThenRaw)
 
     // Both handles keep working.
     const Bytes data = pattern(16, 70);
-    std::vector<quint8> buffer(EchoService::replyBufferSizeFor(quint16(data.size())));
-    for (int handle : {datagram, raw}) {
-        EXPECT_EQ(service.sendEcho(handle, address("127.0.0.1"), data.data(), quint16(data.size()),
-                                   nullptr, buffer.data(), quint32(buffer.size()), Timeout),
-                  1u);
-    }
+    EchoRequest request;
+    request.destination = address("127.0.0.1");
+    request.data = QByteArray(reinterpret_cast<const char *>(data.data()), qsizetype(data.size()));
+    request.timeout = std::chrono::milliseconds(Timeout);
+    for (int handle : {datagram, raw})
+        EXPECT_TRUE(service.echo(handle, request).isReplyFrom(address("127.0.0.1")));
 }
 
 TEST_F(EchoKindTest, ForcedDatagramFailsWhereNotAllowed)

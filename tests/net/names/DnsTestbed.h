@@ -30,6 +30,10 @@ constexpr const char *kFarAddress = "198.18.4.2";
 constexpr const char *kRouter1Name = "gw1.rz.test";
 constexpr const char *kRouter3Name = "gw3.rz.test";
 
+// Reverse names of 198.18.10.0/24 (r4, the fourth hop towards the chain's
+// end) are passed on to the server that never answers.
+constexpr const char *kSilentReverseRouter = "198.18.10.2";
+
 // No such name: NXDOMAIN.
 constexpr const char *kUnknownName = "nosuch.rz.test";
 // Passed on to a server that never answers.

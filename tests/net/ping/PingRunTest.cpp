@@ -139,7 +139,7 @@ TEST_P(PingRunTest, LoopbackFivePacketsWithDefaults)
     EXPECT_TRUE(f[9].startsWith("{Round Trip Time (in milliseconds) Maximum/ Minimum/Average: "));
     EXPECT_EQ(controller->statusText(), "Ready");
     EXPECT_EQ(frame.history, QStringList{"127.0.0.1"});
-    EXPECT_EQ(controller->state().m_hICMPHandle.load(), EchoService::InvalidHandle);
+    EXPECT_EQ(rig.echo->openHandles(), 0u);
 }
 
 TEST_P(PingRunTest, LongPingDataIsSentAsVelAndReturnedDataShown)
@@ -311,9 +311,8 @@ TEST_P(PingRunTest, SecondPingCommandCancelsALongWaitAtOnce)
     const int canceling = indexOf("{Canceling ping...} \\par }");
     ASSERT_GE(canceling, 0);
     EXPECT_EQ(sinks.entries[canceling].style, 1);
-    ASSERT_EQ(f.mid(canceling + 1),
-              (QStringList{Canceled, Unsuccessful,
-                           "{0 of 1 packets returned successfully : 100.0% PACKET LOSS} \\par }"}));
+    // The echo the cancel cut short was neither sent nor lost: no loss line.
+    ASSERT_EQ(f.mid(canceling + 1), (QStringList{Canceled, Unsuccessful}));
     EXPECT_EQ(sinks.entries[canceling + 1].style, 3);
     EXPECT_EQ(controller->statusText(), "Ready");
 }
@@ -338,6 +337,72 @@ TEST_P(PingRunTest, CloseDuringRunWaitsWithoutStatisticsOrReady)
     EXPECT_EQ(sinks.entries[exiting].style, 1);
     EXPECT_EQ(f.mid(exiting + 1), (QStringList{Canceled, Unsuccessful}));
     EXPECT_EQ(controller->statusText(), "Exiting...Shutting down ping operation first...");
+}
+
+TEST_P(PingRunTest, DestinationRejectingEchoesIsNeverAReply)
+{
+    if (!inTestbed())
+        GTEST_SKIP() << "needs the namespace testbed";
+    settings().m_nPackets = 2;
+    settings().m_nTimeout = 2;
+    const struct {
+        const char *host;
+        QString failure;
+    } rows[] = {{testbed::kPortRejectingAddr, "ERROR - IP DESTINATION PORT UNREACHABLE"},
+                {testbed::kProhibitingAddr, "ERROR - IP DESTINATION HOST UNREACHABLE"}};
+    for (const auto &row : rows) {
+        sinks.entries.clear();
+        runPing(row.host);
+        const QStringList f = sinks.fragments();
+        EXPECT_TRUE(replyRows().isEmpty()) << f.join('\n').toStdString();
+        EXPECT_EQ(failureRows(), (QStringList{row.failure, row.failure})) << row.host;
+        EXPECT_GE(indexOf(Unsuccessful), 0);
+        EXPECT_EQ(f.last(), "{0 of 2 packets returned successfully : 100.0% PACKET LOSS} \\par }");
+    }
+}
+
+TEST_P(PingRunTest, SendWithoutRouteSaysSoEvenWithDontFragment)
+{
+    if (!inTestbed())
+        GTEST_SKIP() << "needs the namespace testbed";
+    settings().m_nPackets = 2;
+    settings().m_bDontFragment = true;
+    QElapsedTimer clock;
+    clock.start();
+    runPing(testbed::kNoRouteAddr);
+    EXPECT_LT(clock.elapsed(), 4000) << "refused at once, not timed out";
+    EXPECT_EQ(failureRows(), (QStringList{"ERROR - IP DESTINATION NET UNREACHABLE",
+                                          "ERROR - IP DESTINATION NET UNREACHABLE"}))
+        << sinks.fragments().join('\n').toStdString();
+    EXPECT_EQ(sinks.fragments().last(),
+              "{0 of 2 packets returned successfully : 100.0% PACKET LOSS} \\par }");
+}
+
+TEST_P(PingRunTest, CancelAfterTheThirdReplyLosesNothing)
+{
+    if (!inTestbed())
+        GTEST_SKIP() << "needs the namespace testbed";
+    settings().m_nPackets = 10;
+    // The user presses Ping again as the fourth request goes out.
+    bool pressed = false;
+    frame.onRefresh = [&] {
+        if (!pressed && replyRows().size() == 3 && controller->statusText().startsWith("Pinging")) {
+            pressed = true;
+            controller->OnPing();
+        }
+    };
+    runPing(testbed::kFarHost);
+    frame.onRefresh = nullptr;
+
+    ASSERT_TRUE(pressed);
+    const QStringList f = sinks.fragments();
+    EXPECT_EQ(replyRows().size(), 3);
+    EXPECT_TRUE(failureRows().isEmpty()) << f.join('\n').toStdString();
+    EXPECT_GE(indexOf(Canceled), 0);
+    EXPECT_GE(indexOf(Successful), 0);
+    EXPECT_GE(indexOf("{3 of 3 packets returned successfully : 0.0% PACKET LOSS} \\par }"), 0)
+        << f.join('\n').toStdString();
+    EXPECT_EQ(controller->statusText(), "Ready");
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, PingRunTest,

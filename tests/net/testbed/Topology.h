@@ -41,6 +41,14 @@ constexpr const char *kBlackholeAddr = "198.18.6.1";
 constexpr const char *kUnreachableAddr = "198.18.7.1";
 constexpr const char *kUnreachableRouter = kRouter2;
 
+// h2's addresses whose firewall rejects echo requests itself: port unreachable,
+// administratively prohibited (both from the address pinged).
+constexpr const char *kPortRejectingAddr = "198.18.4.3";
+constexpr const char *kProhibitingAddr = "198.18.4.4";
+
+// No route in the client: the send fails at once with ENETUNREACH.
+constexpr const char *kNoRouteAddr = "198.18.12.1";
+
 // Beyond every route: r3, the last router, answers with network unreachable.
 constexpr const char *kUnroutedAddr = "198.18.9.1";
 constexpr const char *kUnroutedRouter = kRouter3;

@@ -28,6 +28,9 @@
 #   h4   four routers away, the end of the longest chain (for traces)
 #   198.18.6.0/24   blackholed in r3: 198.18.6.1 never answers
 #   198.18.7.0/24   unreachable at r2: r2 answers with ICMP host unreachable from 198.18.2.2
+#   198.18.4.3/.4   h2's further addresses, whose firewall rejects echo requests itself:
+#                   port unreachable (.3) and administratively prohibited (.4)
+#   198.18.12.0/24  no route in h1: sending there fails at once (ENETUNREACH)
 #   dns  the name server, 198.18.53.2 behind r1 (198.18.53.1): see build_dns
 #
 # Routers forward, and ICMP errors are not rate-limited in them, so tests that send many
@@ -132,6 +135,22 @@ table ip testbed {
     }
 }
 NFT
+    # h2 answers echo requests to two of its addresses with a rejection of its own, as
+    # a firewall in the destination does; its ICMP errors are not rate-limited either.
+    ip -n "$(ns h2)" addr add 198.18.4.3/24 dev to-r3
+    ip -n "$(ns h2)" addr add 198.18.4.4/24 dev to-r3
+    ns_sysctl h2 net.ipv4.icmp_ratelimit=0 net.ipv4.icmp_ratemask=0
+    in_ns h2 nft -f - <<'NFT'
+table ip testbed {
+    chain input {
+        type filter hook input priority 0;
+        ip daddr 198.18.4.3 icmp type echo-request reject with icmp type port-unreachable
+        ip daddr 198.18.4.4 icmp type echo-request reject with icmp type admin-prohibited
+    }
+}
+NFT
+    # The route lookup for this network fails in the client itself.
+    add_route h1 throw 198.18.12.0/24
     # r3 is the last router: explicit routes back instead of a default, so a packet for
     # an address nobody has ends here with "network unreachable" instead of looping.
     add_route r3 198.18.1.0/24 via 198.18.3.1
@@ -190,6 +209,7 @@ build_dns() {
         --pid-file="$run/dnsmasq.pid" --log-queries --log-facility="$run/dnsmasq.log" \
         --local=/rz.test/ --local=/18.198.in-addr.arpa/ \
         --server=/slow.rz.test/198.18.6.1 \
+        --server=/10.18.198.in-addr.arpa/198.18.6.1 \
         --host-record=one.rz.test,198.18.60.1 \
         --host-record=three.rz.test,198.18.61.1 \
         --host-record=three.rz.test,198.18.61.2 \

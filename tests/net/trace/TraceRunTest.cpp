@@ -295,6 +295,35 @@ TEST_P(TraceRunTest, CloseDuringTraceWritesTheSameLinesWithoutReady)
     EXPECT_EQ(controller->statusText(), "Exiting...Shutting down trace operation first...");
 }
 
+// The fourth hop's reverse name goes to a name server that never answers;
+// cancel and close answer at once all the same.
+TEST_P(TraceRunTest, SilentNameServerHoldsNeitherCancelNorClose)
+{
+    if (!dnsbed::isActive())
+        GTEST_SKIP() << "needs the testbed's name server";
+    settings().m_bTraceDNS = true;
+    for (const bool closing : {false, true}) {
+        rig.sinks.entries.clear();
+        startTrace(testbed::kChainHost);
+        ASSERT_TRUE(rig.waitStatus("Looking up DNS name for hop 4", 20000)) << dump().toStdString();
+        const qsizetype written = rig.sinks.entries.size();
+
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        if (closing)
+            controller->closeRunningOperations();
+        else
+            controller->OnTrace();
+        ASSERT_TRUE(rig.waitIdle(10000));
+        std::cout << (closing ? "close" : "cancel") << " during a silent look-up took "
+                  << sinceStop.elapsed() << " ms\n";
+        EXPECT_LT(sinceStop.elapsed(), 1000);
+        for (qsizetype i = written; i < rig.sinks.entries.size(); ++i)
+            EXPECT_FALSE(rig.sinks.entries[i].fragment.contains(dnsbed::kSilentReverseRouter))
+                << "no row for the abandoned hop";
+    }
+}
+
 TEST_P(TraceRunTest, DnsNamesOfRoutersWithAndWithoutReverseRecords)
 {
     if (!dnsbed::isActive())

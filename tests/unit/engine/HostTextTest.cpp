@@ -53,7 +53,9 @@ TEST_P(ParseAddressTest, Parses)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseAddressTest,
     ::testing::Values(AddressCase{"Loopback", "127.0.0.1", addr(127, 0, 0, 1)},
-                      AddressCase{"ShortForm", "127.1", addr(127, 0, 0, 1)},
+                      AddressCase{"ShortFormIsAName", "127.1", NoAddress},
+                      AddressCase{"HexFormIsAName", "0x7f.0.0.1", NoAddress},
+                      AddressCase{"AddressThenWordIsAName", "10.0.0.1 foo", NoAddress},
                       AddressCase{"TestNet", "198.18.4.2", addr(198, 18, 4, 2)},
                       AddressCase{"AllOnesIsNoAddress", "255.255.255.255", NoAddress},
                       AddressCase{"Name", "localhost", NoAddress},

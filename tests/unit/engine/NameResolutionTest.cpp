@@ -154,7 +154,8 @@ TEST_F(NameResolutionTest, PingAgainWhileResolvingCancelsTheLookupThenThePing)
     EXPECT_EQ(sinks.fragments(),
               (QStringList{"\\par {Looking up IP Address for 'one.rz.test'....}\\par}", Canceled,
                            "{Canceling ping...} \\par }"}));
-    EXPECT_EQ(controller.statusText(), "Canceling ping...");
+    // The cancel ended the operation: nothing is left to cancel.
+    EXPECT_EQ(controller.statusText(), "Ready");
     EXPECT_FALSE(anyFlag());
 
     answer();

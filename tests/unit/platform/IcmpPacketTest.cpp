@@ -412,7 +412,7 @@ TEST(IcmpParseQuotedEcho, RejectsOtherTypesAndShortHeaders)
 
 // --- Does a received packet answer our request? ---
 
-// The request looked for: id 0x1234 with the "Vel" payload; the row gives
+// The request looked for: id 0x1234 (it carried the "Vel" payload); the row gives
 // its destination and sequence.
 struct AnswerCase {
     std::string name;
@@ -438,7 +438,7 @@ TEST_P(IcmpAnswers, OnlyOurOwnRequestIsAnswered)
     const auto msg = icmp::parseIpPacket(packet);
     ASSERT_TRUE(msg);
     const icmp::EchoRequestKey key{address(row.destination), 0x1234, row.sequence,
-                                   row.matchIdentifier, VelPayload};
+                                   row.matchIdentifier};
     EXPECT_EQ(icmp::answers(*msg, key), row.answers);
 }
 
@@ -457,9 +457,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "127.0.0.1", 7, true, false},
         AnswerCase{"LateReplyToAnEarlierSequence", cat({LoopbackIpHeader, EchoReplyMessage}),
                    "127.0.0.1", 8, false},
-        AnswerCase{"SameIdentifierOtherPayload",
+        // Identifier and sequence make it ours; data that came back changed
+        // is shown as it came, not taken for a loss.
+        AnswerCase{"SameIdentifierOtherPayloadStillAnswers",
                    cat({LoopbackIpHeader, withChecksum(withByte(EchoReplyMessage, 12, 0x01))}),
-                   "127.0.0.1", 7, false},
+                   "127.0.0.1", 7, true},
         AnswerCase{"OurOwnRequestLoopedBack", cat({LoopbackIpHeader, EchoRequestMessage}),
                    "127.0.0.1", 7, false},
         AnswerCase{"ErrorQuotingOurRequest", cat({RouterIpHeader, TimeExceededOurs}), "198.18.1.2",

@@ -1,0 +1,86 @@
+#include "engine/RunContext.h"
+
+#include "platform/EchoService.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+
+void RunStopToken::cancel()
+{
+    std::lock_guard lock(m_mutex);
+    m_cancelled.store(true);
+    wakeLocked();
+}
+
+void RunStopToken::close()
+{
+    std::lock_guard lock(m_mutex);
+    m_closing.store(true);
+    wakeLocked();
+}
+
+void RunStopToken::wakeLocked()
+{
+    if (m_echo)
+        m_echo->interrupt(m_handle);
+    m_changed.notify_all();
+}
+
+void RunStopToken::attachEcho(platform::EchoService &service, int handle)
+{
+    std::lock_guard lock(m_mutex);
+    m_echo = &service;
+    m_handle = handle;
+    // A stop that came before the handle existed still wakes its first echo.
+    if (stopping())
+        service.interrupt(handle);
+}
+
+void RunStopToken::detachEcho()
+{
+    std::lock_guard lock(m_mutex);
+    m_echo = nullptr;
+    m_handle = -1;
+}
+
+void RunStopToken::expectHopName()
+{
+    std::lock_guard lock(m_mutex);
+    m_hopNameArrived = false;
+    m_hopName.reset();
+}
+
+void RunStopToken::deliverHopName(std::optional<QString> name)
+{
+    std::lock_guard lock(m_mutex);
+    m_hopNameArrived = true;
+    m_hopName = std::move(name);
+    m_changed.notify_all();
+}
+
+std::optional<std::optional<QString>> RunStopToken::waitHopName()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_hopNameArrived || stopping(); });
+    if (!m_hopNameArrived)
+        return std::nullopt;
+    return m_hopName;
+}
+
+RunEchoHandle::RunEchoHandle(RunContext &run) : m_run(run)
+{
+    m_handle = run.echo.createHandle();
+    if (m_handle < 0) {
+        run.handleFailed = true;
+        run.reports.warning(loadString(StringId::MsgEchoHandleFailed));
+        return;
+    }
+    run.stop.attachEcho(run.echo, m_handle);
+}
+
+RunEchoHandle::~RunEchoHandle()
+{
+    if (m_handle < 0)
+        return;
+    m_run.stop.detachEcho();
+    m_run.echo.closeHandle(m_handle);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <chrono>
+#include <memory>
+
+// The values one ICMP echo is asked and answered with.
+namespace platform {
+
+enum class EchoSocketKind { Automatic, Datagram, Raw };
+
+struct EchoRequest {
+    quint32 destination = 0;   // network byte order
+    QByteArray data;           // sent as the echo's payload
+    int ttl = -1;              // -1: the system default
+    int tos = 0;
+    bool dontFragment = false;
+    std::chrono::milliseconds timeout{0};
+};
+
+enum class EchoOutcome {
+    Answered,    // an echo reply or an ICMP error answering this request
+    TimedOut,    // nothing in time
+    Interrupted, // woken by a cancel or a close: nothing was waited out
+    SendFailed,  // the request never left (the kernel refused it); see error
+    WaitFailed   // sent, but the wait for its answer broke down; see error
+};
+
+struct EchoResult {
+    EchoOutcome outcome = EchoOutcome::SendFailed;
+    // Answered: the IpStatus the answer stands for (Success for an echo
+    // reply). SendFailed: the status that names the refusal
+    // (statusForSendError). TimedOut, Interrupted, WaitFailed: TimedOut,
+    // Interrupted, GeneralFailure.
+    quint32 status = 0;
+    int error = 0;                    // errno when SendFailed or WaitFailed
+    quint32 address = 0;              // answering host, network byte order
+    quint8 ttl = 0;                   // time-to-live of the answer
+    std::chrono::steady_clock::duration roundTrip{};
+    QByteArray data;                  // an echo reply's data, as it came back
+
+    // Whole milliseconds, truncated.
+    quint32 roundTripMs() const;
+    bool answered() const { return outcome == EchoOutcome::Answered; }
+    // The one answer a ping counts as received: an echo reply from the
+    // destination itself.
+    bool isReplyFrom(quint32 destination) const;
+
+    static EchoResult withOutcome(EchoOutcome outcome);
+    static EchoResult sendFailed(int error);
+};
+
+// The IP status that names a refusal of the kernel to send (errno of
+// sendto() or of a local error queued for the request):
+//  EMSGSIZE                       PacketTooBig (don't-fragment over the MTU)
+//  ENETUNREACH                    DestNetUnreachable (no route)
+//  EHOSTUNREACH                   DestHostUnreachable ("unreachable" route)
+//  EACCES, EINVAL, EADDRNOTAVAIL  BadDestination (broadcast, blackhole, prohibit)
+//  anything else (EPERM, ENOBUFS) GeneralFailure
+quint32 statusForSendError(int error);
+
+// One open echo channel: a socket and what wakes its wait. Calls to echo()
+// run one after the other; wake() and close() may come from any thread at
+// any time.
+class EchoChannel {
+public:
+    virtual ~EchoChannel() = default;
+    // Sends one echo request and waits for its answer.
+    virtual EchoResult echo(const EchoRequest &request) = 0;
+    // Makes the pending echo() (or the next one) return Interrupted.
+    virtual void wake() = 0;
+    // Makes the pending and every later echo() return Interrupted.
+    virtual void close() = 0;
+    // Datagram or Raw.
+    virtual EchoSocketKind kind() const = 0;
+};
+
+// Where echo channels come from: the system's ICMP sockets, or a stand-in
+// in tests.
+class EchoBackend {
+public:
+    virtual ~EchoBackend() = default;
+    // Null on failure, with *error set to the errno.
+    virtual std::shared_ptr<EchoChannel> open(int *error) = 0;
+};
+
+} // namespace platform

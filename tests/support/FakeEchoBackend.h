@@ -1,0 +1,196 @@
+#pragma once
+
+#include "platform/EchoService.h"
+#include "platform/IpStatus.h"
+
+#include <QList>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Stands in for the ICMP sockets behind the echo service: every echo takes
+// the next scripted step (or, when the script is used up, an echo reply
+// from the destination). A step may hold the echo until the test releases
+// it or a cancel wakes it, as a long time-out would; opening a handle may be
+// held the same way. Thread-safe: echoes run on the worker's thread.
+class FakeEchoBackend : public platform::EchoBackend,
+                        public std::enable_shared_from_this<FakeEchoBackend> {
+public:
+    struct Step {
+        platform::EchoResult result;
+        bool hold = false; // wait for release() or a wake-up first
+    };
+
+    static std::shared_ptr<FakeEchoBackend> create() { return std::make_shared<FakeEchoBackend>(); }
+
+    // Answers. An echo reply with null data echoes the request's data.
+    static platform::EchoResult reply(quint32 from, quint32 rttMs = 1, quint8 ttl = 64)
+    {
+        platform::EchoResult result = platform::EchoResult::withOutcome(platform::EchoOutcome::Answered);
+        result.status = IpStatus::Success;
+        result.address = from;
+        result.ttl = ttl;
+        result.roundTrip = std::chrono::milliseconds(rttMs);
+        return result;
+    }
+    static platform::EchoResult error(quint32 from, quint32 status, quint32 rttMs = 1)
+    {
+        platform::EchoResult result = reply(from, rttMs);
+        result.status = status;
+        return result;
+    }
+    static platform::EchoResult timedOut()
+    {
+        return platform::EchoResult::withOutcome(platform::EchoOutcome::TimedOut);
+    }
+    static platform::EchoResult sendFailed(int errnoValue)
+    {
+        return platform::EchoResult::sendFailed(errnoValue);
+    }
+
+    void script(const QList<Step> &steps)
+    {
+        std::lock_guard lock(m_mutex);
+        m_steps.assign(steps.begin(), steps.end());
+    }
+    void add(const platform::EchoResult &result, bool hold = false)
+    {
+        std::lock_guard lock(m_mutex);
+        m_steps.push_back({result, hold});
+    }
+    // Every later open fails with this errno (0: opens succeed).
+    void setOpenError(int error) { m_openError = error; }
+    void holdOpen(bool hold)
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdOpen = hold;
+    }
+
+    // Lets every held echo (and a held open) go on.
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_releases;
+        m_holdOpen = false;
+        m_changed.notify_all();
+    }
+    // True while an echo or an open is held. The worker reports to the UI
+    // thread on its way there, so wait for it with waitUntil().
+    bool held() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_held > 0;
+    }
+
+    std::vector<platform::EchoRequest> requests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+    int opened() const { return m_opened; }
+    int closed() const { return m_closed; }
+
+    std::shared_ptr<platform::EchoChannel> open(int *error) override;
+
+private:
+    class Channel;
+    friend class Channel;
+
+    platform::EchoResult next(const platform::EchoRequest &request, Channel &channel);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Step> m_steps;
+    std::vector<platform::EchoRequest> m_requests;
+    int m_releases = 0;
+    int m_held = 0;
+    bool m_holdOpen = false;
+    std::atomic<int> m_openError{0};
+    std::atomic<int> m_opened{0};
+    std::atomic<int> m_closed{0};
+};
+
+class FakeEchoBackend::Channel : public platform::EchoChannel {
+public:
+    explicit Channel(std::shared_ptr<FakeEchoBackend> backend) : m_backend(std::move(backend)) {}
+
+    platform::EchoResult echo(const platform::EchoRequest &request) override
+    {
+        return m_backend->next(request, *this);
+    }
+    void wake() override
+    {
+        std::lock_guard lock(m_backend->m_mutex);
+        m_wakePending = true;
+        m_backend->m_changed.notify_all();
+    }
+    void close() override
+    {
+        {
+            std::lock_guard lock(m_backend->m_mutex);
+            m_closed = true;
+            m_wakePending = true;
+            m_backend->m_changed.notify_all();
+        }
+        ++m_backend->m_closed;
+    }
+    platform::EchoSocketKind kind() const override { return platform::EchoSocketKind::Datagram; }
+
+    bool m_wakePending = false; // guarded by the backend's mutex
+    bool m_closed = false;      // guarded by the backend's mutex
+
+private:
+    std::shared_ptr<FakeEchoBackend> m_backend;
+};
+
+inline std::shared_ptr<platform::EchoChannel> FakeEchoBackend::open(int *error)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_holdOpen) {
+        ++m_held;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_holdOpen; });
+        --m_held;
+    }
+    if (const int failure = m_openError.load()) {
+        *error = failure;
+        return nullptr;
+    }
+    ++m_opened;
+    return std::make_shared<Channel>(shared_from_this());
+}
+
+inline platform::EchoResult FakeEchoBackend::next(const platform::EchoRequest &request, Channel &channel)
+{
+    using platform::EchoOutcome;
+    using platform::EchoResult;
+    std::unique_lock lock(m_mutex);
+    if (channel.m_closed || std::exchange(channel.m_wakePending, false))
+        return EchoResult::withOutcome(EchoOutcome::Interrupted);
+    m_requests.push_back(request);
+    Step step;
+    if (m_steps.empty()) {
+        step.result = reply(request.destination);
+    } else {
+        step = m_steps.front();
+        m_steps.pop_front();
+    }
+    if (step.hold) {
+        const int releases = m_releases;
+        ++m_held;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_releases != releases || channel.m_wakePending; });
+        --m_held;
+        if (std::exchange(channel.m_wakePending, false))
+            return EchoResult::withOutcome(EchoOutcome::Interrupted);
+    }
+    // An echo reply carries back what was sent unless the step says otherwise.
+    if (step.result.outcome == EchoOutcome::Answered && step.result.status == IpStatus::Success
+        && step.result.data.isNull())
+        step.result.data = request.data;
+    return step.result;
+}

@@ -1,0 +1,375 @@
+// Ping and trace runs through the controller over a scripted echo back-end:
+// what each kind of answer writes and how it is counted, and the stop paths
+// whose timing used to leave gaps (each step is held where the gap was).
+// No packet leaves the machine; no root needed.
+
+#include "engine/ProbeController.h"
+#include "output/ResultWriter.h"
+#include "platform/EchoService.h"
+#include "platform/IpStatus.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/FakeEchoBackend.h"
+#include "tests/support/FakeFrame.h"
+#include "tests/support/FakeNameService.h"
+#include "tests/support/RecordingSinks.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+
+using platform::EchoResult;
+
+namespace {
+
+quint32 address(const char *text)
+{
+    in_addr a{};
+    inet_pton(AF_INET, text, &a);
+    return a.s_addr;
+}
+
+const char *const Destination = "198.18.4.2";
+const char *const Router = "198.18.1.1";
+
+const QString Successful = QStringLiteral("{Ping Successful} \\par }");
+const QString Unsuccessful = QStringLiteral("{Ping Unsuccessful} \\par }");
+const QString PingCanceled = QStringLiteral("{Ping canceled} \\par }");
+const QString DontFragmentHint =
+    QStringLiteral("ERROR - PACKET MAY NEED TO FRAGMENT - UNCHECK THE \"DON'T FRAGMENT\" OPTION");
+
+QString lossLine(int received, int sent, const char *loss)
+{
+    return QStringLiteral("{%1 of %2 packets returned successfully : %3% PACKET LOSS} \\par }")
+        .arg(received)
+        .arg(sent)
+        .arg(QLatin1String(loss));
+}
+
+// The status text in a red ping or trace failure row.
+QString failureText(const QString &fragment)
+{
+    static const QRegularExpression row(QStringLiteral(R"(\\cell  \{?([^}\\]*)\}? \\cell \\row)"));
+    return row.match(fragment).captured(1);
+}
+
+bool isReplyRow(const QString &fragment)
+{
+    return fragment.contains(QStringLiteral("\\pard\\intbl  1 \\cell \\pard\\intbl 198.18.4.2  \\cell"));
+}
+
+} // namespace
+
+class WorkerOutcomeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        controller.hostResolver().setBackend(names->backend());
+        controller.settings().m_nPackets = 1;
+        controller.settings().m_nTimeout = 99;
+        frame.host = QString::fromLatin1(Destination);
+    }
+    void TearDown() override { controller.closeRunningOperations(); }
+
+    bool idle() { return !controller.state().anyOperation() && !controller.workerAlive(); }
+    bool waitIdle(int limitMs = 10000)
+    {
+        return waitUntil([this] { return idle(); }, limitMs);
+    }
+    // Runs one ping to its end.
+    void ping()
+    {
+        controller.OnPing();
+        ASSERT_TRUE(waitIdle());
+    }
+    void trace()
+    {
+        controller.OnTrace();
+        ASSERT_TRUE(waitIdle());
+    }
+    bool contains(const QString &fragment) const { return sinks.fragments().contains(fragment); }
+    int count(const QString &fragment) const { return int(sinks.fragments().count(fragment)); }
+    QStringList failureTexts() const
+    {
+        QStringList texts;
+        for (const QString &fragment : sinks.fragments())
+            if (const QString text = failureText(fragment); !text.isEmpty())
+                texts.append(text);
+        return texts;
+    }
+
+    FakeFrame frame;
+    RecordingSinks sinks;
+    ResultWriter writer{sinks, &sinks, [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }};
+    std::shared_ptr<FakeEchoBackend> backend = FakeEchoBackend::create();
+    platform::EchoService echo{backend};
+    ProbeController controller{frame, writer, echo};
+    std::shared_ptr<FakeNameService> names = FakeNameService::create();
+};
+
+// --- One request, each kind of answer ---
+
+struct PingOutcomeCase {
+    const char *name;
+    EchoResult result;
+    bool dontFragment;
+    bool received;
+    QString failure;     // the red row's text; empty: none
+    bool routerLine;     // "ERROR - HOST ... RESPONDED"
+};
+
+void PrintTo(const PingOutcomeCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class PingOutcomeTest : public WorkerOutcomeTest, public ::testing::WithParamInterface<PingOutcomeCase> {};
+
+TEST_P(PingOutcomeTest, RowsCountsAndFinalLines)
+{
+    const PingOutcomeCase &row = GetParam();
+    controller.settings().m_bDontFragment = row.dontFragment;
+    backend->add(row.result);
+    ping();
+
+    EXPECT_EQ(failureTexts(), row.failure.isEmpty() ? QStringList() : QStringList{row.failure});
+    EXPECT_EQ(contains(QStringLiteral("{ERROR - HOST 198.18.1.1 RESPONDED} \\par }")), row.routerLine);
+    const bool replyRow = std::any_of(sinks.entries.begin(), sinks.entries.end(),
+                                      [](const auto &e) { return isReplyRow(e.fragment); });
+    EXPECT_EQ(replyRow, row.received);
+    EXPECT_TRUE(contains(row.received ? Successful : Unsuccessful));
+    EXPECT_TRUE(contains(row.received ? lossLine(1, 1, "0.0") : lossLine(0, 1, "100.0")));
+    EXPECT_EQ(controller.statusText(), "Ready");
+    EXPECT_EQ(echo.openHandles(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PingOutcomeTest,
+    ::testing::Values(
+        PingOutcomeCase{"ReplyFromTheDestination", FakeEchoBackend::reply(address(Destination)), false,
+                        true, "", false},
+        PingOutcomeCase{"TimeOut", FakeEchoBackend::timedOut(), false, false, "TIMED OUT", false},
+        // The destination's own firewall answers: a rejection, not a reply.
+        PingOutcomeCase{"PortUnreachableFromTheDestination",
+                        FakeEchoBackend::error(address(Destination), IpStatus::DestPortUnreachable),
+                        false, false, "ERROR - IP DESTINATION PORT UNREACHABLE", false},
+        PingOutcomeCase{"ProhibitedByTheDestination",
+                        FakeEchoBackend::error(address(Destination), IpStatus::DestHostUnreachable),
+                        true, false, "ERROR - IP DESTINATION HOST UNREACHABLE", false},
+        PingOutcomeCase{"RouterSaysUnreachable",
+                        FakeEchoBackend::error(address(Router), IpStatus::DestHostUnreachable), false,
+                        false, "", true},
+        PingOutcomeCase{"RouterSaysTtlExpired",
+                        FakeEchoBackend::error(address(Router), IpStatus::TtlExpiredTransit), false,
+                        false, "", true},
+        // The kernel refused to send: each refusal says what happened.
+        PingOutcomeCase{"TooBigWithDontFragment", FakeEchoBackend::sendFailed(EMSGSIZE), true, false,
+                        DontFragmentHint, false},
+        PingOutcomeCase{"TooBigWithoutDontFragment", FakeEchoBackend::sendFailed(EMSGSIZE), false,
+                        false, "ERROR - IP PACKET TOO BIG", false},
+        PingOutcomeCase{"NoRouteWithDontFragment", FakeEchoBackend::sendFailed(ENETUNREACH), true,
+                        false, "ERROR - IP DESTINATION NET UNREACHABLE", false},
+        PingOutcomeCase{"UnreachableRoute", FakeEchoBackend::sendFailed(EHOSTUNREACH), false, false,
+                        "ERROR - IP DESTINATION HOST UNREACHABLE", false},
+        PingOutcomeCase{"Broadcast", FakeEchoBackend::sendFailed(EACCES), false, false,
+                        "ERROR - IP BAD DESTINATION", false},
+        PingOutcomeCase{"BlackholeRoute", FakeEchoBackend::sendFailed(EINVAL), false, false,
+                        "ERROR - IP BAD DESTINATION", false},
+        PingOutcomeCase{"NoSuchLocalAddress", FakeEchoBackend::sendFailed(EADDRNOTAVAIL), false, false,
+                        "ERROR - IP BAD DESTINATION", false},
+        PingOutcomeCase{"FirewallDrop", FakeEchoBackend::sendFailed(EPERM), true, false,
+                        "ERROR - IP GENERAL FAILURE", false},
+        PingOutcomeCase{"QueueFull", FakeEchoBackend::sendFailed(ENOBUFS), false, false,
+                        "ERROR - IP GENERAL FAILURE", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(WorkerOutcomeTest, ReplyWithOtherDataCountsAndShowsWhatCameBack)
+{
+    controller.settings().m_bShowReturnedData = true;
+    EchoResult changed = FakeEchoBackend::reply(address(Destination));
+    changed.data = QByteArray("xyz\0\0\0\0", 7);
+    backend->add(changed);
+    ping();
+
+    EXPECT_TRUE(contains(Successful));
+    EXPECT_TRUE(contains(lossLine(1, 1, "0.0")));
+    // Five bytes received (seven less the two zero bytes), and the text "xyz".
+    const QStringList fragments = sinks.fragments();
+    EXPECT_TRUE(std::any_of(fragments.begin(), fragments.end(), [](const QString &f) {
+        return isReplyRow(f) && f.contains(QStringLiteral("\\pard\\intbl  5 \\cell \\row"));
+    }));
+    EXPECT_TRUE(std::any_of(fragments.begin(), fragments.end(),
+                            [](const QString &f) { return f.contains(QStringLiteral("\\cf1 xyz}")); }));
+}
+
+// --- Trace hops ---
+
+TEST_F(WorkerOutcomeTest, TraceRowsPerHopAndNoDontFragmentHint)
+{
+    controller.settings().m_bDontFragment = true; // a trace never sets it
+    backend->script({
+        {FakeEchoBackend::reply(address(Destination)), false},                         // contact
+        {FakeEchoBackend::error(address(Router), IpStatus::TtlExpiredTransit), false}, // hop 1
+        {FakeEchoBackend::timedOut(), false},                                          // hop 2
+        {FakeEchoBackend::sendFailed(EMSGSIZE), false},                                // hop 3
+        {FakeEchoBackend::reply(address(Destination)), false},                         // hop 4
+    });
+    trace();
+
+    EXPECT_EQ(failureTexts(), (QStringList{"TIMED OUT", "ERROR - IP PACKET TOO BIG"}));
+    const QStringList fragments = sinks.fragments();
+    EXPECT_TRUE(std::any_of(fragments.begin(), fragments.end(),
+                            [](const QString &f) { return f.contains(QStringLiteral("{ 198.18.1.1}")); }));
+    EXPECT_TRUE(contains(QStringLiteral("{Host reached} \\par }")));
+    EXPECT_FALSE(contains(QStringLiteral("{Host not reached.} \\par }")));
+    const auto requests = backend->requests();
+    ASSERT_EQ(requests.size(), 5u);
+    for (std::size_t hop = 1; hop < requests.size(); ++hop) {
+        EXPECT_EQ(requests[hop].ttl, int(hop));
+        EXPECT_FALSE(requests[hop].dontFragment);
+    }
+}
+
+// --- Stops, each in the gap where it used to go wrong ---
+
+TEST_F(WorkerOutcomeTest, CancelAfterThreeRepliesLosesNothing)
+{
+    controller.settings().m_nPackets = 10;
+    for (int i = 0; i < 3; ++i)
+        backend->add(FakeEchoBackend::reply(address(Destination)));
+    backend->add(FakeEchoBackend::timedOut(), /*hold*/ true);
+    controller.OnPing();
+    ASSERT_TRUE(waitUntil([this] { return backend->held(); }, 5000));
+    controller.OnPing(); // cancel
+    ASSERT_TRUE(waitIdle());
+
+    EXPECT_TRUE(contains(PingCanceled));
+    EXPECT_TRUE(contains(Successful));
+    EXPECT_TRUE(contains(lossLine(3, 3, "0.0")));
+    EXPECT_TRUE(failureTexts().isEmpty());
+    EXPECT_EQ(controller.statusText(), "Ready");
+}
+
+TEST_F(WorkerOutcomeTest, CancelBeforeTheWorkerHasItsHandleIsHonouredAtOnce)
+{
+    backend->holdOpen(true);
+    controller.OnPing();
+    ASSERT_TRUE(waitUntil([this] { return backend->held(); }, 5000));
+    controller.OnPing(); // cancel while the handle is being made
+    backend->release();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_LT(clock.elapsed(), 5000); // not the 99 s time-out
+    EXPECT_TRUE(backend->requests().empty());
+    EXPECT_TRUE(contains(PingCanceled));
+    EXPECT_EQ(echo.openHandles(), 0u);
+}
+
+TEST_F(WorkerOutcomeTest, PressesDuringTheCancelGiveOneSummary)
+{
+    controller.settings().m_nPackets = 5;
+    backend->add(FakeEchoBackend::reply(address(Destination)));
+    backend->add(FakeEchoBackend::timedOut(), /*hold*/ true);
+    controller.OnPing();
+    ASSERT_TRUE(waitUntil([this] { return backend->held(); }, 5000));
+    // Cancel, then press again and again while the worker is winding down:
+    // the run stays the one operation until its last report, so each press
+    // is one more cancel, never a second run.
+    int presses = 0;
+    while (controller.state().m_bPinging && presses < 10000) {
+        controller.OnPing();
+        ++presses;
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitIdle());
+    EXPECT_GT(presses, 1);
+
+    EXPECT_EQ(count(Successful) + count(Unsuccessful), 1);
+    EXPECT_EQ(count(lossLine(1, 1, "0.0")), 1);
+    EXPECT_EQ(backend->opened(), 1); // never a second worker or handle
+}
+
+TEST_F(WorkerOutcomeTest, ContinuousCancelDuringAnEchoCountsOnlyWhatWasSent)
+{
+    controller.settings().m_bContinuous = true;
+    controller.settings().m_nPackets = 4;
+    backend->add(FakeEchoBackend::reply(address(Destination)));
+    backend->add(FakeEchoBackend::reply(address(Destination)));
+    backend->add(FakeEchoBackend::timedOut(), /*hold*/ true);
+    controller.OnPing();
+    ASSERT_TRUE(waitUntil([this] { return backend->held(); }, 5000));
+    controller.OnPing();
+    ASSERT_TRUE(waitIdle());
+
+    EXPECT_TRUE(contains(PingCanceled));
+    EXPECT_EQ(count(lossLine(2, 2, "0.0")), 1);
+    EXPECT_EQ(controller.statusText(), "Ready");
+}
+
+TEST_F(WorkerOutcomeTest, CloseDuringTheWaitBetweenCyclesStopsTheTimers)
+{
+    controller.settings().m_bContinuous = true;
+    controller.settings().m_nContInterval = 1;
+    controller.OnPing();
+    ASSERT_TRUE(waitUntil([this] { return controller.statusText().startsWith(" Continuous ping..."); }, 10000))
+        << controller.statusText().toStdString();
+    const std::size_t sent = backend->requests().size();
+    controller.closeRunningOperations();
+    EXPECT_TRUE(idle());
+    pumpEvents(1500); // past the interval: no further cycle starts
+    EXPECT_EQ(backend->requests().size(), sent);
+    EXPECT_FALSE(controller.state().anyOperation());
+}
+
+TEST_F(WorkerOutcomeTest, CancelWhileResolvingEndsWithReady)
+{
+    auto gated = FakeNameService::create(/*gated*/ true);
+    controller.hostResolver().setBackend(gated->backend());
+    frame.host = "silent.example";
+    for (auto command : {&ProbeController::OnPing, &ProbeController::OnTrace}) {
+        (controller.*command)();
+        ASSERT_TRUE(controller.state().m_hAsyncLookup != 0);
+        (controller.*command)(); // cancel
+        EXPECT_FALSE(controller.state().anyOperation());
+        EXPECT_EQ(controller.statusText(), "Ready");
+    }
+    gated->release();
+}
+
+// A trace's hop name comes from a name server that never answers: cancel
+// and close both answer at once and write nothing more for that hop.
+class HopNameStopTest : public WorkerOutcomeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HopNameStopTest, AbandonsTheLookup)
+{
+    const bool closing = GetParam();
+    auto silent = FakeNameService::create(/*gated*/ true);
+    controller.hostResolver().setBackend(silent->backend());
+    controller.settings().m_bTraceDNS = true;
+    backend->add(FakeEchoBackend::reply(address(Destination)));                         // contact
+    backend->add(FakeEchoBackend::error(address(Router), IpStatus::TtlExpiredTransit)); // hop 1
+    controller.OnTrace();
+    ASSERT_TRUE(waitUntil([&] { return !silent->addresses().isEmpty(); }, 5000));
+    const qsizetype written = sinks.entries.size();
+
+    QElapsedTimer clock;
+    clock.start();
+    if (closing)
+        controller.closeRunningOperations();
+    else
+        controller.OnTrace();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    // No row for hop 1 after the stop, named or not.
+    for (qsizetype i = written; i < sinks.entries.size(); ++i)
+        EXPECT_FALSE(sinks.entries[i].fragment.contains(QStringLiteral("198.18.1.1")));
+    silent->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(CancelAndClose, HopNameStopTest, ::testing::Values(false, true),
+                         [](const auto &info) { return std::string(info.param ? "Close" : "Cancel"); });
