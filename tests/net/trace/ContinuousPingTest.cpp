@@ -181,9 +181,8 @@ TEST_P(ContinuousPingTest, CancelDuringCycleEndsRunWithCancelLineAndSummary)
     const QStringList f = rig.sinks.fragments();
     const int canceled = f.indexOf(Canceled);
     ASSERT_GE(canceled, 0) << dump().toStdString();
-    EXPECT_EQ(f.mid(canceled),
-              (QStringList{Canceled, Unsuccessful,
-                           "{0 of 1 packets returned successfully : 100.0% PACKET LOSS} \\par }"}));
+    // The echo the cancel cut short was neither sent nor lost: no loss line.
+    EXPECT_EQ(f.mid(canceled), (QStringList{Canceled, Unsuccessful}));
     EXPECT_EQ(controller->statusText(), "Ready");
 }
 
