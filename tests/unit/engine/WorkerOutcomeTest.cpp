@@ -373,3 +373,25 @@ TEST_P(HopNameStopTest, AbandonsTheLookup)
 
 INSTANTIATE_TEST_SUITE_P(CancelAndClose, HopNameStopTest, ::testing::Values(false, true),
                          [](const auto &info) { return std::string(info.param ? "Close" : "Cancel"); });
+
+// The local host's addresses arrive late, while a command's run has begun:
+// the run keeps the address it was started with.
+TEST_F(WorkerOutcomeTest, LateLocalHostAnswerLeavesTheRunsAddressAlone)
+{
+    auto gated = FakeNameService::create(/*gated*/ true);
+    gated->byName["far.rz.test"] = {0, {"far.rz.test", {}, {address(Destination)}}};
+    gated->fallback = {0, {"rzlocal", {}, {address("198.18.1.2"), address("198.18.1.3")}}};
+    controller.hostResolver().setBackend(gated->backend());
+    controller.StartNetworking();
+    frame.host = "far.rz.test";
+    backend->add(FakeEchoBackend::timedOut(), /*hold*/ true);
+    controller.OnPing();
+    gated->release(); // both answers, in whatever order the resolver threads finish
+
+    ASSERT_TRUE(waitUntil([this] { return backend->held() && !frame.titles.isEmpty(); }, 5000));
+    EXPECT_EQ(controller.state().m_dwCurrentAddr.load(), address(Destination));
+    EXPECT_EQ(backend->requests().front().destination, address(Destination));
+    EXPECT_TRUE(controller.statusText().contains("198.18.4.2")) << controller.statusText().toStdString();
+    controller.OnPing();
+    ASSERT_TRUE(waitIdle());
+}
