@@ -90,6 +90,8 @@ void ProbeController::OnPing()
     if (m_state.m_bClosing)
         return;
     if (m_state.m_bPinging) {
+        // Rows answered before this press come before its cancel line.
+        deliverPostedReports();
         m_state.m_bCancel = true;
         cancelLookupIfPending();
         setStatus(loadString(StringId::StatusCancelingPing));
@@ -143,6 +145,7 @@ void ProbeController::OnTrace()
     if (m_state.m_bClosing)
         return;
     if (m_state.m_bTracing) {
+        deliverPostedReports();
         cancelLookupIfPending();
         m_state.m_bCancel = true;
         // This echo service can always be woken, so the cancel never needs
@@ -430,6 +433,7 @@ void ProbeController::closeRunningOperations()
 {
     const bool alreadyClosing = m_state.m_bClosing.exchange(true);
     if (!alreadyClosing) {
+        deliverPostedReports();
         if (m_state.m_bPinging || m_state.m_bContinuousActive) {
             setStatus(loadString(StringId::StatusExitingPing));
             m_frame.RefreshBars();
@@ -486,24 +490,46 @@ void ProbeController::sendToFrame(Handler &&handler)
     QMetaObject::invokeMethod(this, std::forward<Handler>(handler), Qt::BlockingQueuedConnection);
 }
 
+template <typename Handler>
+void ProbeController::postToFrame(Handler &&handler)
+{
+    Q_ASSERT(QThread::currentThread() != thread());
+    m_reportSlots.acquire();
+    QMetaObject::invokeMethod(
+        this,
+        [this, handler = std::forward<Handler>(handler)]() mutable {
+            m_reportSlots.release();
+            handler();
+        },
+        Qt::QueuedConnection);
+}
+
+void ProbeController::deliverPostedReports()
+{
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void ProbeController::resultText(const QString &text, int style)
 {
-    const ResultTextMessage message{text, QString(), style};
-    sendToFrame([this, &message] {
-        AppendResult(QString(message.text), QString(message.argument), message.style);
+    postToFrame([this, message = ResultTextMessage{text, QString(), style}] {
+        AppendResult(message.text, message.argument, message.style);
     });
 }
 
 void ProbeController::status(const QString &text, bool refresh)
 {
-    setStatus(text);
-    if (refresh)
-        sendToFrame([this] { m_frame.RefreshBars(); });
+    // Applied on the UI thread in order with the rows, so the panes show
+    // each status with the rows that were written under it.
+    postToFrame([this, text, refresh] {
+        setStatus(text);
+        if (refresh)
+            m_frame.RefreshBars();
+    });
 }
 
 void ProbeController::echoFailure(const EchoFailureMessage &message)
 {
-    sendToFrame([this, &message] { ShowEchoFailure(message); });
+    postToFrame([this, message] { ShowEchoFailure(message); });
 }
 
 void ProbeController::warning(const QString &text)

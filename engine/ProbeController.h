@@ -10,6 +10,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QSemaphore>
 #include <QTimer>
 
 #include <list>
@@ -123,8 +124,18 @@ private:
     void requestLookupByAddress(quint32 address);
     void onLocalHostResolved(int error, const platform::HostEntry &entry);
     void onCommandHostResolved(int error, const platform::HostEntry &entry);
+    // A report the worker waits for, and one it only posts: posted reports
+    // reach the UI thread in the order they were made, ahead of the run's
+    // last (waited-for) report, and at most MaxPostedReports are on their
+    // way at once, so a fast run never floods the event queue.
     template <typename Handler>
     void sendToFrame(Handler &&handler);
+    template <typename Handler>
+    void postToFrame(Handler &&handler);
+    // Hands the rows the worker has posted so far to the pane, so that a
+    // line the UI thread writes itself (a cancel, the close) comes after
+    // them.
+    void deliverPostedReports();
 
     // RunReports: called on the worker's thread.
     void resultText(const QString &text, int style) override;
@@ -151,6 +162,9 @@ private:
     std::list<std::thread> m_workers;      // started and not joined yet
     std::shared_ptr<RunContext> m_run;     // the worker's run until its last report
     platform::HostResolver::Handle m_hopLookup = 0; // the run's pending hop look-up
+
+    static constexpr int MaxPostedReports = 256;
+    QSemaphore m_reportSlots{MaxPostedReports};   // free places for posted reports
 
     platform::HostResolver m_resolver;
     platform::HostResolver::Handle m_localLookup = 0; // the start-up lookup of the local host

@@ -378,15 +378,16 @@ TEST_P(PingRunTest, SendWithoutRouteSaysSoEvenWithDontFragment)
               "{0 of 2 packets returned successfully : 100.0% PACKET LOSS} \\par }");
 }
 
+// The user presses Ping again once three replies are in the pane, as a
+// request is on its way: every request counted is one that was answered.
 TEST_P(PingRunTest, CancelAfterTheThirdReplyLosesNothing)
 {
     if (!inTestbed())
         GTEST_SKIP() << "needs the namespace testbed";
-    settings().m_nPackets = 10;
-    // The user presses Ping again as the fourth request goes out.
+    settings().m_nPackets = 5000; // far more than the worker can run ahead of the pane
     bool pressed = false;
     frame.onRefresh = [&] {
-        if (!pressed && replyRows().size() == 3 && controller->statusText().startsWith("Pinging")) {
+        if (!pressed && replyRows().size() >= 3 && controller->statusText().startsWith("Pinging")) {
             pressed = true;
             controller->OnPing();
         }
@@ -396,13 +397,44 @@ TEST_P(PingRunTest, CancelAfterTheThirdReplyLosesNothing)
 
     ASSERT_TRUE(pressed);
     const QStringList f = sinks.fragments();
-    EXPECT_EQ(replyRows().size(), 3);
+    const qsizetype replies = replyRows().size();
+    EXPECT_GE(replies, 3);
+    EXPECT_LT(replies, 5000);
     EXPECT_TRUE(failureRows().isEmpty()) << f.join('\n').toStdString();
     EXPECT_GE(indexOf(Canceled), 0);
     EXPECT_GE(indexOf(Successful), 0);
-    EXPECT_GE(indexOf("{3 of 3 packets returned successfully : 0.0% PACKET LOSS} \\par }"), 0)
+    EXPECT_GE(indexOf(QStringLiteral("{%1 of %1 packets returned successfully : 0.0% PACKET LOSS} \\par }")
+                          .arg(replies)),
+              0)
         << f.join('\n').toStdString();
     EXPECT_EQ(controller->statusText(), "Ready");
+}
+
+// Rows arrive at the pane after the worker has gone on; a cancel writes its
+// line only after every row answered before it.
+TEST_P(PingRunTest, CancelDuringAFastPingKeepsEveryEarlierRowBeforeItsLine)
+{
+    settings().m_nPackets = 5000;
+    startPing("127.0.0.1");
+    ASSERT_TRUE(waitUntil([this] { return replyRows().size() >= 50; }, 20000));
+    controller->OnPing();
+    ASSERT_TRUE(rig.waitIdle(20000));
+
+    const int canceling = indexOf("{Canceling ping...} \\par }");
+    ASSERT_GE(canceling, 0);
+    QList<quint32> numbers;
+    for (const auto &row : replyRows())
+        numbers.append(row.number);
+    for (int i = 0; i < numbers.size(); ++i)
+        ASSERT_EQ(numbers[i], quint32(i + 1)) << "rows in order, none missing";
+    // Rows after the cancel line are only those whose echo was under way.
+    int rowsAfter = 0;
+    for (qsizetype i = canceling + 1; i < sinks.entries.size(); ++i)
+        rowsAfter += parseReplyRow(sinks.entries[i].fragment).has_value();
+    EXPECT_LE(rowsAfter, 1);
+    EXPECT_GE(indexOf(QStringLiteral("{%1 of %1 packets returned successfully : 0.0% PACKET LOSS} \\par }")
+                          .arg(numbers.size())),
+              0);
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, PingRunTest,

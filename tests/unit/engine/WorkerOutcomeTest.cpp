@@ -391,7 +391,9 @@ TEST_F(WorkerOutcomeTest, LateLocalHostAnswerLeavesTheRunsAddressAlone)
     ASSERT_TRUE(waitUntil([this] { return backend->held() && !frame.titles.isEmpty(); }, 5000));
     EXPECT_EQ(controller.state().m_dwCurrentAddr.load(), address(Destination));
     EXPECT_EQ(backend->requests().front().destination, address(Destination));
-    EXPECT_TRUE(controller.statusText().contains("198.18.4.2")) << controller.statusText().toStdString();
+    EXPECT_TRUE(waitUntil([this] { return controller.statusText() == "Pinging  far.rz.test  [198.18.4.2]...."; },
+                          5000))
+        << controller.statusText().toStdString();
     controller.OnPing();
     ASSERT_TRUE(waitIdle());
 }
