@@ -38,10 +38,12 @@ int KeyedMenu::keyColumnWidth() const
 void KeyedMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
 {
     QMenu::initStyleOption(option, action);
-    if (option->menuItemType != QStyleOptionMenuItem::Normal || action->text().contains(QLatin1Char('\t')))
+    if (option->menuItemType != QStyleOptionMenuItem::Normal || action->text().contains(QLatin1Char('\t'))
+        || keyText(action).isEmpty())
         return;
     option->text = itemText(action);
     // The menu sizes its items by this option: room for the widest key, so
-    // the key column lines up and never covers an item's text.
+    // the key column lines up and never covers an item's text. Items
+    // without a key keep the whole width for their text.
     option->reservedShortcutWidth = qMax(option->reservedShortcutWidth, keyColumnWidth());
 }

@@ -9,8 +9,8 @@
 
 set -euo pipefail
 
-program=${1:?usage: keyboard_under_xvfb.sh PROGRAM [SCREENSHOT.png]}
-screenshot=${2:-}
+program=$(realpath "${1:?usage: keyboard_under_xvfb.sh PROGRAM [SCREENSHOT.png]}")
+screenshot=${2:+$(realpath -m "$2")}
 
 for tool in Xvfb xvfb-run xauth xdotool; do
     if ! command -v "$tool" >/dev/null; then
@@ -53,6 +53,14 @@ wait_for() {
 }
 
 export QT_QPA_PLATFORM=xcb
+# On a real X server Qt also talks to D-Bus, whose library keeps a buffer to the end of the
+# process; a sanitizer build reports that as a leak. Suppressed here, with the project's
+# own suppressions kept.
+suppressions=$scratch/lsan.supp
+echo 'leak:libdbus-1.so' >"$suppressions"
+project_suppressions=$(dirname "$(realpath "$0")")/../../../scripts/lsan.supp
+[[ -f $project_suppressions ]] && cat "$project_suppressions" >>"$suppressions"
+export LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0
 mkdir -m 700 "$scratch/runtime"
 export XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data \
     XDG_CACHE_HOME=$scratch/cache XDG_RUNTIME_DIR=$scratch/runtime
@@ -80,7 +88,11 @@ pid=$!
 # The main window by its title; nothing is clicked, so the focus stays where start-up
 # put it. Without a window manager nobody gives the window the X input focus: do that.
 window=
-find_window() { window=$(xdotool search --onlyvisible --name '^ReRuza 3\.0' 2>/dev/null | head -n1); [[ -n $window ]]; }
+find_window() {
+    kill -0 "$pid" 2>/dev/null || fail "the program ended at start-up"
+    window=$(xdotool search --onlyvisible --name '^ReRuza 3\.0' 2>/dev/null | head -n1)
+    [[ -n $window ]]
+}
 wait_for 300 find_window || fail "no main window within 30 s"
 title=$(xdotool getwindowname "$window")
 # The title is the program's own: Qt must not append the application name to it.
