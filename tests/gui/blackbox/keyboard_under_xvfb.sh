@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The built program as a user meets it, on a virtual X server with real X key events: it
 # starts with the focus in the host box, and from there Ctrl+L writes a lookup, Enter
-# starts a ping and Ctrl+E ends the program, which saves the Options. Only 127.0.0.1 is
-# used. Everything lives in a scratch folder that is removed at the end.
+# starts a ping, Enter in the emptied box shows the warning that a second Enter closes for
+# good, and Ctrl+E ends the program, which saves the Options. Only 127.0.0.1 is used.
+# Everything lives in a scratch folder that is removed at the end.
 #
 # Usage: keyboard_under_xvfb.sh PROGRAM [SCREENSHOT.png]
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xvfb-run or xdotool).
@@ -115,6 +116,19 @@ sleep 3
 if [[ -n $screenshot ]] && command -v import >/dev/null; then
     import -window root "$screenshot" && echo "screenshot: $screenshot"
 fi
+
+# An empty host box: Enter shows the " Warning" box, and Enter closes it for good (its
+# key-up, which reaches the host box again, is no second Ping).
+box=
+find_box() { box=$(xdotool search --onlyvisible --name '^ Warning$' 2>/dev/null | head -n1); [[ -n $box ]]; }
+xdotool key --clearmodifiers ctrl+a BackSpace Return
+wait_for 100 find_box || fail "Enter in an empty host box showed no warning"
+xdotool key --clearmodifiers Return
+sleep 1.5
+! find_box || fail "Enter on the warning box did not close it for good"
+echo "ok: Enter closes the warning box for good"
+xdotool windowfocus --sync "$window"
+xdotool type --delay 20 127.0.0.1
 
 xdotool key --clearmodifiers ctrl+e
 ended() { ! kill -0 "$pid" 2>/dev/null; }

@@ -177,6 +177,11 @@ struct FieldCase {
     int placeIndex;
 };
 
+void PrintTo(const FieldCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class EditKeysTest : public ::testing::TestWithParam<FieldCase> {
 protected:
     void SetUp() override { clearSettingsStore(); }
