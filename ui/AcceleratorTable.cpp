@@ -16,9 +16,9 @@ namespace {
 // accepts ShortcutOverride to keep a key from the shortcuts, so the
 // override is answered here, unaccepted, before the widget sees it. The
 // event then travels to the widget's parents, and is answered at each.
-class TableKeysWin : public QObject {
+class TableKeysOverFields : public QObject {
 public:
-    explicit TableKeysWin(QWidget &window)
+    explicit TableKeysOverFields(QWidget &window)
         : QObject(&window), m_window(window)
     {
         qApp->installEventFilter(this);
@@ -127,5 +127,5 @@ void AcceleratorTable::install(QWidget *window, CommandTable &commands)
         QObject::connect(shortcut, &QShortcut::activated, &commands,
                          [&commands, command] { commands.issue(command); });
     }
-    new TableKeysWin(*window);
+    new TableKeysOverFields(*window);
 }

@@ -31,9 +31,10 @@ bool EnterKeyFilter::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::KeyPress) {
         // Travelling: the same press, now at a parent of where it was seen
         // (a new event may well reuse the address of the last one). A new
-        // press starts unclaimed-unknown; arriving at one of the frame's
-        // windows shows that every widget below let it pass. A dialog or a
-        // menu is a window of its own and never counts.
+        // press counts as taken until it arrives at one of the frame's
+        // windows, which shows that every widget below let it pass. A
+        // dialog or a menu is a window of its own and never counts. A press
+        // in the host box is free whatever the box did with it.
         const bool travelling = event == m_lastPress && m_lastReceiver && widget != m_lastReceiver
             && widget->isAncestorOf(m_lastReceiver);
         if (!travelling)
