@@ -17,6 +17,8 @@ packages=(
     iproute2 procps nftables dnsmasq-base iputils-ping traceroute
     # RTF files checked with a second reader; fonts for offscreen widgets and screenshots
     unrtf fonts-dejavu-core xvfb xauth
+    # real X key events for the program on the virtual X server
+    xdotool
     libreoffice-writer-nogui
     # the Results pane's printed PDF read back as text
     poppler-utils

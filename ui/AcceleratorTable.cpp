@@ -3,8 +3,45 @@
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 
+#include <QApplication>
+#include <QDockWidget>
+#include <QKeyEvent>
 #include <QShortcut>
+#include <QToolBar>
 #include <QWidget>
+
+namespace {
+
+// Takes the table's keys away from the fields of the window: a widget
+// accepts ShortcutOverride to keep a key from the shortcuts, so the
+// override is answered here, unaccepted, before the widget sees it. The
+// event then travels to the widget's parents, and is answered at each.
+class TableKeysOverFields : public QObject {
+public:
+    explicit TableKeysOverFields(QWidget &window)
+        : QObject(&window), m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (AcceleratorTable::commandFor(QKeySequence(key->keyCombination())) == 0
+            || !AcceleratorTable::inWindow(static_cast<QWidget *>(watched), m_window))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QWidget &m_window;
+};
+
+} // namespace
 
 const QList<AcceleratorTable::Entry> &AcceleratorTable::entries()
 {
@@ -50,6 +87,31 @@ int AcceleratorTable::commandFor(const QKeySequence &key)
     return 0;
 }
 
+QKeySequence AcceleratorTable::keyFor(int command)
+{
+    for (const Entry &entry : entries())
+        if (entry.command == command)
+            return entry.key;
+    return {};
+}
+
+bool AcceleratorTable::inWindow(const QWidget *widget, const QWidget &window)
+{
+    if (!widget)
+        return false;
+    const QWidget *own = widget->window();
+    if (own == &window)
+        return true;
+    // A floating pane or toolbar is a window of its own whose parent is the
+    // main window; dialogs and popups are not part of it.
+    if (!qobject_cast<const QDockWidget *>(own) && !qobject_cast<const QToolBar *>(own))
+        return false;
+    for (const QWidget *w = own->parentWidget(); w; w = w->parentWidget())
+        if (w == &window)
+            return true;
+    return false;
+}
+
 void AcceleratorTable::install(QWidget *window, CommandTable &commands)
 {
     QList<QKeySequence> seen;
@@ -65,4 +127,5 @@ void AcceleratorTable::install(QWidget *window, CommandTable &commands)
         QObject::connect(shortcut, &QShortcut::activated, &commands,
                          [&commands, command] { commands.issue(command); });
     }
+    new TableKeysOverFields(*window);
 }

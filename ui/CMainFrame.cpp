@@ -131,7 +131,8 @@ bool CMainFrame::Create()
     AcceleratorTable::install(this, *m_commands);
     // Through the command, so Enter cannot start a ping while the Ping
     // command is disabled (a trace or lookup runs).
-    m_enterKey = std::make_unique<EnterKeyFilter>(*this, [this] { m_commands->issue(CommandId::Ping); });
+    m_enterKey = std::make_unique<EnterKeyFilter>(
+        *this, [this] { return m_toolBars->hostBoxWidget(); }, [this] { m_commands->issue(CommandId::Ping); });
 
     // The Results pane's text set-up and the start banner.
     m_results->setPurgeLimitMB(m_controller->settings().m_nPurgeResultsMB);
@@ -142,8 +143,6 @@ bool CMainFrame::Create()
 
     m_layout = std::make_unique<WorkspaceLayout>(*this, *m_toolBars, [this] { dockPanesDefault(); });
     m_pristineLayout = m_layout->save();
-    // An unreadable saved layout leaves the one just built.
-    m_layout->restore(m_store.layout(WorkspaceStore::Section::Workspace), true);
 
     // Command states are refreshed whenever the event loop runs dry, as the
     // menus and bars of a desktop program are.
@@ -152,6 +151,12 @@ bool CMainFrame::Create()
     connect(m_results, &CStatusViewPane::sizeChanged, this, &CMainFrame::updateStatusPanes);
     RefreshBars();
     return true;
+}
+
+void CMainFrame::restoreWorkspace()
+{
+    // An unreadable saved layout leaves the one just built.
+    m_layout->restore(m_store.layout(WorkspaceStore::Section::Workspace), true);
 }
 
 bool CMainFrame::CheckWorkspaceVersion()
@@ -325,7 +330,7 @@ void CMainFrame::registerCommands()
         RefreshBars();
     };
     OperationCommands::install(commands, *m_controller, operations);
-    EditCommands::install(commands, *m_results, [this] { return FindHostCombo(); });
+    EditCommands::install(commands, *m_results, *this);
 
     commands.setHandler(AppExit, [this] { close(); });
     commands.setHandler(Nothing, [] {});
@@ -450,6 +455,12 @@ void CMainFrame::keepingPlacement(const std::function<void()> &changeLayout)
 void CMainFrame::OnCustomize()
 {
     CustomizeDialog dialog(*m_toolBars, this);
+    dialog.setResetConfirmation([this](QWidget *parent) {
+        return m_presenter->askConfirmation(parent, loadString(StringId::CustomizeTitle),
+                                            loadString(StringId::CustomizeResetAllConfirm), MessageKind::Warning,
+                                            false)
+            == 1;
+    });
     dialog.exec();
     RefreshBars();
 }
@@ -472,8 +483,10 @@ void CMainFrame::OnAppAbout()
 
 void CMainFrame::OnHelpTopics()
 {
+    // A window of its own, not a child of the frame: the frame's modal
+    // boxes (About's Help button) do not block it.
     if (!m_helpWindow)
-        m_helpWindow = new HelpWindow(this);
+        m_helpWindow = new HelpWindow(nullptr);
     m_helpWindow->showContents();
 }
 

@@ -45,9 +45,9 @@ class EchoService;
 // and options container, looks, saved layout and help. The engine reaches it
 // through FrameInterface. UI thread only.
 //
-// Life: construct, Create() (bars, panes and the saved layout, in the
-// start-up order), show; the close request waits for running operations and
-// saves the layout.
+// Life: construct, Create() (bars and panes, in the start-up order), the
+// version check and the saved layout (restoreWorkspace), show; the close
+// request waits for running operations and saves the layout.
 class CMainFrame : public QMainWindow, public FrameInterface {
     Q_OBJECT
 public:
@@ -57,13 +57,16 @@ public:
     ~CMainFrame() override;
 
     // The frame's creation: menu bar, toolbars, status bar, docking panes,
-    // the look, the start banner, then the saved "Workspace" layout when it
-    // verifies. False after its "Startup Error" box.
+    // the look, the start banner. False after its "Startup Error" box.
     bool Create();
 
     // Whether the stored layout belongs to this version; if not, the stored
-    // layouts are replaced by this start's (see WorkspaceStore).
+    // layouts are replaced by this start's (see WorkspaceStore). Asked
+    // before restoreWorkspace(), so another version's layout is never shown.
     bool CheckWorkspaceVersion();
+    // Applies the saved "Workspace" layout, window placement included, when
+    // it verifies.
+    void restoreWorkspace();
 
     // The remembered hosts into the host box, the last one used selected.
     void loadHostHistory();
@@ -80,6 +83,7 @@ public:
     ResultWriter &resultWriter() { return *m_writer; }
     LogFileCommands &logCommands() { return *m_log; }
     SettingsTransferCommands &settingsTransfer() { return *m_transfer; }
+    SystemTray &systemTray() { return *m_tray; }
     // Null until a help command opened it.
     HelpWindow *helpWindow() const { return m_helpWindow; }
 

@@ -24,7 +24,8 @@ bool CReRuzaApp::InitInstance()
     // The settings store is found by these two names.
     QApplication::setOrganizationName(loadString(StringId::CompanyName));
     QApplication::setApplicationName(loadString(StringId::AppTitle));
-    QApplication::setApplicationDisplayName(loadString(StringId::AppTitle));
+    // No display name: Qt would append it to every window title, and the
+    // main window's title is the program's own text, exactly.
     QApplication::setWindowIcon(AppIcon::icon());
     QApplication::setDesktopFileName(QStringLiteral("reruza"));
 
@@ -36,12 +37,16 @@ bool CReRuzaApp::InitInstance()
         return false;
     }
 
-    // An unchanged version shows the window where the saved layout put it;
-    // a first start or a new version opens it maximised.
-    if (m_frame->CheckWorkspaceVersion())
+    // The version decides before any saved layout is applied: the layout
+    // of another version is dropped, not restored and written back. An
+    // unchanged version shows the window where the saved layout put it; a
+    // first start or a new version opens it maximised.
+    if (m_frame->CheckWorkspaceVersion()) {
+        m_frame->restoreWorkspace();
         m_frame->show();
-    else
+    } else {
         m_frame->showMaximized();
+    }
     m_frame->repaint();
 
     m_frame->setWindowTitle(loadString(StringId::MainWindowTitle));

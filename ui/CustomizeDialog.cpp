@@ -34,8 +34,6 @@ CustomizeDialog::CustomizeDialog(ToolBars &bars, QWidget *parent)
 {
     setObjectName(QStringLiteral("CustomizeDialog"));
     setWindowTitle(loadString(StringId::CustomizeTitle));
-    // Enter here confirms names and buttons; it is no Ping command.
-    setProperty("noEnterPing", true);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(loadString(StringId::CustomizeToolbars)), 0, 0);
@@ -150,10 +148,20 @@ void CustomizeDialog::updateButtons()
     const int row = m_itemList->currentRow();
     m_newButton->setEnabled(m_bars.userBars().size() < BarId::MaxUserToolBars);
     m_deleteButton->setEnabled(bar && m_bars.userBars().contains(bar));
-    m_addButton->setEnabled(bar && m_commandList->currentRow() >= 0);
+    m_addButton->setEnabled(canAddSelectedCommand());
     m_removeButton->setEnabled(bar && row >= 0);
     m_upButton->setEnabled(bar && row > 0);
     m_downButton->setEnabled(bar && row >= 0 && row + 1 < m_itemList->count());
+}
+
+bool CustomizeDialog::canAddSelectedCommand() const
+{
+    CZtMFCToolBar *bar = currentBar();
+    const QListWidgetItem *command = m_commandList->currentItem();
+    if (!bar || !command)
+        return false;
+    // The host box stays where the program looks for it.
+    return command->data(Qt::UserRole).toInt() != CommandId::HostCombo || !m_bars.userBars().contains(bar);
 }
 
 CZtMFCToolBar *CustomizeDialog::currentBar() const
@@ -179,10 +187,13 @@ void CustomizeDialog::deleteToolBar()
     CZtMFCToolBar *bar = currentBar();
     if (bar && m_bars.userBars().contains(bar))
         m_bars.deleteUserToolBar(bar);
+    m_bars.FindHostCombo();
 }
 
 void CustomizeDialog::resetAll()
 {
+    if (!m_bars.userBars().isEmpty() && m_confirmReset && !m_confirmReset(this))
+        return;
     m_bars.restoreDefaultItems();
     for (CZtMFCToolBar *bar : m_bars.allBars())
         bar->show();
@@ -191,10 +202,10 @@ void CustomizeDialog::resetAll()
 
 void CustomizeDialog::addSelectedCommand()
 {
+    if (!canAddSelectedCommand())
+        return;
     CZtMFCToolBar *bar = currentBar();
     const QListWidgetItem *command = m_commandList->currentItem();
-    if (!bar || !command)
-        return;
     // After the selected button, or at the end.
     const int row = m_itemList->currentRow();
     const int index = row >= 0 ? row + 1 : int(bar->items().size());
@@ -209,6 +220,8 @@ void CustomizeDialog::removeSelectedItem()
     if (!bar)
         return;
     bar->removeItemAt(m_itemList->currentRow());
+    // A host box taken off its bar goes back to the Hosts toolbar at once.
+    m_bars.FindHostCombo();
     fillItems();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class CZtMFCToolBar;
 class QListWidget;
 class QPushButton;
@@ -9,13 +11,24 @@ class ToolBars;
 
 // The Customize... dialog (command 126): shows and hides the bars, creates
 // and deletes user toolbars (up to ten, each starting with the Customize...
-// button), adds, removes and reorders the buttons of a bar (the host box
-// among them, which moves from the bar that had it) and resets all bars to
-// their set-up buttons. Changes take effect at once. UI thread only.
+// button), adds, removes and reorders the buttons of a bar and resets all
+// bars to their set-up buttons, after asking when that deletes user
+// toolbars. The host box moves between the Hosts, Toolkit and Log toolbars
+// and the menu bar, where the program looks for it, never onto a user
+// toolbar; removed, it goes back to the Hosts toolbar. Changes take effect
+// at once. UI thread only.
 class CustomizeDialog : public QDialog {
     Q_OBJECT
 public:
     CustomizeDialog(ToolBars &bars, QWidget *parent);
+
+    // Asks whether Reset All may delete the user toolbars; true: go on.
+    // Without it Reset All goes on.
+    using Confirmation = std::function<bool(QWidget *parent)>;
+    void setResetConfirmation(Confirmation confirm) { m_confirmReset = std::move(confirm); }
+
+    // Whether the selected command may go onto the selected bar.
+    bool canAddSelectedCommand() const;
 
     QListWidget *barList() const { return m_barList; }
     QListWidget *itemList() const { return m_itemList; }
@@ -48,5 +61,6 @@ private:
     QPushButton *m_removeButton;
     QPushButton *m_upButton;
     QPushButton *m_downButton;
+    Confirmation m_confirmReset;
     bool m_filling = false;
 };

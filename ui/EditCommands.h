@@ -1,18 +1,16 @@
 #pragma once
 
-#include <functional>
-
 class CStatusViewPane;
 class CommandTable;
-class QComboBox;
+class QWidget;
 
 // The edit commands Clear All Text, Copy, Cut, Paste, Select All and Undo
 // (57633-57643) as the main frame routes them: to the Results pane while it
-// has the focus, otherwise to the host box's edit field when that has the
-// focus, otherwise nowhere. The frame has no Copy of its own: outside the
-// Results pane Copy is disabled.
+// has the focus, otherwise to the text field of the main window that has
+// the focus (the host box, a number edit, the packet data, the log path),
+// otherwise nowhere. The accelerator table takes these keys from every
+// field of the window, so the fields get their editing through here.
 class EditCommands {
 public:
-    static void install(CommandTable &commands, CStatusViewPane &results,
-                        std::function<QComboBox *()> findHostCombo);
+    static void install(CommandTable &commands, CStatusViewPane &results, QWidget &window);
 };

@@ -11,8 +11,6 @@ HelpWindow::HelpWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(loadString(StringId::HelpWindowTitle));
-    // Enter here follows links; it is no Ping command.
-    setProperty("noEnterPing", true);
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
     // The manual links only to its own pages.
     m_browser->setOpenExternalLinks(false);

@@ -5,8 +5,9 @@
 class QTextBrowser;
 
 // The program's manual: the HTML pages compiled in under qrc:/help/, shown
-// in a window of their own with a contents page to start from. Owned by the
-// main frame; UI thread only.
+// in a window of their own with a contents page to start from. A top-level
+// window without a parent, so that no modal box of the main window blocks
+// it; owned by the main frame all the same. UI thread only.
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "res/StringTable.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
+#include "ui/KeyedMenu.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -78,7 +79,8 @@ MainMenu::MainMenu(CommandTable &commands, QWidget *parent)
 
 QMenu *MainMenu::addPopup(int titleString)
 {
-    QMenu *menu = m_menuBar->addMenu(loadString(titleString));
+    QMenu *menu = new KeyedMenu(loadString(titleString), m_menuBar);
+    m_menuBar->addMenu(menu);
     menu->setObjectName(QStringLiteral("menu_") + loadString(titleString).remove(QLatin1Char('&')));
     return menu;
 }

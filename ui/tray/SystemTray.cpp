@@ -3,7 +3,7 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMenu>
 #include <QWidget>
 
@@ -59,8 +59,31 @@ bool SystemTray::OnSystemTray()
     }
     m_bWasMaximized = m_window->isMaximized();
     AddTrayIcon(m_window->windowTitle());
+    hideOtherWindows();
     m_window->hide();
     return true;
+}
+
+void SystemTray::hideOtherWindows()
+{
+    m_hiddenWindows.clear();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        // Popups (menus, lists, tips) close by themselves.
+        if (window == m_window || !window->isVisible() || window->windowType() == Qt::Popup
+            || window->windowType() == Qt::ToolTip)
+            continue;
+        m_hiddenWindows.append(window);
+    }
+    for (const QPointer<QWidget> &window : std::as_const(m_hiddenWindows))
+        window->hide();
+}
+
+void SystemTray::showOtherWindows()
+{
+    for (const QPointer<QWidget> &window : std::as_const(m_hiddenWindows))
+        if (window)
+            window->show();
+    m_hiddenWindows.clear();
 }
 
 void SystemTray::AddTrayIcon(const QString &tip)
@@ -94,6 +117,7 @@ void SystemTray::OnTrayRestore()
             m_window->showMaximized();
         else
             m_window->showNormal();
+        showOtherWindows();
         m_window->raise();
         m_window->activateWindow();
     }
@@ -109,11 +133,14 @@ void SystemTray::OnTrayExit()
         continue;
     if (!m_window)
         return;
+    // The panes and bars that went into the tray are shown again first, so
+    // the layout the close saves has them where the user left them.
+    showOtherWindows();
     // The window's normal close: it stops running operations and saves the
     // settings and layout. A hidden window's close does not end the event
     // loop (only the last visible window's does), so quit here.
     if (m_window->close()) {
-        QCoreApplication::quit();
+        QApplication::quit();
         return;
     }
     // The close was refused: the window must not stay hidden without an

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -15,7 +16,10 @@ class QWidget;
 // Hides the main window into the desktop's system tray and brings it back.
 // While hidden, an icon (the program's icon, the window title as tip) takes
 // its place: a left click restores the window, maximised if it was; the
-// icon's menu 13000 offers Restore and Exit. Exit removes the icon and runs
+// icon's menu 13000 offers Restore and Exit. Every other window of the
+// program that was visible (floating panes and toolbars, the help window)
+// is hidden with it and comes back with it; windows that were hidden stay
+// hidden. Exit removes the icon and runs
 // the window's normal close (close(), so running operations are stopped and
 // the settings saved as on any close), then ends the program; a refused
 // close shows the window again. Where the desktop has no
@@ -74,7 +78,12 @@ signals:
     void trayIconRemoved();
 
 private:
+    // The windows hidden with the main window, to be shown with it again.
+    void hideOtherWindows();
+    void showOtherWindows();
+
     QPointer<QWidget> m_window;
+    QList<QPointer<QWidget>> m_hiddenWindows;
     QIcon m_hTrayIcon;
     bool m_bInTray = false;
     bool m_bWasMaximized = false;

@@ -4,10 +4,15 @@
 #include "ui/CommandIds.h"
 #include "ui/CustomizeDialog.h"
 #include "ui/HelpWindow.h"
+#include "ui/KeyedMenu.h"
+#include "ui/dialogs/CHTMLAboutDialog.h"
+#include "ui/dialogs/PageButton.h"
+#include "ui/tray/SystemTray.h"
 #include "ui/OptionsContainer.h"
 #include "ui/ToolBars.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QListWidget>
@@ -17,6 +22,8 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -239,6 +246,210 @@ TEST_F(CommandsTest, CustomizeDialogMovesTheHostBoxAndManagesUserToolbars)
     EXPECT_EQ(bars.log()->items(), QList<int>({431, 433, 432}));
     EXPECT_EQ(bars.hosts()->items(), QList<int>({502, 503, 504}));
     EXPECT_FALSE(bars.toolkit()->isHidden());
+}
+
+// Counts the key presses that reach a window, once each (a press a widget
+// ignores goes on to its parents).
+class CountingKeys : public QObject {
+public:
+    explicit CountingKeys(QWidget &window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CountingKeys() override { qApp->removeEventFilter(this); }
+
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && event != m_last && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == &m_window) {
+            m_last = event;
+            ++presses;
+        }
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+    const QEvent *m_last = nullptr;
+};
+
+// The menu-bar item of a command: its placement on a popup of the menu bar.
+QAction *menuBarItem(CommandTable &commands, int id, KeyedMenu **popup)
+{
+    for (QAction *action : commands.placements(id))
+        for (QObject *shownOn : action->associatedObjects())
+            if (auto *menu = qobject_cast<KeyedMenu *>(shownOn)) {
+                *popup = menu;
+                return action;
+            }
+    return nullptr;
+}
+
+TEST_F(CommandsTest, MenuItemsShowTheKeysOfTheAcceleratorTable)
+{
+    struct Row {
+        int command;
+        QString shown; // what the item reads: text, tab, key
+    };
+    const Row rows[] = {
+        {CommandId::MenuPing, "&Ping\tCtrl+P"},
+        {CommandId::MenuLookup, "&Lookup\tCtrl+L"},
+        {CommandId::MenuTrace, "&Trace\tCtrl+T"},
+        {CommandId::AppExit, "E&xit\tCtrl+E"},
+        {CommandId::MenuShowLog, "&Show Log\tCtrl+W"},
+        {CommandId::HelpFinder, "&Help Topics\tF1"},
+        // No key reaches these.
+        {CommandId::AppAbout, "&About ReRuza"},
+        {CommandId::ResetGui, "Reset &GUI"},
+    };
+    for (const Row &row : rows) {
+        KeyedMenu *popup = nullptr;
+        QAction *item = menuBarItem(frame().commands(), row.command, &popup);
+        ASSERT_NE(item, nullptr) << row.command;
+        EXPECT_EQ(KeyedMenu::itemText(item), row.shown);
+        // The item is wide enough for its text and its key side by side.
+        const QFontMetrics metrics(popup->font());
+        const QStringList parts = row.shown.split(QLatin1Char('\t'));
+        int needed = metrics.horizontalAdvance(QString(parts[0]).remove(QLatin1Char('&')));
+        if (parts.size() > 1)
+            needed += metrics.horizontalAdvance(parts[1]);
+        EXPECT_GT(popup->actionGeometry(item).width(), needed) << row.shown.toStdString();
+    }
+    // Items whose commands change their texts keep their keys.
+    const Row changing[] = {
+        {CommandId::ShowHideAllOptions, "\tCtrl+H"},
+        {CommandId::MenuStartLogging, "\tCtrl+O"},
+        {CommandId::MenuClearLog, "\tCtrl+G"},
+    };
+    for (const Row &row : changing) {
+        KeyedMenu *popup = nullptr;
+        QAction *item = menuBarItem(frame().commands(), row.command, &popup);
+        ASSERT_NE(item, nullptr) << row.command;
+        EXPECT_TRUE(KeyedMenu::itemText(item).endsWith(row.shown)) << KeyedMenu::itemText(item).toStdString();
+    }
+}
+
+TEST_F(CommandsTest, AboutsHelpButtonOpensAHelpWindowThatTakesKeysAtOnce)
+{
+    // Key presses that reach the help window through the window system,
+    // which drops those of a window that a modal box blocks.
+    int keysAtHelp = 0;
+    bool helpShown = false;
+    QTimer::singleShot(0, &frame(), [&] {
+        auto *about = qobject_cast<CHTMLAboutDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        about->pageButton(QStringLiteral("ButtonHelp"))->click();
+        HelpWindow *help = frame().helpWindow();
+        helpShown = help && help->isVisible();
+        if (helpShown) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(help));
+            CountingKeys counter(*help);
+            QTest::keyClick(help->windowHandle(), Qt::Key_Down);
+            keysAtHelp = counter.presses;
+        }
+        about->done(CHTMLDialog::ResultOK);
+    });
+    frame().OnAppAbout();
+    EXPECT_TRUE(helpShown);
+    EXPECT_EQ(keysAtHelp, 1);
+}
+
+TEST_F(CommandsTest, ResetAllAsksBeforeItDeletesUserToolbars)
+{
+    ToolBars &bars = frame().toolBars();
+    ASSERT_NE(bars.createUserToolBar(QStringLiteral("Mine")), nullptr);
+    bars.log()->removeItemAt(0);
+    for (const int answer : {2, 1}) {
+        start->answer(answer);
+        start->boxes->clear();
+        QTimer::singleShot(0, &frame(), [] {
+            auto *dialog = qobject_cast<CustomizeDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->resetAll();
+            dialog->reject();
+        });
+        frame().OnCustomize();
+        ASSERT_EQ(start->boxes->size(), 1) << answer;
+        EXPECT_EQ(start->boxes->at(0).caption, "Customize");
+        EXPECT_EQ(start->boxes->at(0).text, "Reset All gives every toolbar its original buttons back and deletes "
+                                            "the toolbars you created. Continue?");
+        // Cancel keeps everything; OK resets.
+        EXPECT_EQ(bars.userBars().size(), answer == 2 ? 1 : 0);
+        EXPECT_EQ(bars.log()->items(), answer == 2 ? QList<int>({433, 432}) : QList<int>({431, 433, 432}));
+    }
+    // Without user toolbars there is nothing to lose: no question.
+    start->boxes->clear();
+    CustomizeDialog dialog(bars, &frame());
+    dialog.setResetConfirmation([](QWidget *) {
+        ADD_FAILURE() << "asked without user toolbars";
+        return false;
+    });
+    dialog.resetAll();
+}
+
+TEST_F(CommandsTest, CustomizeKeepsTheHostBoxWhereTheProgramFindsIt)
+{
+    ToolBars &bars = frame().toolBars();
+    CustomizeDialog dialog(bars, &frame());
+    const QList<QListWidgetItem *> hostRows = dialog.commandList()->findItems("Host Combo", Qt::MatchExactly);
+    ASSERT_EQ(hostRows.size(), 1);
+
+    // Not onto a user toolbar.
+    CZtMFCToolBar *mine = dialog.newToolBar(QStringLiteral("Mine"));
+    ASSERT_NE(mine, nullptr);
+    dialog.commandList()->setCurrentItem(hostRows.first());
+    EXPECT_FALSE(dialog.canAddSelectedCommand());
+    dialog.addSelectedCommand();
+    EXPECT_FALSE(mine->containsItem(CommandId::HostCombo));
+    EXPECT_EQ(bars.hostComboBar(), bars.hosts());
+
+    // Onto the Log toolbar, then removed: back on Hosts after the label.
+    dialog.selectBar(bars.log());
+    dialog.commandList()->setCurrentItem(hostRows.first());
+    ASSERT_TRUE(dialog.canAddSelectedCommand());
+    dialog.itemList()->setCurrentRow(-1);
+    dialog.addSelectedCommand();
+    ASSERT_EQ(bars.log()->items(), QList<int>({431, 433, 432, 503}));
+    dialog.itemList()->setCurrentRow(3);
+    dialog.removeSelectedItem();
+    EXPECT_EQ(bars.log()->items(), QList<int>({431, 433, 432}));
+    EXPECT_EQ(bars.hosts()->items(), QList<int>({502, 503, 504}));
+    EXPECT_EQ(frame().FindHostCombo()->parentWidget(), bars.hosts());
+}
+
+TEST_F(CommandsTest, TrayHidesEveryWindowAndBringsBackThoseThatWereShown)
+{
+    frame().systemTray().setAvailability([] { return true; });
+    frame().resultsDock()->setFloating(true);
+    frame().resultsDock()->show();
+    frame().commands().issue(CommandId::HelpFinder);
+    QDockWidget *other = frame().options().otherOptions();
+    other->setFloating(true);
+    other->hide();
+    ASSERT_TRUE(frame().helpWindow() && frame().helpWindow()->isVisible());
+
+    const auto shownWindows = [] {
+        QStringList shown;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() != Qt::Popup)
+                shown << window->objectName();
+        shown.sort();
+        return shown;
+    };
+    const QStringList before = shownWindows();
+    ASSERT_TRUE(before.contains("ResultsPane"));
+
+    frame().commands().issue(CommandId::SystemTray);
+    EXPECT_TRUE(frame().systemTray().isInTray());
+    EXPECT_EQ(shownWindows(), QStringList());
+
+    frame().systemTray().OnTrayRestore();
+    EXPECT_EQ(shownWindows(), before);
+    EXPECT_TRUE(other->isHidden());
 }
 
 } // namespace

@@ -1,10 +1,23 @@
 #include "FrameRig.h"
 
 #include "ui/AcceleratorTable.h"
+#include "ui/CStatusViewPane.h"
 #include "ui/CommandIds.h"
+#include "ui/OptionsContainer.h"
+#include "ui/ResultsTextView.h"
+#include "ui/ToolBars.h"
+#include "ui/CZtMFCToolBar.h"
+#include "ui/options/OptionControlIds.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
+
+#include <functional>
 
 namespace {
 
@@ -42,25 +55,83 @@ const KeyCase KeyCases[] = {
     {"CtrlY_SystemTray", QKeySequence(Qt::CTRL | Qt::Key_Y), 11024, 0},
 };
 
-void PrintTo(const KeyCase &row, std::ostream *out)
+// The places the keyboard focus can be in the main window. Each prepares
+// its place (a tab to the front, a pane floated) and names the widget that
+// takes the focus.
+struct FocusPlace {
+    const char *name;
+    std::function<QWidget *(CMainFrame &)> prepare;
+};
+
+QWidget *frontTab(QDockWidget *pane, const QString &control)
 {
-    *out << row.name;
+    pane->show();
+    pane->raise();
+    return pane->findChild<QWidget *>(control);
 }
 
-class AcceleratorTest : public ::testing::TestWithParam<KeyCase> {
+const FocusPlace FocusPlaces[] = {
+    {"HostBox", [](CMainFrame &frame) -> QWidget * { return frame.FindHostCombo(); }},
+    {"NumberEdit",
+     [](CMainFrame &frame) { return frontTab(frame.options().pingOptions(), controlName(ControlId::Packets)); }},
+    {"PacketData",
+     [](CMainFrame &frame) { return frontTab(frame.options().pingOptions(), controlName(ControlId::PacketData)); }},
+    {"LogPath",
+     [](CMainFrame &frame) { return frontTab(frame.options().logOptions(), controlName(ControlId::LogPath)); }},
+    {"ResultsPane",
+     [](CMainFrame &frame) -> QWidget * { return frame.resultsPane().textView(); }},
+    {"FloatingPane",
+     [](CMainFrame &frame) {
+         QDockWidget *pane = frame.options().otherOptions();
+         pane->setFloating(true);
+         pane->show();
+         return pane->findChild<QWidget *>(controlName(ControlId::PurgeResults));
+     }},
+    {"ToolbarButton",
+     [](CMainFrame &frame) -> QWidget * {
+         const QList<QAction *> lookup = frame.commands().placements(CommandId::Lookup);
+         return lookup.isEmpty() ? nullptr : frame.toolBars().toolkit()->widgetForAction(lookup.first());
+     }},
+};
+
+void PrintTo(const FocusPlace &place, std::ostream *out)
+{
+    *out << place.name;
+}
+
+// Gives `widget` the keyboard focus in its window, made the active one.
+bool focusOn(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    // The offscreen platform activates a floating pane's window, but the
+    // widgets keep the frame as the active window; a click into the pane
+    // on a desktop makes the pane's window the active one.
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    widget->setFocus(Qt::OtherFocusReason);
+    QWidget *focus = QApplication::focusWidget();
+
+    return focus && (focus == widget || widget->isAncestorOf(focus) || focus->focusProxy() == widget
+                     || widget->focusProxy() == focus);
+}
+
+class AcceleratorTest : public ::testing::TestWithParam<FocusPlace> {
 protected:
     static void SetUpTestSuite()
     {
         clearSettingsStore();
         start = new AppStart;
-        // Routing is what is tested here: keep Exit from closing the window
-        // and Help from taking the focus to a window of its own.
+        // Routing is what is tested here: every command of the table does
+        // nothing, so none moves the focus, hides a pane or closes the window.
         CommandTable &commands = start->frame().commands();
-        commands.setHandler(CommandId::AppExit, [] {});
-        for (int id : {CommandId::HelpFinder, CommandId::ContextHelp})
-            commands.setHandler(id, [] {});
-        // An empty host box: Ping, Lookup and Trace only ask for a host.
-        start->frame().FindHostCombo()->setEditText(QString());
+        for (const KeyCase &row : KeyCases) {
+            commands.setHandler(row.command, [] {});
+            if (row.shadows != 0)
+                commands.setHandler(row.shadows, [] {});
+        }
     }
     static void TearDownTestSuite()
     {
@@ -72,29 +143,101 @@ protected:
 };
 AppStart *AcceleratorTest::start = nullptr;
 
-TEST_P(AcceleratorTest, KeyReachesItsCommand)
+// Real key events go to the focused widget, so a field that claims a key
+// for itself (a line edit's Ctrl+E, Shift+Delete, Ctrl+A ...) takes part:
+// the table wins from every place.
+TEST_P(AcceleratorTest, EveryKeyReachesItsCommandFromThisPlace)
 {
-    const KeyCase &row = GetParam();
     CMainFrame &frame = start->frame();
     ASSERT_TRUE(start->activate());
-    // Focus on a widget that takes no keys itself, as on a toolbar button.
-    frame.setFocus();
+    QWidget *place = GetParam().prepare(frame);
+    ASSERT_NE(place, nullptr);
 
-    QSignalSpy issued(&frame.commands(), &CommandTable::commandIssued);
-    const QKeyCombination combination = row.key[0];
-    QTest::keyClick(&frame, combination.key(), combination.keyboardModifiers());
-    ASSERT_EQ(issued.count(), 1);
-    EXPECT_EQ(issued.at(0).at(0).toInt(), row.command);
-    if (row.shadows != 0) {
-        // The menu twin is listed with the same key and carries the same
-        // handler state: both are enabled or both are not.
-        EXPECT_EQ(AcceleratorTable::commandFor(row.key), row.command);
-        EXPECT_EQ(frame.commands().state(row.command).enabled, frame.commands().state(row.shadows).enabled);
+    for (const KeyCase &row : KeyCases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(focusOn(place));
+        QSignalSpy issued(&frame.commands(), &CommandTable::commandIssued);
+        const QKeyCombination combination = row.key[0];
+        QTest::keyClick(QApplication::focusWidget(), combination.key(), combination.keyboardModifiers());
+        ASSERT_EQ(issued.count(), 1);
+        EXPECT_EQ(issued.at(0).at(0).toInt(), row.command);
+        if (row.shadows != 0) {
+            EXPECT_EQ(AcceleratorTable::commandFor(row.key), row.command);
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table128, AcceleratorTest, ::testing::ValuesIn(KeyCases),
-                         [](const ::testing::TestParamInfo<KeyCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table128, AcceleratorTest, ::testing::ValuesIn(FocusPlaces),
+                         [](const ::testing::TestParamInfo<FocusPlace> &info) { return info.param.name; });
+
+// The edit keys, taken from the fields by the table, edit the focused field
+// through the edit commands: the host box and the option fields alike.
+struct FieldCase {
+    const char *name;
+    int placeIndex;
+};
+
+void PrintTo(const FieldCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class EditKeysTest : public ::testing::TestWithParam<FieldCase> {
+protected:
+    void SetUp() override { clearSettingsStore(); }
+};
+
+QString fieldText(QWidget *field)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(field))
+        return combo->currentText();
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        return line->text();
+    if (auto *text = qobject_cast<QPlainTextEdit *>(field))
+        return text->toPlainText();
+    return QStringLiteral("<not a field>");
+}
+
+TEST_P(EditKeysTest, SelectAllCutPasteUndoAndClearActOnTheField)
+{
+    AppStart start;
+    ASSERT_TRUE(start.activate());
+    QWidget *field = FocusPlaces[GetParam().placeIndex].prepare(start.frame());
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(focusOn(field));
+    const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    // Typing over everything the field held.
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_2, Qt::NoModifier);
+    key(Qt::Key_5, Qt::NoModifier);
+    const QString typed = QStringLiteral("25");
+    ASSERT_EQ(fieldText(field), typed);
+
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), typed);
+    EXPECT_EQ(fieldText(field), QString());
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(fieldText(field), typed);
+    key(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(fieldText(field), QString());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fieldText(field), typed);
+    // The key still went to the table: Ctrl+E is Exit here, not "end of line".
+    QSignalSpy issued(&start.frame().commands(), &CommandTable::commandIssued);
+    start.frame().commands().setHandler(CommandId::AppExit, [] {});
+    key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(issued.count(), 1);
+    EXPECT_EQ(issued.at(0).at(0).toInt(), CommandId::AppExit);
+}
+
+// Indexes into FocusPlaces.
+INSTANTIATE_TEST_SUITE_P(Fields, EditKeysTest,
+                         ::testing::Values(FieldCase{"HostBox", 0}, FieldCase{"PacketData", 2},
+                                           FieldCase{"LogPath", 3}),
+                         [](const ::testing::TestParamInfo<FieldCase> &info) { return info.param.name; });
 
 TEST(AcceleratorTableTest, ListsEveryEntryOfTheTableInOrder)
 {

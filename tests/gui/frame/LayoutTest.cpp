@@ -219,6 +219,15 @@ TEST_F(LayoutTest, NewProductVersionDropsTheSavedLayoutAndLook)
     EXPECT_EQ(WorkspaceStore::openSettings()->value("Version/ProductVersion").toString(),
               CReRuzaApp::productVersion());
     EXPECT_FALSE(WorkspaceStore::openSettings()->contains("Workspace/ApplicationLook"));
+    // The old layout is not shown, and not written back as "Workspace".
+    expectSetUpButtons(updated.frame());
+    EXPECT_FALSE(updated.frame().resultsDock()->isFloating());
+    EXPECT_FALSE(updated.frame().toolBars().toolkit()->isHidden());
+    EXPECT_FALSE(updated.frame().options().logOptions()->isHidden());
+    updated.frame().toolBars().toolkit()->hide();
+    EXPECT_TRUE(updated.frame().workspaceLayout().restore(storedLayout(Section::Workspace), false));
+    expectSetUpButtons(updated.frame());
+    EXPECT_FALSE(updated.frame().toolBars().toolkit()->isHidden());
     // "GUIRecovery" holds the layout the creation built, not the old one.
     const QByteArray recovery = storedLayout(Section::GUIRecovery);
     ASSERT_TRUE(LayoutEnvelope::unwrap(recovery).has_value());

@@ -4,14 +4,23 @@
 #include "ui/CStatusViewPane.h"
 #include "ui/CZtMFCToolBar.h"
 #include "ui/CommandIds.h"
+#include "ui/OptionsContainer.h"
+#include "ui/ResultsTextView.h"
 #include "ui/ToolBars.h"
+#include "ui/options/OptionControlIds.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -107,20 +116,116 @@ TEST_F(PingCommandTest, EnterInTheHostBoxStartsAPingAndASecondEnterCancelsIt)
     EXPECT_EQ(text.count("Starting ping to"), 1);
 }
 
-TEST_F(PingCommandTest, EnterInAModalDialogOfTheFrameIssuesPing)
+// Where the Enter key went down, and whether its key-up then issues Ping.
+// The key-up reaches the host box in every case, as it does when a box or
+// menu that took the key-down has closed: the key-up belongs to whoever
+// took the key-down.
+struct EnterCase {
+    const char *name;
+    std::function<QWidget *(CMainFrame &, QDialog &)> keyDownAt;
+    bool pings;
+};
+
+QWidget *optionControl(CMainFrame &frame, int control)
 {
+    frame.options().pingOptions()->raise();
+    return frame.options().pingOptions()->findChild<QWidget *>(controlName(control));
+}
+
+const EnterCase EnterCases[] = {
+    {"HostBox", [](CMainFrame &frame, QDialog &) -> QWidget * { return frame.FindHostCombo(); }, true},
+    // Enter takes the completion the box offers, and pings it.
+    {"HostBoxTakingItsCompletion",
+     [](CMainFrame &frame, QDialog &) -> QWidget * {
+         QComboBox *combo = frame.FindHostCombo();
+         combo->addItem(QStringLiteral("127.0.0.1"));
+         combo->setEditText(QString());
+         frame.activateWindow();
+         if (!QTest::qWaitForWindowActive(&frame))
+             return nullptr;
+         combo->setFocus();
+         QTest::keyClicks(combo, QStringLiteral("127"));
+         return combo->lineEdit()->selectedText() == QStringLiteral(".0.0.1") ? combo : nullptr;
+     },
+     true},
+    {"NumberEdit", [](CMainFrame &frame, QDialog &) { return optionControl(frame, ControlId::Packets); }, true},
+    {"ToolbarButton",
+     [](CMainFrame &frame, QDialog &) -> QWidget * { return buttonFor(frame.toolBars().toolkit(), CommandId::Lookup); },
+     true},
+    {"Frame", [](CMainFrame &frame, QDialog &) -> QWidget * { return &frame; }, true},
+    // A line break in a text pane.
+    {"ResultsPane", [](CMainFrame &frame, QDialog &) -> QWidget * { return frame.resultsPane().textView(); }, false},
+    {"PacketData", [](CMainFrame &frame, QDialog &) { return optionControl(frame, ControlId::PacketData); }, false},
+    // The box's default button closes it.
+    {"MessageBoxButton",
+     [](CMainFrame &, QDialog &box) -> QWidget * {
+         auto *ok = new QPushButton(QStringLiteral("OK"), &box);
+         ok->setDefault(true);
+         QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+         box.setModal(true);
+         box.show();
+         return ok;
+     },
+     false},
+    // Choosing a menu item.
+    {"MenuItem",
+     [](CMainFrame &frame, QDialog &) -> QWidget * {
+         auto *view = frame.findChild<QMenu *>(QStringLiteral("menu_View"));
+         const QList<QAction *> statusBar = frame.commands().placements(CommandId::ViewStatusBar);
+         if (!view || statusBar.isEmpty())
+             return nullptr;
+         view->popup(frame.mapToGlobal(QPoint(20, 20)));
+         view->setActiveAction(statusBar.first());
+         return view;
+     },
+     false},
+};
+
+void PrintTo(const EnterCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class EnterKeyTest : public PingCommandTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterKeyTest, KeyUpPingsOnlyWhenNothingTookTheKeyDown)
+{
+    // An empty host box: Ping only asks for a host.
     frame().FindHostCombo()->setEditText(QString());
+    QDialog box(&frame());
+    QWidget *target = GetParam().keyDownAt(frame(), box);
+    ASSERT_NE(target, nullptr);
+
     QSignalSpy issued(&frame().commands(), &CommandTable::commandIssued);
-    QDialog dialog(&frame());
-    dialog.setModal(true);
-    dialog.show();
-    // The dialog takes the key press; the release reaches the frame's filter.
-    QTest::keyRelease(&dialog, Qt::Key_Return);
+    QTest::keyPress(target, Qt::Key_Return);
+    QTest::keyRelease(frame().FindHostCombo(), Qt::Key_Return);
+    int pings = 0;
+    for (const QList<QVariant> &command : issued)
+        pings += command.at(0).toInt() == CommandId::Ping ? 1 : 0;
+    EXPECT_EQ(pings, GetParam().pings ? 1 : 0);
+    // The command ran: an empty box asks for a host.
+    if (GetParam().pings && frame().hostBoxText().isEmpty()) {
+        ASSERT_EQ(start->boxes->size(), 1);
+        EXPECT_EQ(start->boxes->at(0).text, "Please enter a Host Name or IP Address first.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyDownPlaces, EnterKeyTest, ::testing::ValuesIn(EnterCases),
+                         [](const ::testing::TestParamInfo<EnterCase> &info) { return info.param.name; });
+
+TEST_F(PingCommandTest, MenuItemChosenWithEnterRunsOnlyItsCommand)
+{
+    auto *view = frame().findChild<QMenu *>(QStringLiteral("menu_View"));
+    ASSERT_NE(view, nullptr);
+    const bool statusBarShown = !frame().statusBar()->isHidden();
+    view->popup(frame().mapToGlobal(QPoint(20, 20)));
+    view->setActiveAction(frame().commands().placements(CommandId::ViewStatusBar).value(0));
+    QSignalSpy issued(&frame().commands(), &CommandTable::commandIssued);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyRelease(frame().FindHostCombo(), Qt::Key_Return);
     ASSERT_EQ(issued.count(), 1);
-    EXPECT_EQ(issued.at(0).at(0).toInt(), CommandId::Ping);
-    // The Ping command ran: with an empty host box it asks for a host.
-    ASSERT_EQ(start->boxes->size(), 1);
-    EXPECT_EQ(start->boxes->at(0).text, "Please enter a Host Name or IP Address first.");
+    EXPECT_EQ(issued.at(0).at(0).toInt(), CommandId::ViewStatusBar);
+    EXPECT_NE(!frame().statusBar()->isHidden(), statusBarShown);
 }
 
 TEST_F(PingCommandTest, EnterOutsideTheFrameOrHeldDownIssuesNothing)

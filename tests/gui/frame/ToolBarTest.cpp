@@ -131,6 +131,28 @@ TEST_F(ToolBarTest, HostLabelIsNeverGreyed)
     EXPECT_EQ(label->palette().color(QPalette::Active, QPalette::WindowText), buttonText);
 }
 
+TEST_F(ToolBarTest, HostLabelFollowsTheLook)
+{
+    AppStart start;
+    auto *label = start.frame().toolBars().hosts()->findChild<QLabel *>(QStringLiteral("HostLabel"));
+    ASSERT_NE(label, nullptr);
+    // Black's white text must not stay on a light look, nor the reverse.
+    for (int look : {216, 214, 216, 210}) {
+        start.frame().OnApplicationLook(look);
+        // The new palette reaches the widgets through the event loop.
+        QApplication::processEvents();
+        const QColor buttonText = QApplication::palette().color(QPalette::ButtonText);
+        EXPECT_EQ(label->palette().color(QPalette::Disabled, QPalette::WindowText), buttonText) << look;
+        EXPECT_EQ(label->palette().color(QPalette::Active, QPalette::WindowText), buttonText) << look;
+    }
+    start.frame().OnApplicationLook(216);
+    QApplication::processEvents();
+    const QColor onBlack = label->palette().color(QPalette::Disabled, QPalette::WindowText);
+    start.frame().OnApplicationLook(214);
+    QApplication::processEvents();
+    EXPECT_NE(label->palette().color(QPalette::Disabled, QPalette::WindowText), onBlack);
+}
+
 TEST_F(ToolBarTest, StatusBarPanesInOrderWithStatusReady)
 {
     AppStart start;
