@@ -7,6 +7,8 @@
 
 #include "PaneUnderTest.h"
 
+#include "ui/ResultsTextView.h"
+
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>

@@ -410,8 +410,10 @@ TEST_F(LogCommandsTest, APurgeThatFailsStopsLoggingWithExactlyOneBox)
     WorkspaceStore::openSettings()->setValue(u"Options/"_s + SettingsValue::PurgeLog, 1);
     setStoredLogPath(file.path());
     startProgram();
-    issue(CommandId::StartLogging);
+    // Started without a refresh, which would purge at once.
+    frame().commands().issue(CommandId::StartLogging);
     ASSERT_TRUE(logging()) << (boxes().isEmpty() ? "" : boxes().constFirst().text.toStdString());
+    ASSERT_TRUE(logBytes(file.path()).endsWith(" \\par }"));
 
     // Refresh after refresh, as the idle loop would: the failed purge is
     // reported once, outside the refresh, and is not tried again.

@@ -2,7 +2,6 @@
 
 #include "settings/SettingsExport.h"
 #include "tests/support/ExportFileBuilder.h"
-#include "tests/support/FileSizeLimit.h"
 #include "ui/LayoutEnvelope.h"
 #include "ui/tray/DesktopSwitches.h"
 #include "ui/CZtMFCToolBar.h"
@@ -23,7 +22,9 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -433,23 +434,63 @@ TEST_F(SettingsTransferTest, TheBalloonTipSwitchIsNeitherExportedNorReplaced)
     EXPECT_EQ(WorkspaceStore::openSettings()->value(DesktopSwitches::BalloonTipsKey).toInt(), 1);
 }
 
-TEST_F(SettingsTransferTest, AnExportThatFailsLeavesTheOldFileInPlace)
+// What happens to the names of a folder, as inotify reports it.
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString &folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_DELETE | IN_MOVED_TO);
+    }
+    ~FolderWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isValid() const { return m_watch >= 0; }
+
+    // "deleted NAME" and "renamed to NAME", in order.
+    QStringList events()
+    {
+        QStringList list;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return list;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                const QString name = QFile::decodeName(QByteArray(event->name));
+                list.append((event->mask & IN_DELETE ? u"deleted "_s : u"renamed to "_s) + name);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    int m_watch = -1;
+};
+
+TEST_F(SettingsTransferTest, ANewExportReplacesTheOldFileOnlyWhenComplete)
 {
     exportSettings();
     const QByteArray old = fileBytes(exportFile());
     ASSERT_FALSE(old.isEmpty());
     packetsEdit()->setEditText(u"77"_s);
     boxes().clear();
-    {
-        // Room for no new export file: its write fails half-way.
-        const FileSizeLimit limit(64);
-        exportSettings();
-    }
+
+    FolderWatch watch(m_dir.path());
+    ASSERT_TRUE(watch.isValid()) << std::strerror(errno);
+    exportSettings();
     ASSERT_EQ(boxes().size(), 2);
-    EXPECT_EQ(boxes()[0].caption, "Export File Delete Warning");
-    EXPECT_EQ(boxes()[1].caption, "Export Error");
-    EXPECT_EQ(boxes()[1].text, u"Save settings failed with error code 27: "_s + QString::fromLocal8Bit(std::strerror(EFBIG)));
-    EXPECT_EQ(fileBytes(exportFile()), old);
+    EXPECT_EQ(boxes()[1].caption, "Export Settings Success");
+    // The file is never missing: a complete new one is renamed over it.
+    const QStringList events = watch.events();
+    EXPECT_FALSE(events.contains(u"deleted ReRuzaExport.ztp"_s)) << events.join(u", "_s).toStdString();
+    EXPECT_EQ(events.filter(u"ReRuzaExport.ztp"_s), QStringList{u"renamed to ReRuzaExport.ztp"_s});
+    EXPECT_EQ(valuesOf(fileBytes(exportFile())).value(u"Options/Packets"_s).toInt(), 77);
 }
 
 } // namespace

@@ -328,7 +328,9 @@ TEST_F(SettingsExportTest, AStoreReadFromItsFileRoundTripsToo)
 
     store->clear();
     ASSERT_TRUE(importStore(*store, path).ok());
-    expectSameContents(contentsOf(*store), parsed);
+    // Numbers read back from the text file as words are numbers again.
+    EXPECT_EQ(parsed.value(QStringLiteral("Options/Packets")).typeId(), QMetaType::QString);
+    expectSameContents(contentsOf(*store), representativeStore());
 }
 
 TEST_F(SettingsExportTest, ImportFillsAStoreThatDoesNotExistYet)
@@ -683,8 +685,19 @@ TEST_P(UnwritableStoreTest, ImportReportsTheFailedWrite)
     const SettingsFileResult result = importStore(*store, path);
     EXPECT_EQ(result.errorCode, EIO);
     EXPECT_EQ(result.systemText, systemText(EIO));
-    // Nothing of the refused import is left to be written later.
-    EXPECT_EQ(store->value(QStringLiteral("Options/Packets")).toInt(), 77);
+
+    // Once the store can be written again, the next write puts nothing of
+    // the refused import on disk.
+    const QString folder = QFileInfo(temporary.filePath()).absolutePath();
+    if (QFileInfo(folder).isFile())
+        ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(temporary.filePath(), QFile::ReadOwner | QFile::WriteOwner);
+    store->setValue(QStringLiteral("MRU/Address"), QStringLiteral("written later"));
+    store->sync();
+    const QByteArray disk = readFile(temporary.filePath());
+    EXPECT_TRUE(disk.contains("written later")) << disk.constData();
+    EXPECT_FALSE(disk.contains("Packets=4")) << disk.constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, UnwritableStoreTest, ::testing::ValuesIn(UnwritableStoreCases),
