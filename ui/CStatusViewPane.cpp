@@ -172,11 +172,6 @@ void CStatusViewPane::flushPendingOutput() const
 
 void CStatusViewPane::UpdateResultsSize()
 {
-    // Cut and Clear All Text remove the text, but the document keeps every
-    // row's format, and its undo steps the text: an emptied pane starts
-    // over with a fresh document, so memory stays bounded by the purge.
-    if (m_document->isEmpty())
-        m_document->clear();
     qint64 size = m_document->textSize();
     if (size > m_nPurgeResultsMB * bytesPerMegabyte && !m_purging) {
         // The whole text goes to the clipboard, and the display restarts.
