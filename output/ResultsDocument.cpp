@@ -170,6 +170,13 @@ void ResultsDocument::flush()
 
     // Turning undo off drops the history and keeps the insertion out of it.
     m_appending = true;
+    // Text the user cut or cleared leaves its rows' formats (one each) and
+    // its undo steps in the document. Once the document is empty and output
+    // comes, none of that can be wanted again (the write ends the undo
+    // history), so it starts over: memory stays bounded by the purge, and
+    // Undo still brings cleared text back until the next write.
+    if (m_document->isEmpty())
+        m_document->clear();
     m_document->setUndoRedoEnabled(false);
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);

@@ -46,7 +46,8 @@ public:
     // Called when a fragment is held back and none was before; the callee
     // must call flush() later (e.g. at the next screen refresh).
     void setFlushScheduler(std::function<void()> schedule);
-    // Inserts the fragments held back, in one edit.
+    // Inserts the fragments held back, in one edit; into a fresh document
+    // when the present one holds no text.
     void flush();
     bool hasPending() const { return !m_pending.isEmpty(); }
     // True when neither the document nor the held-back output holds text.

@@ -7,36 +7,120 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+const QByteArray DocumentStart = QByteArrayLiteral("{\\rtf");
+// Editors end a saved file with a line end or two; a longer tail of blanks
+// is no log of ours.
+constexpr qint64 MaxTrailingBlanks = 64 * 1024;
+// Never blocks on a pipe or device, never makes a terminal ours; the type is
+// checked before anything is written.
+constexpr int OpenFlags = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+}
+
+int openRetrying(const QByteArray &name, int flags)
+{
+    int fd;
+    do {
+        fd = ::open(name.constData(), flags, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Reads up to `size` bytes at `offset`; the count read, or -1.
+ssize_t readAt(int fd, char *buffer, size_t size, quint64 offset)
+{
+    ssize_t got;
+    do {
+        got = ::pread(fd, buffer, size, off_t(offset));
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+// The offset of the brace that closes the document in the open file of
+// `size` bytes, or nothing when the file is no RTF document ending in one.
+std::optional<quint64> findClosingBrace(int fd, quint64 size)
+{
+    char head[5];
+    if (size < quint64(DocumentStart.size()) || readAt(fd, head, sizeof head, 0) != ssize_t(sizeof head)
+        || QByteArray::fromRawData(head, sizeof head) != DocumentStart)
+        return std::nullopt;
+    char buffer[4096];
+    quint64 end = size;
+    while (end > 0 && size - end <= quint64(MaxTrailingBlanks)) {
+        const quint64 start = end - std::min<quint64>(end, sizeof buffer);
+        const ssize_t got = readAt(fd, buffer, size_t(end - start), start);
+        if (got != ssize_t(end - start))
+            return std::nullopt;
+        for (quint64 i = end - start; i > 0; --i) {
+            const char c = buffer[i - 1];
+            if (!isBlank(c))
+                return c == '}' ? std::optional<quint64>(start + i - 1) : std::nullopt;
+        }
+        end = start;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 QString RtfLogFile::header()
 {
     return loadString(StringId::LogHeader);
 }
 
-bool RtfLogFile::open(const QString &path)
+RtfLogFile::OpenResult RtfLogFile::open(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    const QByteArray name = QFile::encodeName(path);
-    int fd;
-    do {
-        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return false;
-    // A folder opens read-only at best, but refuse anything that is not a
-    // plain file: a device or a pipe must not receive the log.
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
+    close();
+    m_path = path;
+    m_reopenResult = OpenResult::Opened;
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return OpenResult::Failed;
     }
-    m_fd.reset(fd);
-    return true;
+    const QByteArray name = QFile::encodeName(path);
+    // An existing file is opened where it is, through links; a new one is
+    // created only as a plain name: O_EXCL never follows a link, so a link
+    // to nothing (EEXIST, then ENOENT again) creates no file at its target.
+    platform::UniqueFd fd(openRetrying(name, OpenFlags));
+    if (!fd && errno == ENOENT) {
+        fd.reset(openRetrying(name, OpenFlags | O_CREAT | O_EXCL));
+        if (!fd && errno == EEXIST) {
+            fd.reset(openRetrying(name, OpenFlags));
+            if (!fd && errno == ENOENT)
+                return OpenResult::NotAFile;
+        }
+    }
+    if (!fd) // EISDIR: a folder; EACCES, EROFS, ENOENT (no folder), ELOOP
+        return errno == EISDIR ? OpenResult::NotAFile : OpenResult::Failed;
+
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return OpenResult::Failed;
+    if (!S_ISREG(info.st_mode))
+        return OpenResult::NotAFile;
+    // EWOULDBLOCK: another ReRuza (or another log of this one) writes it.
+    int locked;
+    do {
+        locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0)
+        return errno == EWOULDBLOCK ? OpenResult::InUse : OpenResult::Failed;
+    if (info.st_size != 0 && !findClosingBrace(fd.get(), quint64(info.st_size)))
+        return OpenResult::NotALog;
+    m_fd = std::move(fd);
+    return OpenResult::Opened;
 }
 
 void RtfLogFile::close()
@@ -54,22 +138,17 @@ std::optional<quint64> RtfLogFile::length() const
 
 bool RtfLogFile::appendEntry(const QString &fragment)
 {
-    return writeHeaderIfEmpty() && writeOverLastByte(fragment);
+    return write(fragment, false);
 }
 
 bool RtfLogFile::writeStartLine(const QDateTime &now)
 {
-    return writeHeaderIfEmpty() && writeOverLastByte(startLine(now));
+    return write(startLine(now), false);
 }
 
 bool RtfLogFile::writeLaunchBreak()
 {
-    const std::optional<quint64> size = length();
-    if (!size)
-        return false;
-    if (*size == 0)
-        return writeAt(0, encode(header()));
-    return writeOverLastByte(loadString(StringId::LogStampOpen) + QLatin1Char('}'));
+    return write(loadString(StringId::LogStampOpen) + QLatin1Char('}'), true);
 }
 
 int RtfLogFile::clear()
@@ -99,33 +178,75 @@ QByteArray RtfLogFile::encode(const QString &text)
     return bytes;
 }
 
-bool RtfLogFile::writeHeaderIfEmpty()
+bool RtfLogFile::followPath()
 {
-    const std::optional<quint64> size = length();
-    if (!size)
+    if (!m_fd) {
+        errno = EBADF;
         return false;
-    if (*size != 0 || writeAt(0, encode(header())))
+    }
+    // Deleted (no link left) or renamed: the path names another file or
+    // none, and the entries would go where nobody looks.
+    struct stat open {}, named {};
+    if (::fstat(m_fd.get(), &open) != 0)
+        return false;
+    const QByteArray name = QFile::encodeName(m_path);
+    if (::stat(name.constData(), &named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino)
         return true;
-    // A header cut short is no document: back to an empty file.
-    const int error = errno;
-    const int truncated = ::ftruncate(m_fd.get(), 0);
-    Q_UNUSED(truncated);
-    errno = error;
+    const OpenResult reopened = RtfLogFile::open(QString(m_path));
+    m_reopenResult = reopened;
+    if (reopened == OpenResult::Opened)
+        return true;
+    if (reopened != OpenResult::Failed)
+        errno = EBADF;
     return false;
 }
 
-bool RtfLogFile::writeOverLastByte(const QString &text)
+bool RtfLogFile::write(const QString &text, bool headerOnlyWhenEmpty)
 {
-    const std::optional<quint64> size = length();
-    if (!size || *size == 0)
+    m_reopenResult = OpenResult::Opened;
+    if (!followPath())
         return false;
-    if (writeAt(*size - 1, encode(text)))
+    std::optional<quint64> size = length();
+    if (!size)
+        return false;
+    if (*size == 0) {
+        const QByteArray start = encode(header());
+        if (!writeAt(0, start)) {
+            // A header cut short is no document: back to an empty file.
+            const int error = errno;
+            const int truncated = ::ftruncate(m_fd.get(), 0);
+            Q_UNUSED(truncated);
+            errno = error;
+            return false;
+        }
+        if (headerOnlyWhenEmpty)
+            return true;
+        size = quint64(start.size());
+    }
+    // Checked before every write, not only on open: another program may
+    // have rewritten the file meanwhile.
+    const std::optional<quint64> brace = findClosingBrace(m_fd.get(), *size);
+    if (!brace) {
+        m_reopenResult = OpenResult::NotALog;
+        errno = EBADMSG;
+        return false;
+    }
+    const QByteArray bytes = encode(text);
+    if (writeAt(*brace, bytes)) {
+        // Blanks an editor left after the brace, if the entry did not cover
+        // them all; left in place when this fails, they are harmless.
+        const quint64 end = *brace + quint64(bytes.size());
+        if (end < *size) {
+            const int truncated = ::ftruncate(m_fd.get(), off_t(end));
+            Q_UNUSED(truncated);
+        }
         return true;
+    }
     // A write cut short (a full disk) has already replaced the closing
-    // brace: put the document back as it was, which needs no new space.
+    // brace: put the document back, which needs no new space.
     const int error = errno;
-    if (::ftruncate(m_fd.get(), off_t(*size)) == 0)
-        writeAt(*size - 1, QByteArrayLiteral("}"));
+    if (::ftruncate(m_fd.get(), off_t(*brace + 1)) == 0)
+        writeAt(*brace, QByteArrayLiteral("}"));
     errno = error;
     return false;
 }

@@ -11,6 +11,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QMutexLocker>
+#include <QSet>
 
 #include <algorithm>
 
@@ -73,19 +74,35 @@ void HostHistory::append(const QString &host)
     m_view.select(index);
 }
 
+QStringList HostHistory::listOrder(const QStringList &storedHosts, bool autoSort)
+{
+    // The same list as adding the hosts one by one (sorted or appended,
+    // the first of those equal without regard to case kept), made in one
+    // pass and one sort instead of a search of the list per host.
+    QStringList items;
+    items.reserve(storedHosts.size());
+    QSet<QString> listed;
+    listed.reserve(storedHosts.size());
+    for (const QString &host : storedHosts) {
+        const QString folded = host.toCaseFolded();
+        if (listed.contains(folded))
+            continue;
+        listed.insert(folded);
+        items.append(host);
+    }
+    if (autoSort)
+        std::stable_sort(items.begin(), items.end(), codeUnitLess);
+    return items;
+}
+
 void HostHistory::LoadHostList()
 {
     const int selected = m_view.currentIndex();
     const QString remembered = selected >= 0 ? m_view.itemText(selected) : QString();
-    m_view.clear();
-    for (const QString &host : HostHistoryStore::loadHosts(m_store)) {
-        if (m_settings.m_bAutoSort)
-            insertSorted(host);
-        else
-            append(host);
-    }
-    const int index = findExact(remembered);
-    m_view.select(index >= 0 ? index : (m_view.count() > 0 ? 0 : -1));
+    const QStringList items = listOrder(HostHistoryStore::loadHosts(m_store), m_settings.m_bAutoSort);
+    m_view.setItems(items);
+    const qsizetype index = items.indexOf(remembered);
+    m_view.select(index >= 0 ? int(index) : (items.isEmpty() ? -1 : 0));
 }
 
 void HostHistory::AddHostOnUse(const QString &host)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class FrameInterface;
 class HostListView;
@@ -43,6 +44,10 @@ public:
     void OnDeleteHostButton();
     void OnAutosort();
     void OnWarnBeforeDelete();
+
+    // The items a load lists for the stored hosts: without the later of
+    // two equal without regard to case, in code-unit order with autosort on.
+    static QStringList listOrder(const QStringList &storedHosts, bool autoSort);
 
     // Command states. "Listed" means an item equals the shown text exactly.
     bool shownHostListed() const;

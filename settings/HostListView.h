@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The host box as the history rules see it: an ordered list of items, the
 // selected item and the text shown in the edit field, which need not be an
@@ -18,6 +19,9 @@ public:
     virtual void removeItem(int index) = 0;
     // Removes every item; nothing is selected and the edit field is empty.
     virtual void clear() = 0;
+    // Replaces every item with `items`, in one change however many there
+    // are; nothing is selected and the edit field is empty.
+    virtual void setItems(const QStringList &items) = 0;
 
     // The selected item, -1 for none.
     virtual int currentIndex() const = 0;

@@ -5,7 +5,7 @@
 #include "res/StringTable.h"
 
 #include <QCryptographicHash>
-#include <QDataStream>
+#include <QStringDecoder>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariantMap>
@@ -17,6 +17,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -30,8 +31,9 @@ constexpr int LengthOffset = 12;
 constexpr int HashOffset = 20;
 constexpr int HashSize = 32;
 static_assert(HashOffset + HashSize == Format::HeaderSize);
-// Fixed, so a later Qt writes and reads the same bytes.
-constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_4;
+constexpr qsizetype MaxKeySize = 0xffff;
+
+using Type = SettingsSchema::Type;
 
 SettingsFileResult systemError(int error)
 {
@@ -56,79 +58,160 @@ bool isPlainKey(const QString &key)
         && !key.contains(QLatin1String("//"));
 }
 
-// The store's contents from a payload, or nothing when the payload is not
-// exactly one map of plain keys.
-std::optional<QVariantMap> decodePayload(const QByteArray &payload)
-{
-    QDataStream stream(payload);
-    stream.setVersion(StreamVersion);
-    QVariantMap map;
-    stream >> map;
-    if (stream.status() != QDataStream::Ok || !stream.atEnd())
-        return std::nullopt;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (!isPlainKey(it.key()))
-            return std::nullopt;
+// Reads the payload front to back. Every read checks the bytes left first,
+// so a length in the file never makes it allocate or read more than the
+// file holds.
+class PayloadReader {
+public:
+    explicit PayloadReader(const QByteArray &payload) : m_data(payload) {}
+
+    bool atEnd() const { return m_at == m_data.size(); }
+
+    template <typename T>
+    bool number(T &value)
+    {
+        if (m_data.size() - m_at < qsizetype(sizeof(T)))
+            return false;
+        value = qFromBigEndian<T>(m_data.constData() + m_at);
+        m_at += qsizetype(sizeof(T));
+        return true;
     }
-    return map;
+
+    bool bytes(qsizetype size, QByteArray &out)
+    {
+        if (size < 0 || m_data.size() - m_at < size)
+            return false;
+        out = m_data.sliced(m_at, size);
+        m_at += size;
+        return true;
+    }
+
+private:
+    const QByteArray &m_data;
+    qsizetype m_at = 0;
+};
+
+// UTF-8 that decodes without a replacement.
+bool decodeUtf8(const QByteArray &bytes, QString &text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = decoder.decode(bytes);
+    return !decoder.hasError();
 }
 
-// The checks in the order a damaged file meets them, so each fault gets its
-// own text: what is not ours at all, what is cut short, what is ours but
-// newer, what is damaged.
-SettingsFileResult decodeFile(const QByteArray &file, QVariantMap &map)
+SettingsFileResult decodePayload(const QByteArray &payload, const SettingsSchema &schema, QVariantMap &values)
 {
-    if (file.isEmpty())
-        return badFile(StringId::SettingsFileEmpty);
-    if (file.size() < Format::MagicSize)
-        return badFile(Magic.startsWith(file) ? StringId::SettingsFileTruncated : StringId::SettingsFileForeign);
-    if (!file.startsWith(Magic))
-        return badFile(StringId::SettingsFileForeign);
-    if (file.size() < Format::HeaderSize)
-        return badFile(StringId::SettingsFileTruncated);
+    PayloadReader in(payload);
+    QVariantMap decoded;
+    while (!in.atEnd()) {
+        quint8 type = 0;
+        quint16 keySize = 0;
+        QByteArray keyBytes;
+        QString key;
+        if (!in.number(type) || !in.number(keySize) || !in.bytes(keySize, keyBytes) || !decodeUtf8(keyBytes, key))
+            return badFile(StringId::SettingsFileUnreadable);
+        const SettingsSchema::Rule *rule = isPlainKey(key) ? schema.ruleFor(key) : nullptr;
+        if (!rule)
+            return badFile(StringId::SettingsFileUnknownSetting);
+        if (type != quint8(rule->type) || decoded.contains(key))
+            return badFile(StringId::SettingsFileBadValue);
 
-    const quint32 version = qFromBigEndian<quint32>(file.constData() + VersionOffset);
-    if (version > Format::Version)
-        return badFile(StringId::SettingsFileNewerVersion);
-    if (version != Format::Version)
-        return badFile(StringId::SettingsFileUnreadable);
-
-    const quint64 length = qFromBigEndian<quint64>(file.constData() + LengthOffset);
-    const quint64 available = quint64(file.size() - Format::HeaderSize);
-    if (length > Format::MaxPayloadSize)
-        return badFile(StringId::SettingsFileUnreadable);
-    if (length > available)
-        return badFile(StringId::SettingsFileTruncated);
-    if (length < available)
-        return badFile(StringId::SettingsFileUnreadable);
-
-    const QByteArray payload = file.sliced(Format::HeaderSize);
-    if (hashOf(payload) != file.sliced(HashOffset, HashSize))
-        return badFile(StringId::SettingsFileChecksumMismatch);
-    std::optional<QVariantMap> decoded = decodePayload(payload);
-    if (!decoded)
-        return badFile(StringId::SettingsFileUnreadable);
-    map = std::move(*decoded);
+        QVariant value;
+        if (rule->type == Type::Integer) {
+            qint32 number = 0;
+            if (!in.number(number))
+                return badFile(StringId::SettingsFileUnreadable);
+            value = int(number);
+        } else {
+            quint32 size = 0;
+            QByteArray bytes;
+            if (!in.number(size))
+                return badFile(StringId::SettingsFileUnreadable);
+            if (size > quint64(rule->maxSize))
+                return badFile(StringId::SettingsFileBadValue);
+            if (!in.bytes(qsizetype(size), bytes))
+                return badFile(StringId::SettingsFileUnreadable);
+            if (rule->type == Type::Bytes) {
+                value = bytes;
+            } else {
+                QString text;
+                if (!decodeUtf8(bytes, text))
+                    return badFile(StringId::SettingsFileBadValue);
+                value = text;
+            }
+        }
+        if (!SettingsSchema::fits(*rule, value))
+            return badFile(rule->type == Type::Bytes ? StringId::SettingsFileBadLayout : StringId::SettingsFileBadValue);
+        decoded.insert(key, value);
+    }
+    values = std::move(decoded);
     return {};
 }
 
-SettingsFileResult encodeFile(const QVariantMap &map, QByteArray &file)
+void appendNumber(QByteArray &out, auto value)
+{
+    char bytes[sizeof value];
+    qToBigEndian(value, bytes);
+    out.append(bytes, qsizetype(sizeof value));
+}
+
+// A stored value in the form its rule asks for, or nothing. QSettings gives
+// numbers back as words once it has read them from its file.
+std::optional<QVariant> valueForRule(const SettingsSchema::Rule &rule, const QVariant &stored)
+{
+    QVariant value;
+    switch (rule.type) {
+    case Type::Integer: {
+        bool ok = false;
+        const int number = stored.toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        value = number;
+        break;
+    }
+    case Type::Text:
+        if (stored.typeId() != QMetaType::QString)
+            return std::nullopt;
+        value = stored;
+        break;
+    case Type::Bytes:
+        if (stored.typeId() != QMetaType::QByteArray)
+            return std::nullopt;
+        value = stored;
+        break;
+    }
+    if (!SettingsSchema::fits(rule, value))
+        return std::nullopt;
+    return value;
+}
+
+QByteArray encodePayload(const QVariantMap &values, const SettingsSchema &schema)
 {
     QByteArray payload;
-    {
-        QDataStream stream(&payload, QIODevice::WriteOnly);
-        stream.setVersion(StreamVersion);
-        stream << map;
-        if (stream.status() != QDataStream::Ok)
-            return systemError(EINVAL);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const SettingsSchema::Rule *rule = schema.ruleFor(it.key());
+        const QByteArray key = it.key().toUtf8();
+        if (!rule || key.size() > MaxKeySize)
+            continue;
+        appendNumber(payload, quint8(rule->type));
+        appendNumber(payload, quint16(key.size()));
+        payload += key;
+        if (rule->type == Type::Integer) {
+            appendNumber(payload, qint32(it.value().toInt()));
+            continue;
+        }
+        const QByteArray data = rule->type == Type::Text ? it.value().toString().toUtf8() : it.value().toByteArray();
+        appendNumber(payload, quint32(data.size()));
+        payload += data;
     }
+    return payload;
+}
+
+SettingsFileResult encodeFile(const QVariantMap &values, const SettingsSchema &schema, QByteArray &file)
+{
+    const QByteArray payload = encodePayload(values, schema);
     if (quint64(payload.size()) > Format::MaxPayloadSize)
         return systemError(EFBIG);
-    // QVariant::save() only warns about a type it cannot write and leaves a
-    // value without its data, so whether the payload reads back is the test.
-    if (!decodePayload(payload))
-        return {EINVAL, loadString(StringId::SettingsValueNotWritable)};
-
     file = Magic;
     file.resize(Format::HeaderSize);
     qToBigEndian<quint32>(Format::Version, file.data() + VersionOffset);
@@ -138,13 +221,23 @@ SettingsFileResult encodeFile(const QVariantMap &map, QByteArray &file)
     return {};
 }
 
-// Reads at most `limit` bytes of the file; 0 or the errno of the failing
-// call (ENOENT: no such file; EACCES: not readable; EISDIR: a folder).
+// Reads at most `limit` bytes of a regular file; 0 or the errno of the
+// failing call (ENOENT: no such file; EACCES: not readable; EISDIR: a
+// folder), EINVAL for a pipe, device or socket. O_NONBLOCK: opening a pipe
+// with no writer, or a device, must not wait.
 int readFile(const QString &path, qsizetype limit, QByteArray &bytes)
 {
-    const platform::UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    const platform::UniqueFd fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd)
         return errno;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode))
+        return EINVAL;
     bytes.clear();
     char buffer[64 * 1024];
     while (bytes.size() < limit) {
@@ -236,32 +329,102 @@ int writeFileAtomically(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-SettingsFileResult exportSettingsStore(QSettings &store, const QString &path)
+SettingsFileResult decodeSettingsFile(const QByteArray &file, const SettingsSchema &schema, QVariantMap &values)
+{
+    // The checks in the order a damaged file meets them, so each fault gets
+    // its own text: what is not ours at all, what is cut short, what is ours
+    // but newer, what is damaged.
+    if (file.isEmpty())
+        return badFile(StringId::SettingsFileEmpty);
+    if (file.size() < Format::MagicSize)
+        return badFile(Magic.startsWith(file) ? StringId::SettingsFileTruncated : StringId::SettingsFileForeign);
+    if (!file.startsWith(Magic))
+        return badFile(StringId::SettingsFileForeign);
+    if (file.size() < Format::HeaderSize)
+        return badFile(StringId::SettingsFileTruncated);
+
+    const quint32 version = qFromBigEndian<quint32>(file.constData() + VersionOffset);
+    if (version > Format::Version)
+        return badFile(StringId::SettingsFileNewerVersion);
+    if (version != Format::Version)
+        return badFile(StringId::SettingsFileUnreadable);
+
+    const quint64 length = qFromBigEndian<quint64>(file.constData() + LengthOffset);
+    const quint64 available = quint64(file.size() - Format::HeaderSize);
+    if (length > Format::MaxPayloadSize)
+        return badFile(StringId::SettingsFileUnreadable);
+    if (length > available)
+        return badFile(StringId::SettingsFileTruncated);
+    if (length < available)
+        return badFile(StringId::SettingsFileUnreadable);
+
+    const QByteArray payload = file.sliced(Format::HeaderSize);
+    if (hashOf(payload) != file.sliced(HashOffset, HashSize))
+        return badFile(StringId::SettingsFileChecksumMismatch);
+    return decodePayload(payload, schema, values);
+}
+
+SettingsFileResult exportSettingsStore(QSettings &store, const QString &path, const SettingsSchema &schema)
 {
     store.sync();
     // A QSettings of its own on the same file: it sees the same in-memory
     // copy, has no group open and no fallbacks (system-wide defaults, the
     // organisation's file), so exactly the user's own keys are exported.
     const QSettings own(store.fileName(), store.format());
-    QVariantMap map;
-    for (const QString &key : own.allKeys())
-        map.insert(key, own.value(key));
+    QVariantMap values;
+    for (const QString &key : own.allKeys()) {
+        const SettingsSchema::Rule *rule = schema.ruleFor(key);
+        if (!rule)
+            continue;
+        if (const std::optional<QVariant> value = valueForRule(*rule, own.value(key)))
+            values.insert(key, *value);
+    }
 
     QByteArray file;
-    if (SettingsFileResult result = encodeFile(map, file); !result.ok())
+    if (SettingsFileResult result = encodeFile(values, schema, file); !result.ok())
         return result;
     if (const int error = writeFileAtomically(path, file))
         return systemError(error);
     return {};
 }
 
-SettingsFileResult importSettingsStore(QSettings &store, const QString &path)
+namespace {
+
+// The values of the schema's groups as the store holds them now.
+QVariantMap groupContents(const QSettings &settings, const QStringList &groups)
+{
+    QVariantMap values;
+    for (const QString &key : settings.allKeys()) {
+        for (const QString &group : groups) {
+            if (key.startsWith(group + QLatin1Char('/'))) {
+                values.insert(key, settings.value(key));
+                break;
+            }
+        }
+    }
+    return values;
+}
+
+void replaceGroups(QSettings &settings, const QStringList &groups, const QVariantMap &values)
+{
+    for (const QString &group : groups)
+        settings.remove(group);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+}
+
+} // namespace
+
+SettingsFileResult importSettingsStore(QSettings &store, const QString &path, const SettingsSchema &schema)
 {
     QByteArray file;
-    if (const int error = readFile(path, Format::HeaderSize + qsizetype(Format::MaxPayloadSize) + 1, file))
+    if (const int error = readFile(path, Format::HeaderSize + qsizetype(Format::MaxPayloadSize) + 1, file)) {
+        if (error == EINVAL)
+            return {EINVAL, loadString(StringId::SettingsFileNotRegular)};
         return systemError(error);
-    QVariantMap map;
-    if (SettingsFileResult result = decodeFile(file, map); !result.ok())
+    }
+    QVariantMap values;
+    if (SettingsFileResult result = decodeSettingsFile(file, schema, values); !result.ok())
         return result;
 
     // QSettings keeps the first error it meets for the object's lifetime, so
@@ -271,13 +434,18 @@ SettingsFileResult importSettingsStore(QSettings &store, const QString &path)
     // read already and starts without an error of its own.
     store.sync();
     QSettings own(store.fileName(), store.format());
-    own.clear();
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        own.setValue(it.key(), it.value());
+    const QStringList groups = schema.groups();
+    const QVariantMap previous = groupContents(own, groups);
+    replaceGroups(own, groups, values);
     own.sync();
     // FormatError would mean the file changed on disk since it was read and
     // is garbled; the write happens all the same.
-    if (own.status() == QSettings::AccessError)
+    if (own.status() == QSettings::AccessError) {
+        // Every QSettings on this file in the process shares the unwritten
+        // changes: put the old values back, so that whichever writes next
+        // writes what the file already holds.
+        replaceGroups(own, groups, previous);
         return systemError(EIO);
+    }
     return {};
 }

@@ -46,6 +46,9 @@ CMFCFriendlyStatusbar::CMFCFriendlyStatusbar(QWidget *parent)
         // state update fills it.
         auto *pane = new QLabel(loadString(layout.id), this);
         pane->setObjectName(QStringLiteral("pane_%1").arg(layout.id));
+        // The status text carries the host text as typed: never markup
+        // (an <img> would make Qt load whatever file it names).
+        pane->setTextFormat(Qt::PlainText);
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
         const int margins = pane->contentsMargins().left() + pane->contentsMargins().right()

@@ -9,7 +9,7 @@ class QLabel;
 // The main window's status bar: four panes in the order 900 (status text,
 // takes the free width), 904 (Results text size), 903 (log indicator) and
 // 905 (log size). A double-click on a pane reports the pane's id, which is
-// also the command it issues. The panes are permanent widgets, so a menu's
+// also the command it issues. Panes show plain text only. The panes are permanent widgets, so a menu's
 // or button's status tip never hides them. UI thread only.
 class CMFCFriendlyStatusbar : public QStatusBar {
     Q_OBJECT

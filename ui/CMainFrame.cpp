@@ -20,6 +20,7 @@
 #include "ui/EditCommands.h"
 #include "ui/EnterKeyFilter.h"
 #include "ui/HelpWindow.h"
+#include "ui/LayoutCrashGuard.h"
 #include "ui/LogFileCommands.h"
 #include "ui/MainMenu.h"
 #include "ui/MessagePresenter.h"
@@ -155,8 +156,17 @@ bool CMainFrame::Create()
 
 void CMainFrame::restoreWorkspace()
 {
-    // An unreadable saved layout leaves the one just built.
-    m_layout->restore(m_store.layout(WorkspaceStore::Section::Workspace), true);
+    if (LayoutCrashGuard::wasInterrupted()) {
+        // The last start ended while applying a saved layout: this one
+        // keeps the layout just built and drops the saved ones.
+        m_store.setLayout(WorkspaceStore::Section::Workspace, QByteArray());
+        m_store.setLayout(WorkspaceStore::Section::GUIRecovery, QByteArray());
+        LayoutCrashGuard::disarm();
+        m_controller->setStatus(loadString(StringId::StatusLayoutSkipped));
+    } else {
+        // An unreadable saved layout leaves the one just built.
+        m_layout->restore(m_store.layout(WorkspaceStore::Section::Workspace), true);
+    }
 }
 
 bool CMainFrame::CheckWorkspaceVersion()

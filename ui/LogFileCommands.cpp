@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMutexLocker>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -109,9 +110,10 @@ void LogFileCommands::OnToggleLogging()
         return;
     }
     OnLogPathChange(edit->text());
-    if (!m_file.open(logPath())) {
+    const RtfLogFile::OpenResult opened = m_file.open(logPath());
+    if (opened != RtfLogFile::OpenResult::Opened) {
         setLogging(false);
-        showError(loadString(StringId::MsgLogOpenFailed), StringId::CaptionLogError);
+        showError(openFailureText(opened, StringId::MsgLogOpenFailed), StringId::CaptionLogError);
         return;
     }
     WriteLogStartStamp();
@@ -131,10 +133,13 @@ void LogFileCommands::AppendLogFragment(const QString &fragment)
         setLogging(false);
         return;
     }
-    if (!m_file.isOpen() && !m_file.open(logPath())) {
-        setLogging(false);
-        showError(loadString(StringId::MsgLogAppendOpenFailed), StringId::CaptionLogError);
-        return;
+    if (!m_file.isOpen()) {
+        const RtfLogFile::OpenResult opened = m_file.open(logPath());
+        if (opened != RtfLogFile::OpenResult::Opened) {
+            setLogging(false);
+            showError(openFailureText(opened, StringId::MsgLogAppendOpenFailed), StringId::CaptionLogError);
+            return;
+        }
     }
     if (!m_file.appendEntry(fragment))
         stopAfterWriteFailure(errno);
@@ -156,7 +161,7 @@ void LogFileCommands::OpenLogAtStartup()
     }
     // A log that cannot be opened now is reported by the first append,
     // which tries again.
-    if (!m_file.open(logPath()))
+    if (m_file.open(logPath()) != RtfLogFile::OpenResult::Opened)
         return;
     if (!m_file.writeLaunchBreak()) {
         stopAfterWriteFailure(errno);
@@ -179,9 +184,29 @@ void LogFileCommands::OnClearLog()
 {
     if (!m_file.isOpen())
         return;
-    if (const int error = m_file.clear())
-        m_env.presenter().showPlainMessage(
-            m_env.window, formatString(loadString(StringId::MsgLogClearFailed), {error}), PlainBoxIcon::None);
+    if (const int error = m_file.clear()) {
+        stopLogging();
+        showClearFailure(error);
+    }
+}
+
+void LogFileCommands::purge()
+{
+    const int error = m_file.clear();
+    if (error == 0)
+        return;
+    // Logging stops before the box, so no later refresh purges again; the
+    // box opens from the event loop, never from inside the refresh (its
+    // modal loop would run the refresh again).
+    stopLogging();
+    // The window is the timer's context: no box after the frame is gone.
+    QTimer::singleShot(0, m_env.window, [this, error] { showClearFailure(error); });
+}
+
+void LogFileCommands::showClearFailure(int error)
+{
+    m_env.presenter().showPlainMessage(m_env.window, formatString(loadString(StringId::MsgLogClearFailed), {error}),
+                                       PlainBoxIcon::None);
 }
 
 void LogFileCommands::OnLogPathChange(const QString &text)
@@ -267,7 +292,7 @@ void LogFileCommands::OnUpdateLogSizePane(CMFCFriendlyStatusbar &bar)
     }
     if (LogFileRules::overPurgeLimit(*size, m_settings.m_nPurgeLogMB)) {
         // The pane shows the new size at the next refresh.
-        OnClearLog();
+        purge();
         return;
     }
     const LogFileRules::SizeDisplay display = LogFileRules::sizeDisplay(*size);
@@ -299,10 +324,31 @@ bool LogFileCommands::IsReservedLogExtension()
 
 void LogFileCommands::stopAfterWriteFailure(int error)
 {
+    const RtfLogFile::OpenResult reopened = m_file.reopenResult();
+    stopLogging();
+    if (reopened != RtfLogFile::OpenResult::Opened)
+        showError(openFailureText(reopened, StringId::MsgLogAppendOpenFailed), StringId::CaptionLogError);
+    else
+        showError(formatString(loadString(StringId::MsgLogWriteFailed), {QString::fromLocal8Bit(std::strerror(error))}),
+                  StringId::CaptionLogError);
+}
+
+void LogFileCommands::stopLogging()
+{
     setLogging(false);
     m_file.close();
-    showError(formatString(loadString(StringId::MsgLogWriteFailed), {QString::fromLocal8Bit(std::strerror(error))}),
-              StringId::CaptionLogError);
+}
+
+QString LogFileCommands::openFailureText(RtfLogFile::OpenResult result, int systemFailureText) const
+{
+    switch (result) {
+    case RtfLogFile::OpenResult::NotAFile: return formatString(loadString(StringId::MsgLogNotAFile), {logPath()});
+    case RtfLogFile::OpenResult::NotALog: return formatString(loadString(StringId::MsgLogNotALog), {logPath()});
+    case RtfLogFile::OpenResult::InUse: return formatString(loadString(StringId::MsgLogInUse), {logPath()});
+    case RtfLogFile::OpenResult::Opened:
+    case RtfLogFile::OpenResult::Failed: break;
+    }
+    return loadString(systemFailureText);
 }
 
 void LogFileCommands::showError(const QString &text, int caption)

@@ -91,6 +91,12 @@ private:
     void WriteLogStartStamp();
     // A write failed: logging stops, with a box saying why.
     void stopAfterWriteFailure(int error);
+    void stopLogging();
+    // The purge of a log over its limit, from the size pane's refresh.
+    void purge();
+    void showClearFailure(int error);
+    // The box text for a log that was not opened.
+    QString openFailureText(RtfLogFile::OpenResult result, int systemFailureText) const;
     void showError(const QString &text, int caption);
     void setLogging(bool on);
     QString logPath() const;

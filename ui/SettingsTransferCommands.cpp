@@ -6,6 +6,7 @@
 #include "settings/ProgramFolder.h"
 #include "settings/SettingsExport.h"
 #include "ui/MessagePresenter.h"
+#include "ui/WorkspaceLayout.h"
 #include "ui/WorkspaceStore.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int PrivilegeNotHeld = 1627;
+constexpr qsizetype MaxVersionSize = 64;
 
 } // namespace
 
@@ -25,6 +27,22 @@ SettingsTransferCommands::SettingsTransferCommands(Environment environment) : m_
 int SettingsTransferCommands::EnablePrivilege(const QString &)
 {
     return 0;
+}
+
+SettingsSchema SettingsTransferCommands::exportSchema()
+{
+    // The balloon-tip switch ("Desktop") is the desktop's setting, not the
+    // program's: it is neither exported nor replaced.
+    SettingsSchema schema = SettingsSchema::storedSettings();
+    schema.addValue(WorkspaceStore::versionKey(), SettingsSchema::Type::Text, MaxVersionSize);
+    schema.addValue(WorkspaceStore::applicationLookKey(), SettingsSchema::Type::Integer);
+    // A layout goes to QMainWindow::restoreState, which does not survive
+    // every damaged state: only one that verifies and parses is taken.
+    const auto usableLayout = [](const QVariant &value) { return WorkspaceLayout::isUsable(value.toByteArray()); };
+    for (WorkspaceStore::Section section : {WorkspaceStore::Section::Workspace, WorkspaceStore::Section::GUIRecovery})
+        schema.addValue(WorkspaceStore::layoutKey(section), SettingsSchema::Type::Bytes, WorkspaceLayout::MaxStoredSize,
+                        usableLayout);
+    return schema;
 }
 
 QString SettingsTransferCommands::exportFile() const
@@ -39,12 +57,10 @@ void SettingsTransferCommands::OnExportSettings()
         const int answer = m_env.presenter().askConfirmation(
             m_env.window, loadString(StringId::CaptionExportFileDeleteWarning),
             loadString(StringId::MsgExportConfirmReplace), MessageKind::Warning, false);
+        // The old file stays until the new one is complete: the write
+        // replaces it by a rename.
         if (answer == 2)
             return;
-        if (!QFile::remove(path)) {
-            exportError(loadString(StringId::MsgExportDeleteFailed));
-            return;
-        }
     }
     if (EnablePrivilege(QStringLiteral("SeBackupPrivilege")) == PrivilegeNotHeld) {
         exportError(loadString(StringId::MsgExportBackupPrivilegeFailed));
@@ -56,7 +72,7 @@ void SettingsTransferCommands::OnExportSettings()
         exportError(loadString(StringId::MsgExportOpenKeyFailed));
         return;
     }
-    const SettingsFileResult result = exportSettingsStore(*store, path);
+    const SettingsFileResult result = exportSettingsStore(*store, path, exportSchema());
     if (!result.ok()) {
         // The write replaces the file by a rename, so "already exists" cannot
         // happen: every failure has its system text.
@@ -88,7 +104,7 @@ void SettingsTransferCommands::OnImportSettings()
         importError(loadString(StringId::MsgImportOpenKeyFailed));
         return;
     }
-    const SettingsFileResult result = importSettingsStore(*store, path);
+    const SettingsFileResult result = importSettingsStore(*store, path, exportSchema());
     if (!result.ok()) {
         importError(formatString(loadString(StringId::MsgImportRestoreFailed), {result.errorCode, result.systemText}));
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FrameInterface.h"
+#include "settings/SettingsSchema.h"
 
 #include <QString>
 
@@ -39,6 +40,10 @@ public:
     static int EnablePrivilege(const QString &name);
 
     QString exportFile() const;
+
+    // What an export carries and an import may set: the program's settings,
+    // host list, product version, look and window layouts.
+    static SettingsSchema exportSchema();
 
 private:
     void showMessage(int caption, const QString &text, MessageKind kind);

@@ -2,6 +2,7 @@
 
 #include "ui/CZtMFCToolBar.h"
 #include "ui/CommandIds.h"
+#include "ui/LayoutCrashGuard.h"
 #include "ui/LayoutEnvelope.h"
 #include "ui/ToolBars.h"
 
@@ -9,6 +10,7 @@
 #include <QIODevice>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QtEndian>
 
 #include <climits>
 
@@ -20,6 +22,10 @@ constexpr quint32 PayloadFormat = 1;
 constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_4;
 // QMainWindow::saveState's version tag.
 constexpr int StateVersion = 1;
+// What QMainWindow::saveState writes first (Qt_5_0 stream): its marker,
+// then the caller's version tag.
+constexpr qint32 StateMarker = 0xff;
+constexpr int StateHeaderSize = 8;
 // Bounds that no real layout reaches; a payload beyond them is not ours.
 constexpr qint32 MaxBars = 4 + BarId::MaxUserToolBars;
 constexpr qint32 MaxItemsPerBar = 256;
@@ -99,25 +105,41 @@ std::optional<WorkspaceLayout::Snapshot> WorkspaceLayout::parse(const QByteArray
     return snapshot;
 }
 
-bool WorkspaceLayout::restore(const QByteArray &stored, bool withPlacement)
+bool WorkspaceLayout::isUsable(const QByteArray &stored)
 {
+    if (stored.size() > MaxStoredSize)
+        return false;
     const std::optional<QByteArray> payload = LayoutEnvelope::unwrap(stored);
     if (!payload)
         return false;
     const std::optional<Snapshot> snapshot = parse(*payload);
     if (!snapshot)
         return false;
+    const QByteArray &state = snapshot->state;
+    return state.size() >= StateHeaderSize && qFromBigEndian<qint32>(state.constData()) == StateMarker
+        && qFromBigEndian<qint32>(state.constData() + 4) == StateVersion;
+}
 
+bool WorkspaceLayout::restore(const QByteArray &stored, bool withPlacement)
+{
+    if (!isUsable(stored))
+        return false;
+    const std::optional<Snapshot> snapshot = parse(*LayoutEnvelope::unwrap(stored));
+    LayoutCrashGuard::guarded([&] { apply(*snapshot, withPlacement); });
+    return true;
+}
+
+void WorkspaceLayout::apply(const Snapshot &snapshot, bool withPlacement)
+{
     m_bars.deleteAllUserToolBars();
-    for (const UserBar &bar : snapshot->userBars)
+    for (const UserBar &bar : snapshot.userBars)
         m_bars.createUserToolBar(bar.title, bar.id);
-    applyItems(snapshot->bars);
+    applyItems(snapshot.bars);
 
     if (withPlacement)
-        m_frame.restoreGeometry(snapshot->geometry);
-    m_frame.restoreState(snapshot->state, StateVersion);
-    m_frame.statusBar()->setVisible(snapshot->statusBarVisible);
-    return true;
+        m_frame.restoreGeometry(snapshot.geometry);
+    m_frame.restoreState(snapshot.state, StateVersion);
+    m_frame.statusBar()->setVisible(snapshot.statusBarVisible);
 }
 
 void WorkspaceLayout::applyItems(const QList<BarItems> &bars)

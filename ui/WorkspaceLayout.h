@@ -26,8 +26,15 @@ public:
 
     // Applies a stored layout; with `withPlacement` false the window keeps
     // its position, size and state. False (and nothing changed) when the
-    // value does not verify.
+    // value does not verify. Applied under the LayoutCrashGuard mark.
     bool restore(const QByteArray &stored, bool withPlacement);
+
+    // Whether a stored value is one restore() would apply: its envelope
+    // verifies, its payload parses completely, and the window state in it
+    // carries QMainWindow's marker and our version.
+    static bool isUsable(const QByteArray &stored);
+    // Far above any real layout (a few kilobytes).
+    static constexpr qsizetype MaxStoredSize = 1024 * 1024;
 
     // The layout the frame is created with: set-up buttons, no user bars,
     // every bar and pane at its default place, the status bar shown.
@@ -50,6 +57,7 @@ private:
         QList<BarItems> bars;
     };
     static std::optional<Snapshot> parse(const QByteArray &payload);
+    void apply(const Snapshot &snapshot, bool withPlacement);
     void applyItems(const QList<BarItems> &bars);
 
     QMainWindow &m_frame;

@@ -13,13 +13,23 @@ const QString LayoutKey = QStringLiteral("MainFrameLayout");
 const QString LookKey = QStringLiteral("Workspace/ApplicationLook");
 const QString VersionKey = QStringLiteral("Version/ProductVersion");
 
-QString layoutKey(WorkspaceStore::Section section)
+} // namespace
+
+QString WorkspaceStore::layoutKey(Section section)
 {
-    const QString &group = section == WorkspaceStore::Section::Workspace ? WorkspaceGroup : RecoveryGroup;
+    const QString &group = section == Section::Workspace ? WorkspaceGroup : RecoveryGroup;
     return group + QLatin1Char('/') + LayoutKey;
 }
 
-} // namespace
+QString WorkspaceStore::applicationLookKey()
+{
+    return LookKey;
+}
+
+QString WorkspaceStore::versionKey()
+{
+    return VersionKey;
+}
 
 WorkspaceStore::WorkspaceStore(QString productVersion)
     : m_productVersion(std::move(productVersion))

@@ -41,6 +41,11 @@ public:
 
     QString productVersion() const { return m_productVersion; }
 
+    // The full keys of the values above, for the export.
+    static QString layoutKey(Section section);
+    static QString applicationLookKey();
+    static QString versionKey();
+
 private:
     QString m_productVersion;
 };

@@ -37,7 +37,7 @@ void BM_AppendEntry(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.rtf"));
     RtfLogFile log;
-    if (!dir.isValid() || !makeLog(path, size) || !log.open(path)) {
+    if (!dir.isValid() || !makeLog(path, size) || log.open(path) != RtfLogFile::OpenResult::Opened) {
         state.SkipWithError("could not make the log file");
         return;
     }

@@ -70,6 +70,18 @@ void ComboHostListView::clear()
     combo->clearEditText();
 }
 
+void ComboHostListView::setItems(const QStringList &items)
+{
+    QComboBox *combo = m_findCombo();
+    if (!combo)
+        return;
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    combo->clearEditText();
+}
+
 int ComboHostListView::currentIndex() const
 {
     const QComboBox *combo = m_findCombo();

@@ -20,6 +20,7 @@ public:
     void insertItem(int index, const QString &text) override;
     void removeItem(int index) override;
     void clear() override;
+    void setItems(const QStringList &items) override;
     int currentIndex() const override;
     void select(int index) override;
     QString shownText() const override;

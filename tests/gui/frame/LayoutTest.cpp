@@ -2,6 +2,8 @@
 
 #include "ui/CZtMFCToolBar.h"
 #include "ui/CommandIds.h"
+#include "ui/CMFCFriendlyStatusbar.h"
+#include "ui/LayoutCrashGuard.h"
 #include "ui/LayoutEnvelope.h"
 #include "ui/OptionsContainer.h"
 #include "ui/ToolBars.h"
@@ -97,6 +99,34 @@ TEST_F(LayoutTest, SecondStartRestoresTheSavedPlacementAndBars)
     EXPECT_TRUE(bars.toolkit()->isHidden());
     EXPECT_FALSE(OptionsContainer::isOpen(frame.options().logOptions()));
     EXPECT_TRUE(frame.resultsDock()->isFloating());
+}
+
+TEST_F(LayoutTest, AStartAfterOneThatEndedWhileApplyingTheLayoutUsesTheDefaultAndSaysSo)
+{
+    {
+        AppStart first;
+        customise(first.frame());
+        first.frame().close();
+    }
+    // A normal start leaves no mark behind.
+    EXPECT_FALSE(LayoutCrashGuard::wasInterrupted());
+    // As a start that died inside restoreState leaves the store.
+    LayoutCrashGuard::arm();
+
+    AppStart second;
+    ASSERT_TRUE(second.started);
+    expectSetUpButtons(second.frame());
+    EXPECT_FALSE(second.frame().toolBars().toolkit()->isHidden());
+    EXPECT_FALSE(second.frame().resultsDock()->isFloating());
+    second.frame().RefreshBars();
+    EXPECT_EQ(second.frame().statusPanes().paneText(PaneId::Status),
+              "Status: The saved window layout was not used: the last start ended while applying it. "
+              "The default layout is shown.");
+    EXPECT_FALSE(LayoutCrashGuard::wasInterrupted());
+    // The layouts that stopped the last start are gone, so the next start
+    // does not meet them again.
+    EXPECT_FALSE(LayoutEnvelope::unwrap(storedLayout(Section::Workspace)).has_value());
+    EXPECT_FALSE(LayoutEnvelope::unwrap(storedLayout(Section::GUIRecovery)).has_value());
 }
 
 // Stored "Workspace" values that must not be applied.

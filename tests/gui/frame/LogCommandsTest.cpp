@@ -18,6 +18,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -371,6 +375,57 @@ TEST_F(LogCommandsTest, TheSizePaneShowsEachSizeAndPurgesALogOverItsLimit)
     EXPECT_TRUE(log().isLogOpen());
     frame().RefreshBars();
     EXPECT_EQ(panes().paneText(PaneId::LogSize), "Log Size: 0 Bytes");
+}
+
+// A log the kernel refuses to shrink: a sealed memory file (F_SEAL_SHRINK)
+// reached through its /proc/self/fd path, so every purge fails (EPERM).
+class UnshrinkableLog {
+public:
+    explicit UnshrinkableLog(qint64 size)
+    {
+        m_fd = ::memfd_create("unshrinkable-log", MFD_ALLOW_SEALING | MFD_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        const QByteArray document = "{\\rtf1 \\par " + QByteArray(size - 13, 'x') + '}';
+        if (::write(m_fd, document.constData(), size_t(document.size())) == document.size())
+            m_sealed = ::fcntl(m_fd, F_ADD_SEALS, F_SEAL_SHRINK) == 0;
+    }
+    ~UnshrinkableLog()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool ready() const { return m_sealed; }
+    QString path() const { return u"/proc/self/fd/%1"_s.arg(m_fd); }
+
+private:
+    int m_fd = -1;
+    bool m_sealed = false;
+};
+
+TEST_F(LogCommandsTest, APurgeThatFailsStopsLoggingWithExactlyOneBox)
+{
+    const UnshrinkableLog file(1000001);
+    ASSERT_TRUE(file.ready()) << std::strerror(errno);
+    WorkspaceStore::openSettings()->setValue(u"Options/"_s + SettingsValue::PurgeLog, 1);
+    setStoredLogPath(file.path());
+    startProgram();
+    // Started without a refresh, which would purge at once.
+    frame().commands().issue(CommandId::StartLogging);
+    ASSERT_TRUE(logging()) << (boxes().isEmpty() ? "" : boxes().constFirst().text.toStdString());
+    ASSERT_TRUE(logBytes(file.path()).endsWith(" \\par }"));
+
+    // Refresh after refresh, as the idle loop would: the failed purge is
+    // reported once, outside the refresh, and is not tried again.
+    for (int i = 0; i < 20; ++i) {
+        frame().RefreshBars();
+        runUntil([] { return false; }, 20);
+    }
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().constFirst().text, u"Could not clear the log, cause = %1\n."_s.arg(EPERM));
+    EXPECT_FALSE(logging());
+    EXPECT_FALSE(log().isLogOpen());
+    EXPECT_EQ(panes().paneText(PaneId::LogSize), "Log closed.");
 }
 
 TEST_F(LogCommandsTest, ShowLogOpensTheFileOrSaysWhyNot)

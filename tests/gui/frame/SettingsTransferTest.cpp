@@ -1,6 +1,9 @@
 #include "FrameRig.h"
 
 #include "settings/SettingsExport.h"
+#include "tests/support/ExportFileBuilder.h"
+#include "ui/LayoutEnvelope.h"
+#include "ui/tray/DesktopSwitches.h"
 #include "ui/CZtMFCToolBar.h"
 #include "ui/CommandIds.h"
 #include "ui/LogFileCommands.h"
@@ -15,7 +18,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QDataStream>
 #include <QTemporaryDir>
+
+#include <cstring>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,6 +59,45 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An export file holding `values`, each in the form the program's schema
+// gives its key (a key the schema does not know goes in as a number).
+QByteArray exportOf(const QVariantMap &values)
+{
+    const SettingsSchema schema = SettingsTransferCommands::exportSchema();
+    QByteArray payload;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const SettingsSchema::Rule *rule = schema.ruleFor(it.key());
+        const SettingsSchema::Type type = rule ? rule->type : SettingsSchema::Type::Integer;
+        if (type == SettingsSchema::Type::Integer)
+            payload += ExportFileBuilder::integer(it.key(), it.value().toInt());
+        else if (type == SettingsSchema::Type::Text)
+            payload += ExportFileBuilder::text(it.key(), it.value().toString());
+        else
+            payload += ExportFileBuilder::bytes(it.key(), it.value().toByteArray());
+    }
+    return ExportFileBuilder::file(payload);
+}
+
+// The values of an export file the program accepts.
+QVariantMap valuesOf(const QByteArray &file)
+{
+    QVariantMap values;
+    const SettingsFileResult result = decodeSettingsFile(file, SettingsTransferCommands::exportSchema(), values);
+    EXPECT_TRUE(result.ok()) << result.systemText.toStdString();
+    return values;
+}
+
+// A window layout as WorkspaceLayout stores it, around a window state of
+// the caller's (QMainWindow::saveState's bytes, or anything else).
+QByteArray layoutAround(const QByteArray &state)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << quint32(1) << QByteArray() << state << true << qint32(0) << qint32(0);
+    return LayoutEnvelope::wrap(payload);
 }
 
 // The window with its program folder in a folder of the test.
@@ -248,7 +296,7 @@ TEST_F(SettingsTransferTest, AnImportFromAnotherVersionKeepsTheCurrentLayoutAndT
     {
         const std::unique_ptr<QSettings> store = WorkspaceStore::openSettings();
         ASSERT_TRUE(QFile::remove(exportFile()));
-        ASSERT_TRUE(exportSettingsStore(*store, exportFile()).ok());
+        ASSERT_TRUE(exportSettingsStore(*store, exportFile(), SettingsTransferCommands::exportSchema()).ok());
     }
     WorkspaceStore::openSettings()->setValue(u"Version/ProductVersion"_s, frame().workspaceStore().productVersion());
     packetsEdit()->setEditText(u"5"_s);
@@ -281,6 +329,168 @@ TEST_F(SettingsTransferTest, AnImportSetsTheLoggingFlagAndPathButLeavesAnOpenLog
     frame().commands().issue(CommandId::StartLogging);
     EXPECT_GT(QFileInfo(other).size(), before);
     EXPECT_FALSE(QFile::exists(m_dir.filePath(u"log.rtf"_s)));
+}
+
+// Files made to hurt: each is refused with one "Import Error" box before
+// anything changes, the store's file stays byte for byte as it was, and the
+// window keeps its values. None may crash, hang or allocate without bound.
+TEST_F(SettingsTransferTest, HostileExportFilesAreRefusedAndTheStoreStaysAsItWas)
+{
+    packetsEdit()->setEditText(u"77"_s);
+    exportSettings();
+    const QVariantMap good = valuesOf(fileBytes(exportFile()));
+    const QString layoutKey = WorkspaceStore::layoutKey(WorkspaceStore::Section::Workspace);
+    ASSERT_TRUE(good.contains(layoutKey));
+    packetsEdit()->setEditText(u"12"_s);
+    frame().RefreshBars();
+
+    const auto with = [&good](const QString &key, const QVariant &value) {
+        QVariantMap values = good;
+        values.insert(key, value);
+        return exportOf(values);
+    };
+    QByteArray changedLayout = good.value(layoutKey).toByteArray();
+    for (qsizetype i = changedLayout.size() / 2; i < changedLayout.size() / 2 + 4; ++i)
+        changedLayout[i] = char(changedLayout[i] ^ 0x5a);
+    // 50,000 lists, each holding the next, as a QDataStream writes them.
+    QByteArray nested;
+    for (int i = 0; i < 50000; ++i)
+        nested += ExportFileBuilder::bigEndian(quint32(QMetaType::QVariantList)) + QByteArray(1, '\0')
+            + ExportFileBuilder::bigEndian(quint32(1));
+    // A map that claims 4,294,967,295 entries and holds none.
+    const QByteArray hugeCount = ExportFileBuilder::bigEndian(quint32(0xffffffffu));
+    const QByteArray whole = exportOf(good);
+
+    struct Row {
+        const char *name;
+        QByteArray file;
+    };
+    const Row rows[] = {
+        {"layout bytes changed, file checksum made to match", with(layoutKey, changedLayout)},
+        {"layout re-wrapped around garbage", with(layoutKey, LayoutEnvelope::wrap("not a layout"))},
+        {"layout re-wrapped around a state that is not QMainWindow's",
+         with(layoutKey, layoutAround(QByteArray(64, '\x7f')))},
+        {"recovery layout forged", with(WorkspaceStore::layoutKey(WorkspaceStore::Section::GUIRecovery),
+                                        layoutAround(QByteArray(64, '\x7f')))},
+        {"50,000-deep nesting", ExportFileBuilder::file(nested)},
+        {"50,000-deep nesting in the old format", ExportFileBuilder::file(nested, 1)},
+        {"huge count", ExportFileBuilder::file(hugeCount)},
+        {"huge count in the old format", ExportFileBuilder::file(hugeCount, 1)},
+        {"huge text length", ExportFileBuilder::file(ExportFileBuilder::record(
+                                 2, "Options/Log String", ExportFileBuilder::sized("x", 0xfffffff0)))},
+        {"unexpected type", ExportFileBuilder::file(ExportFileBuilder::text(u"Options/Packets"_s, u"99"_s))},
+        {"number where the layout goes", ExportFileBuilder::file(ExportFileBuilder::integer(layoutKey, 1))},
+        {"unknown key", with(u"Options/Not A Setting"_s, 1)},
+        {"balloon tip switch", with(DesktopSwitches::BalloonTipsKey, 1)},
+        {"truncated", whole.chopped(5)},
+    };
+
+    const std::unique_ptr<QSettings> store = WorkspaceStore::openSettings();
+    store->sync();
+    const QString storeFile = store->fileName();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            QFile file(exportFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(row.file);
+        }
+        const QVariantMap before = storeContents();
+        const QByteArray storeBytes = fileBytes(storeFile);
+        boxes().clear();
+        importSettings();
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes()[0].caption, "Import Error");
+        EXPECT_TRUE(boxes()[0].text.startsWith(u"Import: Restore failed with error code 74: "_s))
+            << boxes()[0].text.toStdString();
+        EXPECT_EQ(fileBytes(storeFile), storeBytes);
+        expectSameStore(storeContents(), before);
+        EXPECT_EQ(packetsEdit()->editText(), "12");
+    }
+}
+
+TEST_F(SettingsTransferTest, AnImportFromAPipeIsRefusedWithoutWaitingForAWriter)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(exportFile()).constData(), 0600), 0);
+    const QByteArray storeBytes = fileBytes(WorkspaceStore::openSettings()->fileName());
+    importSettings();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].caption, "Import Error");
+    EXPECT_EQ(boxes()[0].text, "Import: Restore failed with error code 22: The file is not a regular file");
+    EXPECT_EQ(fileBytes(WorkspaceStore::openSettings()->fileName()), storeBytes);
+}
+
+TEST_F(SettingsTransferTest, TheBalloonTipSwitchIsNeitherExportedNorReplaced)
+{
+    WorkspaceStore::openSettings()->setValue(DesktopSwitches::BalloonTipsKey, 0);
+    exportSettings();
+    const QVariantMap exported = valuesOf(fileBytes(exportFile()));
+    EXPECT_FALSE(exported.contains(DesktopSwitches::BalloonTipsKey));
+    EXPECT_TRUE(exported.contains(u"Options/Packets"_s));
+
+    WorkspaceStore::openSettings()->setValue(DesktopSwitches::BalloonTipsKey, 1);
+    importSettings();
+    ASSERT_EQ(boxes().constLast().caption, "Import Settings");
+    EXPECT_EQ(WorkspaceStore::openSettings()->value(DesktopSwitches::BalloonTipsKey).toInt(), 1);
+}
+
+// What happens to the names of a folder, as inotify reports it.
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString &folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_DELETE | IN_MOVED_TO);
+    }
+    ~FolderWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isValid() const { return m_watch >= 0; }
+
+    // "deleted NAME" and "renamed to NAME", in order.
+    QStringList events()
+    {
+        QStringList list;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return list;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                const QString name = QFile::decodeName(QByteArray(event->name));
+                list.append((event->mask & IN_DELETE ? u"deleted "_s : u"renamed to "_s) + name);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    int m_watch = -1;
+};
+
+TEST_F(SettingsTransferTest, ANewExportReplacesTheOldFileOnlyWhenComplete)
+{
+    exportSettings();
+    const QByteArray old = fileBytes(exportFile());
+    ASSERT_FALSE(old.isEmpty());
+    packetsEdit()->setEditText(u"77"_s);
+    boxes().clear();
+
+    FolderWatch watch(m_dir.path());
+    ASSERT_TRUE(watch.isValid()) << std::strerror(errno);
+    exportSettings();
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes()[1].caption, "Export Settings Success");
+    // The file is never missing: a complete new one is renamed over it.
+    const QStringList events = watch.events();
+    EXPECT_FALSE(events.contains(u"deleted ReRuzaExport.ztp"_s)) << events.join(u", "_s).toStdString();
+    EXPECT_EQ(events.filter(u"ReRuzaExport.ztp"_s), QStringList{u"renamed to ReRuzaExport.ztp"_s});
+    EXPECT_EQ(valuesOf(fileBytes(exportFile())).value(u"Options/Packets"_s).toInt(), 77);
 }
 
 } // namespace

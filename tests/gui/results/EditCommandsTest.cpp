@@ -124,6 +124,24 @@ TEST(EditCommands, AWriteEndsTheUndoHistory)
     EXPECT_FALSE(rig.pane.canUndo());
 }
 
+// Every row has a text format of its own; rows cut or cleared must not
+// leave theirs behind, or memory grows with every Clear All Text.
+TEST(EditCommands, RowsClearedOrCutLeaveNothingBehindOnceOutputComesAgain)
+{
+    PaneRig rig;
+    rig.writePingReply(1);
+    const qsizetype oneRow = rig.document()->allFormats().size();
+    for (const auto &empty : {&CStatusViewPane::OnEditClear, &CStatusViewPane::OnEditCut}) {
+        for (quint32 sequence = 2; sequence < 200; ++sequence)
+            rig.writePingReply(sequence);
+        ASSERT_GT(rig.document()->allFormats().size(), oneRow + 100);
+        rig.pane.OnEditSelectAll();
+        (rig.pane.*empty)();
+        rig.writePingReply(1);
+        EXPECT_EQ(rig.document()->allFormats().size(), oneRow);
+    }
+}
+
 TEST(EditCommands, PasteWaitsForTheNextWriteToBeCounted)
 {
     PaneRig rig;

@@ -1,5 +1,6 @@
 #include "output/LogFileRules.h"
 #include "output/RtfLogFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,12 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+constexpr RtfLogFile::OpenResult Opened = RtfLogFile::OpenResult::Opened;
 
 const QDateTime StampTime(QDate(2026, 12, 14), QTime(10, 46, 54));
 // The start line for StampTime.
@@ -46,31 +48,75 @@ protected:
 
 TEST_F(RtfLogFileTest, AnEmptyFileGetsTheHeaderBeforeItsFirstEntry)
 {
-    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_EQ(m_log.open(path()), Opened);
     ASSERT_TRUE(m_log.appendEntry(Entry));
     EXPECT_EQ(fileBytes(), "{\\rtf1 \\par {\\cf1 Ping Successful} \\par }");
 }
 
 TEST_F(RtfLogFileTest, ANewLogHoldsHeaderStartLineAndEntryInThatOrder)
 {
-    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_EQ(m_log.open(path()), Opened);
     ASSERT_TRUE(m_log.writeStartLine(StampTime));
     ASSERT_TRUE(m_log.appendEntry(Entry));
     EXPECT_EQ(fileBytes(), "{\\rtf1 \\par  \\par {Dec 14, 2026  10:46:54} \\par {\\cf1 Ping Successful} \\par }");
 }
 
-TEST_F(RtfLogFileTest, TheLastByteIsOverwrittenWhateverItIs)
+TEST_F(RtfLogFileTest, ANonEmptyFileThatIsNoRtfDocumentIsRefusedAndLeftAlone)
 {
     writeFile("not an RTF file.");
-    ASSERT_TRUE(m_log.open(path()));
+    EXPECT_EQ(m_log.open(path()), RtfLogFile::OpenResult::NotALog);
+    EXPECT_FALSE(m_log.isOpen());
+    EXPECT_EQ(fileBytes(), "not an RTF file.");
+}
+
+TEST_F(RtfLogFileTest, BlanksAfterTheClosingBraceAreWrittenOver)
+{
+    writeFile(QByteArray("{\\rtf1 \\par {old} \\par }\r\n \0\n", 29));
+    ASSERT_EQ(m_log.open(path()), Opened);
     ASSERT_TRUE(m_log.appendEntry(u"{x}"_s));
-    EXPECT_EQ(fileBytes(), "not an RTF file{x}");
+    EXPECT_EQ(fileBytes(), "{\\rtf1 \\par {old} \\par {x}");
+}
+
+TEST_F(RtfLogFileTest, ASecondWriterOfTheSameLogIsRefused)
+{
+    ASSERT_EQ(m_log.open(path()), Opened);
+    RtfLogFile other;
+    EXPECT_EQ(other.open(path()), RtfLogFile::OpenResult::InUse);
+    m_log.close();
+    EXPECT_EQ(other.open(path()), Opened);
+}
+
+TEST_F(RtfLogFileTest, ALogDeletedOrRenamedWhileOpenIsStartedAgainAtItsPath)
+{
+    ASSERT_EQ(m_log.open(path()), Opened);
+    ASSERT_TRUE(m_log.appendEntry(u"{one}"_s));
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(m_log.appendEntry(u"{two}"_s));
+    EXPECT_EQ(fileBytes(), "{\\rtf1 \\par {two}");
+
+    const QString moved = m_dir.filePath(u"moved.rtf"_s);
+    ASSERT_TRUE(QFile::rename(path(), moved));
+    ASSERT_TRUE(m_log.appendEntry(u"{three}"_s));
+    EXPECT_EQ(fileBytes(), "{\\rtf1 \\par {three}");
+    QFile old(moved);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "{\\rtf1 \\par {two}");
+}
+
+TEST_F(RtfLogFileTest, AFileRewrittenAsNoDocumentWhileOpenGetsNoMoreEntries)
+{
+    ASSERT_EQ(m_log.open(path()), Opened);
+    ASSERT_TRUE(m_log.appendEntry(u"{one}"_s));
+    ASSERT_EQ(::truncate(QFile::encodeName(path()).constData(), 5), 0);
+    EXPECT_FALSE(m_log.appendEntry(u"{two}"_s));
+    EXPECT_EQ(m_log.reopenResult(), RtfLogFile::OpenResult::NotALog);
+    EXPECT_EQ(fileBytes(), "{\\rtf");
 }
 
 TEST_F(RtfLogFileTest, OpeningKeepsTheContentAndAStartLineIsAllThatIsAdded)
 {
     writeFile("{\\rtf1 \\par {old} \\par }");
-    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_EQ(m_log.open(path()), Opened);
     EXPECT_EQ(m_log.length(), 24u);
     ASSERT_TRUE(m_log.writeStartLine(StampTime));
     EXPECT_EQ(fileBytes(), "{\\rtf1 \\par {old} \\par " + StartLine);
@@ -78,7 +124,7 @@ TEST_F(RtfLogFileTest, OpeningKeepsTheContentAndAStartLineIsAllThatIsAdded)
 
 TEST_F(RtfLogFileTest, TheLaunchBreakIsTheHeaderOnAnEmptyFileElseAnEmptyParagraph)
 {
-    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_EQ(m_log.open(path()), Opened);
     ASSERT_TRUE(m_log.writeLaunchBreak());
     EXPECT_EQ(fileBytes(), Header);
     ASSERT_TRUE(m_log.writeLaunchBreak());
@@ -87,7 +133,7 @@ TEST_F(RtfLogFileTest, TheLaunchBreakIsTheHeaderOnAnEmptyFileElseAnEmptyParagrap
 
 TEST_F(RtfLogFileTest, AfterClearingTheNextEntryStartsAFreshDocument)
 {
-    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_EQ(m_log.open(path()), Opened);
     ASSERT_TRUE(m_log.writeStartLine(StampTime));
     ASSERT_TRUE(m_log.appendEntry(Entry));
     EXPECT_EQ(m_log.clear(), 0);
@@ -98,14 +144,14 @@ TEST_F(RtfLogFileTest, AfterClearingTheNextEntryStartsAFreshDocument)
 
 TEST_F(RtfLogFileTest, LineFeedsBecomeCrLfAndCharactersAboveAsciiBecomeEscapes)
 {
-    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_EQ(m_log.open(path()), Opened);
     ASSERT_TRUE(m_log.appendEntry(u"{a\nb \u00e9\u4e2d}"_s));
     EXPECT_EQ(fileBytes(), "{\\rtf1 \\par {a\r\nb \\u233?\\u20013?}");
 }
 
 TEST_F(RtfLogFileTest, OtherProgramsReadTheDocumentWhileItIsOpen)
 {
-    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_EQ(m_log.open(path()), Opened);
     ASSERT_TRUE(m_log.appendEntry(Entry));
     // Every append is in the file at once, for any reader.
     EXPECT_TRUE(fileBytes().endsWith("Ping Successful} \\par }"));
@@ -113,34 +159,11 @@ TEST_F(RtfLogFileTest, OtherProgramsReadTheDocumentWhileItIsOpen)
     EXPECT_EQ(fileBytes().count("Ping Successful"), 2);
 }
 
-// The largest file this process may write (RLIMIT_FSIZE), for the length of
-// a test: writes beyond it fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedSignal);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedSignal)(int) = nullptr;
-};
-
 TEST_F(RtfLogFileTest, AnEntryCutShortByAFullDiskLeavesTheDocumentAsItWas)
 {
     const QByteArray before = "{\\rtf1 \\par {old} \\par }";
     writeFile(before);
-    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_EQ(m_log.open(path()), Opened);
     {
         FileSizeLimit limit(before.size() + 10);
         EXPECT_FALSE(m_log.appendEntry(u"{an entry far longer than the ten bytes left} \\par }"_s));
@@ -150,7 +173,7 @@ TEST_F(RtfLogFileTest, AnEntryCutShortByAFullDiskLeavesTheDocumentAsItWas)
 
 TEST_F(RtfLogFileTest, AHeaderCutShortLeavesAnEmptyFile)
 {
-    ASSERT_TRUE(m_log.open(path()));
+    ASSERT_EQ(m_log.open(path()), Opened);
     {
         FileSizeLimit limit(5);
         EXPECT_FALSE(m_log.appendEntry(Entry));
@@ -160,9 +183,9 @@ TEST_F(RtfLogFileTest, AHeaderCutShortLeavesAnEmptyFile)
 
 TEST_F(RtfLogFileTest, WhatCannotBeOpenedIsRefused)
 {
-    EXPECT_FALSE(m_log.open(QString()));
-    EXPECT_FALSE(m_log.open(m_dir.path()));                          // a folder
-    EXPECT_FALSE(m_log.open(m_dir.filePath(u"missing/log.rtf"_s))); // no such folder
+    EXPECT_NE(m_log.open(QString()), Opened);
+    EXPECT_NE(m_log.open(m_dir.path()), Opened);                          // a folder
+    EXPECT_NE(m_log.open(m_dir.filePath(u"missing/log.rtf"_s)), Opened); // no such folder
     EXPECT_FALSE(m_log.isOpen());
     EXPECT_FALSE(m_log.length().has_value());
     EXPECT_FALSE(m_log.appendEntry(Entry));

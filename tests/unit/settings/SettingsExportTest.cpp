@@ -3,6 +3,7 @@
 
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "tests/support/ExportFileBuilder.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryStore.h"
 
@@ -63,15 +64,16 @@ QByteArray allByteValues()
 
 // Every kind of value the program keeps: numbers and flags, texts with the
 // characters QSettings escapes, non-ASCII and empty texts, the window
-// layouts as byte arrays, and keys in nested groups.
+// layouts as byte arrays, and keys in nested groups. All of them in
+// testSchema().
 QVariantMap representativeStore()
 {
     return {
         {QStringLiteral("Options/Packets"), 4},
         {QStringLiteral("Options/Timeout"), -1},
-        {QStringLiteral("Options/Verbose"), true},
-        {QStringLiteral("Options/Beep"), false},
-        {QStringLiteral("Options/Big Number"), qint64(1) << 40},
+        {QStringLiteral("Options/Verbose"), 1},
+        {QStringLiteral("Options/Beep"), 0},
+        {QStringLiteral("Options/Hops"), -2147483647 - 1},
         {QStringLiteral("Options/Ping String"), QStringLiteral("100% of /path\\to \"x\" ; = [y]")},
         {QStringLiteral("Options/Log String"), QStringLiteral("/home/J\u00fcrgen/\u041f\u0440\u043e\u0442\u043e\u043a\u043e\u043b \u65e5\u672c.rtf")},
         {QStringLiteral("Options/Empty"), QString()},
@@ -88,6 +90,31 @@ QVariantMap representativeStore()
         {QStringLiteral("GUIRecovery/MainFrameLayout"), QByteArray("\0\xff)@ByteArray(\n", 16)},
         {QStringLiteral("GUIRecovery/Empty Layout"), QByteArray()},
     };
+}
+
+// The program's settings and the keys above that only this test has.
+SettingsSchema testSchema()
+{
+    using Type = SettingsSchema::Type;
+    SettingsSchema schema = SettingsSchema::storedSettings();
+    schema.addValue(QStringLiteral("Options/Empty"), Type::Text, 16);
+    schema.addValue(QStringLiteral("Options/At Sign"), Type::Text, 64);
+    schema.addValue(QStringLiteral("Version/ProductVersion"), Type::Text, 64);
+    schema.addValue(QStringLiteral("Workspace/ApplicationLook"), Type::Integer);
+    schema.addValue(QStringLiteral("Workspace/MainFrameLayout"), Type::Bytes, 1024);
+    schema.addValue(QStringLiteral("GUIRecovery/MainFrameLayout"), Type::Bytes, 1024);
+    schema.addValue(QStringLiteral("GUIRecovery/Empty Layout"), Type::Bytes, 1024);
+    return schema;
+}
+
+SettingsFileResult exportStore(QSettings &store, const QString &path)
+{
+    return exportSettingsStore(store, path, testSchema());
+}
+
+SettingsFileResult importStore(QSettings &store, const QString &path)
+{
+    return importSettingsStore(store, path, testSchema());
 }
 
 void fill(QSettings &settings, const QVariantMap &map)
@@ -144,7 +171,38 @@ QByteArray noise(int size, quint32 salt)
     return bytes;
 }
 
-// The payload as the format defines it: a QDataStream of version Qt_6_4.
+// The payload of a whole map as the format documents it: one record per
+// key, in the map's order, typed by the test's schema.
+QByteArray recordsOf(const QVariantMap &values)
+{
+    using Type = SettingsSchema::Type;
+    const SettingsSchema schema = testSchema();
+    QByteArray payload;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const SettingsSchema::Rule *rule = schema.ruleFor(it.key());
+        if (!rule)
+            payload += ExportFileBuilder::text(it.key(), it.value().toString());
+        else if (rule->type == Type::Integer)
+            payload += ExportFileBuilder::integer(it.key(), it.value().toInt());
+        else if (rule->type == Type::Text)
+            payload += ExportFileBuilder::text(it.key(), it.value().toString());
+        else
+            payload += ExportFileBuilder::bytes(it.key(), it.value().toByteArray());
+    }
+    return payload;
+}
+
+QByteArray exportFile(const QByteArray &payload, quint32 version = 2)
+{
+    return ExportFileBuilder::file(payload, version);
+}
+
+QByteArray bigEndian64(quint64 value)
+{
+    return ExportFileBuilder::bigEndian(value);
+}
+
+// A payload of the old version 1: a QDataStream (Qt_6_4) of a value.
 template <typename T>
 QByteArray streamed(const T &value)
 {
@@ -155,28 +213,15 @@ QByteArray streamed(const T &value)
     return bytes;
 }
 
-QByteArray bigEndian32(quint32 value)
+// A list in a list ... `depth` times, as a QDataStream writes it.
+QByteArray nestedLists(int depth)
 {
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray bigEndian64(quint64 value)
-{
-    QByteArray bytes(8, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-// A file built by hand from the layout documented in SettingsExport.h.
-QByteArray exportFile(const QByteArray &payload, quint32 version = 1)
-{
-    return QByteArray("\x89RZS\r\n\x1a\n", 8)                                     // magic
-        + bigEndian32(version)                                                 // format version
-        + bigEndian64(quint64(payload.size()))                                 // payload length
-        + QCryptographicHash::hash(payload, QCryptographicHash::Sha256)        // SHA-256 of the payload
-        + payload;
+    const QByteArray open = ExportFileBuilder::bigEndian(quint32(QMetaType::QVariantList))
+        + QByteArray(1, '\0') + ExportFileBuilder::bigEndian(quint32(1));
+    QByteArray bytes;
+    for (int i = 0; i < depth; ++i)
+        bytes += open;
+    return bytes + streamed(QVariant(1));
 }
 
 QByteArray withByte(QByteArray bytes, qsizetype index, char value)
@@ -224,7 +269,7 @@ protected:
 TEST_F(SettingsExportTest, ImportGivesBackExactlyTheExportedStore)
 {
     const QString path = filePath("ReRuzaExport.ztp");
-    const SettingsFileResult exported = exportSettingsStore(*store, path);
+    const SettingsFileResult exported = exportStore(*store, path);
     ASSERT_TRUE(exported.ok()) << exported.systemText.toStdString();
     EXPECT_TRUE(exported.systemText.isEmpty());
 
@@ -237,20 +282,22 @@ TEST_F(SettingsExportTest, ImportGivesBackExactlyTheExportedStore)
     store->setValue(QStringLiteral("Stale/Deep/Group/Key"), QStringLiteral("x"));
     store->sync();
 
-    const SettingsFileResult imported = importSettingsStore(*store, path);
+    const SettingsFileResult imported = importStore(*store, path);
     ASSERT_TRUE(imported.ok()) << imported.systemText.toStdString();
+    // A group no export carries (the desktop's switches) keeps its values.
+    EXPECT_EQ(store->value(QStringLiteral("Stale/Deep/Group/Key")).toString(), QStringLiteral("x"));
+    store->remove(QStringLiteral("Stale"));
     expectSameContents(contentsOf(*store), representativeStore());
-    EXPECT_FALSE(store->childGroups().contains(QStringLiteral("Stale")));
 }
 
 TEST_F(SettingsExportTest, TheImportedStoreIsOnDisk)
 {
     const QString path = filePath("ReRuzaExport.ztp");
-    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
+    ASSERT_TRUE(exportStore(*store, path).ok());
     store->clear();
     store->setValue(QStringLiteral("Options/Only Before Import"), 1);
     store->sync();
-    ASSERT_TRUE(importSettingsStore(*store, path).ok());
+    ASSERT_TRUE(importStore(*store, path).ok());
 
     // A copy under another name is read from its bytes, not from the
     // in-memory copy QSettings shares between objects on one file. From the
@@ -277,24 +324,26 @@ TEST_F(SettingsExportTest, AStoreReadFromItsFileRoundTripsToo)
     QSettings fromText(copy, QSettings::IniFormat);
     const QVariantMap parsed = contentsOf(fromText);
     const QString path = filePath("ReRuzaExport.ztp");
-    ASSERT_TRUE(exportSettingsStore(fromText, path).ok());
+    ASSERT_TRUE(exportStore(fromText, path).ok());
 
     store->clear();
-    ASSERT_TRUE(importSettingsStore(*store, path).ok());
-    expectSameContents(contentsOf(*store), parsed);
+    ASSERT_TRUE(importStore(*store, path).ok());
+    // Numbers read back from the text file as words are numbers again.
+    EXPECT_EQ(parsed.value(QStringLiteral("Options/Packets")).typeId(), QMetaType::QString);
+    expectSameContents(contentsOf(*store), representativeStore());
 }
 
 TEST_F(SettingsExportTest, ImportFillsAStoreThatDoesNotExistYet)
 {
     const QString path = filePath("ReRuzaExport.ztp");
-    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
+    ASSERT_TRUE(exportStore(*store, path).ok());
     store.reset();
 
     // Another user's fresh account: a new folder, no store file.
     TemporaryStore fresh;
     ASSERT_FALSE(QFile::exists(fresh.filePath()));
     const std::unique_ptr<QSettings> empty = openStore();
-    ASSERT_TRUE(importSettingsStore(*empty, path).ok());
+    ASSERT_TRUE(importStore(*empty, path).ok());
     EXPECT_TRUE(QFile::exists(fresh.filePath()));
     expectSameContents(contentsOf(*empty), representativeStore());
 }
@@ -304,9 +353,9 @@ TEST_F(SettingsExportTest, AnEmptyStoreExportsAndImportsAsEmpty)
     store->clear();
     store->sync();
     const QString path = filePath("ReRuzaExport.ztp");
-    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
+    ASSERT_TRUE(exportStore(*store, path).ok());
     fill(*store, representativeStore());
-    ASSERT_TRUE(importSettingsStore(*store, path).ok());
+    ASSERT_TRUE(importStore(*store, path).ok());
     EXPECT_TRUE(store->allKeys().isEmpty());
 }
 
@@ -315,16 +364,16 @@ TEST_F(SettingsExportTest, ExportsOnlyTheUsersOwnKeysWhateverGroupIsOpen)
     // The organisation's file is a fallback QSettings reads, not part of the
     // user's store; an open group must not narrow the export.
     writeFile(QDir(temporary.folder()).filePath(QStringLiteral("Ondrel Software.conf")),
-              "[Options]\nFrom Organisation=1\n");
+              "[Options]\nTimeout=1\nTraceDNS=1\n");
     const std::unique_ptr<QSettings> reopened = openStore();
-    ASSERT_TRUE(reopened->contains(QStringLiteral("Options/From Organisation")));
+    ASSERT_TRUE(reopened->contains(QStringLiteral("Options/TraceDNS")));
     reopened->beginGroup(QStringLiteral("MRU"));
 
     const QString path = filePath("ReRuzaExport.ztp");
-    ASSERT_TRUE(exportSettingsStore(*reopened, path).ok());
+    ASSERT_TRUE(exportStore(*reopened, path).ok());
     reopened->endGroup();
     store->clear();
-    ASSERT_TRUE(importSettingsStore(*store, path).ok());
+    ASSERT_TRUE(importStore(*store, path).ok());
     QSettings own(store->fileName(), QSettings::NativeFormat);
     expectSameContents(contentsOf(own), representativeStore());
 }
@@ -334,8 +383,8 @@ TEST_F(SettingsExportTest, ExportsOnlyTheUsersOwnKeysWhateverGroupIsOpen)
 TEST_F(SettingsExportTest, WritesTheDocumentedLayout)
 {
     const QString path = filePath("ReRuzaExport.ztp");
-    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
-    EXPECT_EQ(readFile(path), exportFile(streamed(contentsOf(*store))));
+    ASSERT_TRUE(exportStore(*store, path).ok());
+    EXPECT_EQ(readFile(path), exportFile(recordsOf(representativeStore())));
 }
 
 TEST_F(SettingsExportTest, ImportsAFileBuiltFromTheDocumentedLayout)
@@ -343,8 +392,8 @@ TEST_F(SettingsExportTest, ImportsAFileBuiltFromTheDocumentedLayout)
     const QString path = filePath("hand-built.ztp");
     const QVariantMap contents{{QStringLiteral("Options/Packets"), 9},
                                {QStringLiteral("Workspace/MainFrameLayout"), QByteArray("\x01\x02", 2)}};
-    writeFile(path, exportFile(streamed(contents)));
-    const SettingsFileResult result = importSettingsStore(*store, path);
+    writeFile(path, exportFile(recordsOf(contents)));
+    const SettingsFileResult result = importStore(*store, path);
     ASSERT_TRUE(result.ok()) << result.systemText.toStdString();
     expectSameContents(contentsOf(*store), contents);
 }
@@ -356,7 +405,7 @@ namespace {
 // The export of the representative store, for the cases to damage.
 QByteArray validFile()
 {
-    return exportFile(streamed(representativeStore()));
+    return exportFile(recordsOf(representativeStore()));
 }
 
 struct BadFileCase {
@@ -391,7 +440,7 @@ const BadFileCase BadFileCases[] = {
      EBADMSG, StringId::SettingsFileChecksumMismatch},
     {"OneChecksumByteFlipped", [] { return flipped(validFile(), 20); }, EBADMSG,
      StringId::SettingsFileChecksumMismatch},
-    {"NewerVersion", [] { return withByte(validFile(), 11, 2); }, EBADMSG, StringId::SettingsFileNewerVersion},
+    {"NewerVersion", [] { return withByte(validFile(), 11, 3); }, EBADMSG, StringId::SettingsFileNewerVersion},
     {"VersionZero", [] { return withByte(validFile(), 11, 0); }, EBADMSG, StringId::SettingsFileUnreadable},
     {"HugeDeclaredLength", [] { return withLength(validFile(), ~quint64(0)); }, EBADMSG,
      StringId::SettingsFileUnreadable},
@@ -400,20 +449,49 @@ const BadFileCase BadFileCases[] = {
     {"DeclaredLengthOneTooLong", [] { const QByteArray f = validFile(); return withLength(f, quint64(f.size() - 52 + 1)); },
      EBADMSG, StringId::SettingsFileTruncated},
     {"TrailingBytes", [] { return validFile() + "x"; }, EBADMSG, StringId::SettingsFileUnreadable},
-    // Checksums that match over payloads that are not one map of plain keys.
-    {"PayloadIsAText", [] { return exportFile(streamed(QVariant(QStringLiteral("Options/Packets")))); }, EBADMSG,
+    // Checksums that match over payloads that are not records of ours.
+    {"Version1QDataStreamMap", [] { return exportFile(streamed(representativeStore()), 1); }, EBADMSG,
      StringId::SettingsFileUnreadable},
-    {"PayloadIsEmpty", [] { return exportFile(QByteArray()); }, EBADMSG, StringId::SettingsFileUnreadable},
-    {"MapCutShort", [] { return exportFile(streamed(representativeStore()).chopped(3)); }, EBADMSG,
-     StringId::SettingsFileUnreadable},
-    {"MapThenMoreData", [] { return exportFile(streamed(representativeStore()) + streamed(qint32(1))); }, EBADMSG,
-     StringId::SettingsFileUnreadable},
-    {"MapWithAnEmptyKey", [] { return exportFile(streamed(QVariantMap{{QString(), 1}})); }, EBADMSG,
-     StringId::SettingsFileUnreadable},
-    {"MapWithADoubleSlashKey", [] { return exportFile(streamed(QVariantMap{{QStringLiteral("Options//Packets"), 1}})); },
+    {"NestedListsAsPayload", [] { return exportFile(nestedLists(50000)); }, EBADMSG,
+     StringId::SettingsFileUnknownSetting},
+    {"MapClaimingFourBillionEntries", [] { return exportFile(ExportFileBuilder::bigEndian(quint32(0xffffffffu))); },
      EBADMSG, StringId::SettingsFileUnreadable},
-    {"MapWithALeadingSlashKey", [] { return exportFile(streamed(QVariantMap{{QStringLiteral("/Options"), 1}})); },
+    {"RecordsCutShort", [] { return exportFile(recordsOf(representativeStore()).chopped(3)); }, EBADMSG,
+     StringId::SettingsFileUnreadable},
+    {"RecordsThenOneMoreByte", [] { return exportFile(recordsOf(representativeStore()) + '\x01'); }, EBADMSG,
+     StringId::SettingsFileUnreadable},
+    {"TextLongerThanThePayload",
+     [] { return exportFile(ExportFileBuilder::record(2, "Options/Ping String", ExportFileBuilder::sized("abc", 4000))); },
      EBADMSG, StringId::SettingsFileUnreadable},
+    {"TextClaimingFourGigabytes",
+     [] { return exportFile(ExportFileBuilder::record(2, "Options/Ping String", ExportFileBuilder::sized("abc", 0xffffffffu))); },
+     EBADMSG, StringId::SettingsFileBadValue},
+    {"TextOverItsBound", [] { return exportFile(ExportFileBuilder::text(QStringLiteral("Options/Empty"), QString(17, u'x'))); },
+     EBADMSG, StringId::SettingsFileBadValue},
+    {"TextThatIsNoUtf8",
+     [] { return exportFile(ExportFileBuilder::record(2, "Options/Empty", ExportFileBuilder::sized("\xff\xfe"))); },
+     EBADMSG, StringId::SettingsFileBadValue},
+    {"NumberGivenAsText", [] { return exportFile(ExportFileBuilder::text(QStringLiteral("Options/Packets"), QStringLiteral("4"))); },
+     EBADMSG, StringId::SettingsFileBadValue},
+    {"UnknownType", [] { return exportFile(ExportFileBuilder::record(9, "Options/Packets", QByteArray(4, '\0'))); },
+     EBADMSG, StringId::SettingsFileBadValue},
+    {"KeyTwice",
+     [] { return exportFile(ExportFileBuilder::integer(QStringLiteral("Options/Packets"), 4)
+                            + ExportFileBuilder::integer(QStringLiteral("Options/Packets"), 5)); },
+     EBADMSG, StringId::SettingsFileBadValue},
+    {"UnknownKey", [] { return exportFile(ExportFileBuilder::integer(QStringLiteral("Options/Unknown"), 1)); }, EBADMSG,
+     StringId::SettingsFileUnknownSetting},
+    {"BalloonTipSwitch", [] { return exportFile(ExportFileBuilder::integer(QStringLiteral("Desktop/EnableBalloonTips"), 1)); },
+     EBADMSG, StringId::SettingsFileUnknownSetting},
+    {"HostInASubgroup",
+     [] { return exportFile(ExportFileBuilder::text(QStringLiteral("Host Names/IP Addresses/a/b"), QStringLiteral("a/b"))); },
+     EBADMSG, StringId::SettingsFileUnknownSetting},
+    {"EmptyKey", [] { return exportFile(ExportFileBuilder::integer(QString(), 1)); }, EBADMSG,
+     StringId::SettingsFileUnknownSetting},
+    {"DoubleSlashKey", [] { return exportFile(ExportFileBuilder::integer(QStringLiteral("Options//Packets"), 1)); },
+     EBADMSG, StringId::SettingsFileUnknownSetting},
+    {"LeadingSlashKey", [] { return exportFile(ExportFileBuilder::integer(QStringLiteral("/Options/Packets"), 1)); },
+     EBADMSG, StringId::SettingsFileUnknownSetting},
 };
 
 class BadFileTest : public SettingsExportTest, public ::testing::WithParamInterface<BadFileCase> {};
@@ -429,7 +507,7 @@ TEST_P(BadFileTest, IsRefusedAndTheStoreIsUntouched)
     const QByteArray storeBytes = readFile(temporary.filePath());
     ASSERT_FALSE(storeBytes.isEmpty());
 
-    const SettingsFileResult result = importSettingsStore(*store, path);
+    const SettingsFileResult result = importStore(*store, path);
     EXPECT_EQ(result.errorCode, row.errorCode);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.systemText, row.stringId ? loadString(row.stringId) : systemText(row.errorCode));
@@ -448,7 +526,7 @@ TEST_F(SettingsExportTest, AFolderInPlaceOfTheFileIsRefused)
     const QString path = filePath("ReRuzaExport.ztp");
     ASSERT_TRUE(QDir().mkpath(path));
     const QByteArray storeBytes = readFile(temporary.filePath());
-    const SettingsFileResult result = importSettingsStore(*store, path);
+    const SettingsFileResult result = importStore(*store, path);
     EXPECT_EQ(result.errorCode, EISDIR);
     EXPECT_EQ(result.systemText, systemText(EISDIR));
     EXPECT_EQ(readFile(temporary.filePath()), storeBytes);
@@ -504,7 +582,7 @@ TEST_P(ExportFailureTest, IsReportedAndLeavesNothingBehind)
     const QString path = row.prepare(folder);
     const QStringList before = entriesOf(folder);
 
-    const SettingsFileResult result = exportSettingsStore(*store, path);
+    const SettingsFileResult result = exportStore(*store, path);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(result.errorCode, row.errorCode);
     EXPECT_EQ(result.systemText, systemText(row.errorCode));
@@ -514,22 +592,29 @@ TEST_P(ExportFailureTest, IsReportedAndLeavesNothingBehind)
 INSTANTIATE_TEST_SUITE_P(Targets, ExportFailureTest, ::testing::ValuesIn(ExportFailureCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(SettingsExportTest, AValueWithNoFileFormIsReportedAndNothingIsWritten)
+TEST_F(SettingsExportTest, ValuesOutsideTheSchemaOrNotOfTheirTypeAreLeftOut)
 {
     store->setValue(QStringLiteral("Options/Odd"), QVariant::fromValue(NoFileForm{3}));
+    store->setValue(QStringLiteral("Desktop/EnableBalloonTips"), 1);
+    store->setValue(QStringLiteral("Options/Packets"), QStringLiteral("many"));
+    store->setValue(QStringLiteral("Options/Timeout"), QStringLiteral("7"));
     const QString path = filePath("ReRuzaExport.ztp");
-    const SettingsFileResult result = exportSettingsStore(*store, path);
-    store->remove(QStringLiteral("Options/Odd"));
-    EXPECT_EQ(result.errorCode, EINVAL);
-    EXPECT_EQ(result.systemText, loadString(StringId::SettingsValueNotWritable));
-    EXPECT_TRUE(entriesOf(files.path()).isEmpty());
+    ASSERT_TRUE(exportStore(*store, path).ok());
+
+    QVariantMap values;
+    ASSERT_TRUE(decodeSettingsFile(readFile(path), testSchema(), values).ok());
+    QVariantMap expected = representativeStore();
+    expected.remove(QStringLiteral("Options/Packets"));
+    // A number read back from the store's text file is a number again.
+    expected.insert(QStringLiteral("Options/Timeout"), 7);
+    expectSameContents(values, expected);
 }
 
 TEST_F(SettingsExportTest, ExportReplacesAnExistingFile)
 {
     const QString path = filePath("ReRuzaExport.ztp");
     writeFile(path, "an older export");
-    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
+    ASSERT_TRUE(exportStore(*store, path).ok());
     EXPECT_EQ(readFile(path), validFile());
     EXPECT_EQ(entriesOf(files.path()), QStringList{QStringLiteral("ReRuzaExport.ztp")});
     // The host history is in it: for the user's eyes only.
@@ -593,11 +678,26 @@ TEST_P(UnwritableStoreTest, ImportReportsTheFailedWrite)
     const QString path = filePath("ReRuzaExport.ztp");
     if (GetParam().needsNonRoot && ::geteuid() == 0)
         GTEST_SKIP() << "root may write any file";
-    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
+    ASSERT_TRUE(exportStore(*store, path).ok());
+    store->setValue(QStringLiteral("Options/Packets"), 77);
+    store->sync();
     GetParam().breakStore(temporary, *store);
-    const SettingsFileResult result = importSettingsStore(*store, path);
+    const SettingsFileResult result = importStore(*store, path);
     EXPECT_EQ(result.errorCode, EIO);
     EXPECT_EQ(result.systemText, systemText(EIO));
+
+    // Once the store can be written again, the next write puts nothing of
+    // the refused import on disk.
+    const QString folder = QFileInfo(temporary.filePath()).absolutePath();
+    if (QFileInfo(folder).isFile())
+        ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(temporary.filePath(), QFile::ReadOwner | QFile::WriteOwner);
+    store->setValue(QStringLiteral("MRU/Address"), QStringLiteral("written later"));
+    store->sync();
+    const QByteArray disk = readFile(temporary.filePath());
+    EXPECT_TRUE(disk.contains("written later")) << disk.constData();
+    EXPECT_FALSE(disk.contains("Packets=4")) << disk.constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, UnwritableStoreTest, ::testing::ValuesIn(UnwritableStoreCases),
@@ -606,14 +706,14 @@ INSTANTIATE_TEST_SUITE_P(Stores, UnwritableStoreTest, ::testing::ValuesIn(Unwrit
 TEST_F(SettingsExportTest, ImportRepairsADamagedStore)
 {
     const QString path = filePath("ReRuzaExport.ztp");
-    ASSERT_TRUE(exportSettingsStore(*store, path).ok());
+    ASSERT_TRUE(exportStore(*store, path).ok());
     store.reset();
     writeFile(temporary.filePath(), "[Options\nPackets=77\n\xff\xfe garbage");
     const std::unique_ptr<QSettings> damaged = openStore();
     damaged->sync();
     ASSERT_EQ(damaged->status(), QSettings::FormatError);
 
-    const SettingsFileResult result = importSettingsStore(*damaged, path);
+    const SettingsFileResult result = importStore(*damaged, path);
     ASSERT_TRUE(result.ok()) << result.systemText.toStdString();
     expectSameContents(contentsOf(*damaged), representativeStore());
     EXPECT_FALSE(readFile(temporary.filePath()).contains("garbage"));

@@ -1,0 +1,106 @@
+// Start-up of the host history with many stored hosts: the settings store
+// read from its file, then the host box filled (LoadHostList), with autosort
+// on and off; and one host added on use to such a list. The start-up goal is
+// 100 ms for 10,000 hosts. Reports figures only.
+
+#include "engine/OperationState.h"
+#include "engine/ProbeSettings.h"
+#include "settings/HostHistory.h"
+#include "settings/HostHistoryStore.h"
+#include "settings/SettingsStore.h"
+#include "tests/support/FakeFrame.h"
+#include "ui/options/ComboHostListView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMutex>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// A store of this run holding `count` hosts, written once.
+class StoredHosts {
+public:
+    explicit StoredHosts(int count)
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        SettingsStore store;
+        for (int i = 0; i < count; ++i) {
+            // Names in no order, as hosts are used.
+            const quint32 scrambled = quint32(i) * 2654435761u;
+            const QString host = QStringLiteral("host-%1.example.org").arg(scrambled, 8, 16, QLatin1Char('0'));
+            store.writeString(SettingsSection::HostNames, HostHistoryStore::encodeName(host), host);
+        }
+        store.sync();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The host box and the history over it, as the main frame makes them.
+struct History {
+    explicit History(bool autoSort)
+    {
+        combo.setEditable(true);
+        combo.setInsertPolicy(QComboBox::NoInsert);
+        settings.m_bAutoSort = autoSort;
+    }
+    QComboBox combo;
+    ComboHostListView view{[this] { return &combo; }};
+    SettingsStore store;
+    ProbeSettings settings;
+    OperationState state;
+    QMutex lock;
+    FakeFrame frame;
+    HostHistory history{view, store, settings, state, lock, frame};
+};
+
+void BM_StartUpLoad(benchmark::State &state)
+{
+    const StoredHosts stored(int(state.range(0)));
+    const bool autoSort = state.range(1) != 0;
+    for (auto _ : state) {
+        // A new store object reads the file again, as a start does.
+        History run(autoSort);
+        run.history.LoadHostList();
+        benchmark::DoNotOptimize(run.combo.count());
+        state.PauseTiming();
+        state.counters["items"] = run.combo.count();
+        state.ResumeTiming();
+    }
+}
+
+void BM_AddHostOnUse(benchmark::State &state)
+{
+    const StoredHosts stored(int(state.range(0)));
+    History run(true);
+    run.history.LoadHostList();
+    int added = 0;
+    for (auto _ : state)
+        run.history.AddHostOnUse(QStringLiteral("new-host-%1.example.org").arg(added++));
+}
+
+BENCHMARK(BM_StartUpLoad)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddHostOnUse)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
