@@ -90,17 +90,17 @@ void ProbeController::OnPing()
     if (m_state.m_bClosing)
         return;
     if (m_state.m_bPinging) {
-        // Rows answered before this press come before its cancel line.
-        deliverPostedReports();
         m_state.m_bCancel = true;
+        // The worker stops before its next echo (the pending one is woken,
+        // so a long time-out does not hold the cancel up); the rows it
+        // answered before this press come before the cancel line.
+        stopRun(false);
+        deliverPostedReports();
         cancelLookupIfPending();
         setStatus(loadString(StringId::StatusCancelingPing));
         m_frame.RefreshBars();
         if (m_nOsMajorVersion > 5)
             AppendResult(loadString(StringId::RtfCancelingPing), QString(), 1);
-        // The worker sees the stop before its next echo; the pending one is
-        // woken so that a long time-out does not hold the cancel up.
-        stopRun(false);
         if (!m_state.m_bPinging) {
             // The cancel withdrew the name resolution: no worker will end
             // the operation and say so.
@@ -145,14 +145,14 @@ void ProbeController::OnTrace()
     if (m_state.m_bClosing)
         return;
     if (m_state.m_bTracing) {
+        // This echo service can always be woken, so the cancel never needs
+        // to close the handle under the worker (the older systems' path).
+        stopRun(false);
         deliverPostedReports();
         cancelLookupIfPending();
         m_state.m_bCancel = true;
-        // This echo service can always be woken, so the cancel never needs
-        // to close the handle under the worker (the older systems' path).
         if (m_nOsMajorVersion > 5)
             AppendResult(loadString(StringId::RtfCancelingTrace), QString(), 1);
-        stopRun(false);
         // The cancel withdrew the name resolution: nothing else ends it.
         setStatus(loadString(m_state.m_bTracing ? StringId::StatusCancellingTrace : StringId::StatusReady));
         m_frame.RefreshBars();
@@ -316,21 +316,7 @@ void ProbeController::onRunFinished(RunContext &run)
     if (m_run.get() == &run)
         m_run.reset();
     const bool closing = m_state.m_bClosing;
-    switch (run.kind) {
-    case WorkerKind::Ping:
-        m_state.m_bPingWorkerRunning = false;
-        m_state.m_bLookingUp = false;
-        m_state.m_bTracing = false;
-        m_state.m_bPinging = false;
-        if (!closing) {
-            setStatus(loadString(StringId::StatusReady));
-            m_frame.RefreshBars();
-        }
-        // Switched on during the run: a continuous run starts right away.
-        if (!run.handleFailed && !closing && m_settings.m_bContinuous)
-            OnPing();
-        break;
-    case WorkerKind::ContinuousPing: {
+    if (run.kind == WorkerKind::ContinuousPing) {
         m_state.m_bContWorkerRunning = false;
         const bool stopping = run.stop.stopping() || m_state.m_bCancel || closing;
         if (run.handleFailed || stopping || !m_settings.m_bContinuous) {
@@ -343,19 +329,21 @@ void ProbeController::onRunFinished(RunContext &run)
         m_state.m_bLookingUp = false;
         m_state.m_bTracing = false;
         m_frame.RefreshBars();
-        break;
+        return;
     }
-    case WorkerKind::Trace:
-        m_state.m_bTraceWorkerRunning = false;
-        m_state.m_bLookingUp = false;
-        m_state.m_bTracing = false;
-        m_state.m_bPinging = false;
-        if (!closing) {
-            setStatus(loadString(StringId::StatusReady));
-            m_frame.RefreshBars();
-        }
-        break;
+
+    // A single ping or a trace: the operation ends with its worker.
+    (run.kind == WorkerKind::Ping ? m_state.m_bPingWorkerRunning : m_state.m_bTraceWorkerRunning) = false;
+    m_state.m_bLookingUp = false;
+    m_state.m_bTracing = false;
+    m_state.m_bPinging = false;
+    if (!closing) {
+        setStatus(loadString(StringId::StatusReady));
+        m_frame.RefreshBars();
     }
+    // Switched on during a single ping: a continuous run starts right away.
+    if (run.kind == WorkerKind::Ping && !run.handleFailed && !closing && m_settings.m_bContinuous)
+        OnPing();
 }
 
 void ProbeController::endOperation()
@@ -432,6 +420,9 @@ void ProbeController::stopRun(bool closing)
 void ProbeController::closeRunningOperations()
 {
     const bool alreadyClosing = m_state.m_bClosing.exchange(true);
+    // The worker stops before its next echo; what it wrote before comes
+    // before the closing line.
+    stopRun(true);
     if (!alreadyClosing) {
         deliverPostedReports();
         if (m_state.m_bPinging || m_state.m_bContinuousActive) {
@@ -449,7 +440,6 @@ void ProbeController::closeRunningOperations()
     // answers or gives up.
     withdrawPendingLookup();
     stopContinuousTimers();
-    stopRun(true);
     if (workerAlive()) {
         // Workers block in their reports until this thread handles them, so
         // keep processing events until the last one has ended.
