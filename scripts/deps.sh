@@ -22,6 +22,8 @@ packages=(
     libreoffice-writer-nogui
     # the Results pane's printed PDF read back as text
     poppler-utils
+    # the installed desktop entry and AppStream metainfo checked by their validators
+    desktop-file-utils appstream
     # a sans serif with the Results font's widths where "Trebuchet MS" is missing
     fonts-liberation2
 )

@@ -143,12 +143,12 @@ private:
         }
         if (!text.contains(QStringLiteral("Ping Successful")))
             return;
-        m_lines.append(QStringLiteral("ping ok"));
         // The ping worker has reported its last line; Trace is enabled once
         // the controller has seen it finish.
         auto *trace = m_window->findChild<QAction *>(QStringLiteral("command_%1").arg(CommandId::Trace));
         if (!trace || !trace->isEnabled())
             return;
+        m_lines.append(QStringLiteral("ping ok"));
         issue(CommandId::Trace);
         m_stage = Stage::WaitTrace;
     }

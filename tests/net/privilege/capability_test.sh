@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The privilege model, end to end, with the real program as a plain user:
 #
-#   capability_test.sh PROGRAM PROBE_PLUGIN
+#   capability_test.sh [--installed] PROGRAM PROBE_PLUGIN
+#
+# --installed: PROGRAM carries cap_net_raw+p already (an installed package) and is run
+# as it is; otherwise the test gives a copy of it the capability.
 #
 # Inside a network namespace of its own (loopback only) with ICMP datagram
 # sockets closed to every group (net.ipv4.ping_group_range "1 0"), as nobody:
@@ -18,6 +21,11 @@
 set -u
 export PATH="$PATH:/usr/sbin:/sbin"
 
+installed=false
+if [[ ${1:-} == --installed ]]; then
+    installed=true
+    shift
+fi
 program=${1:?program}
 plugin=${2:?probe plugin}
 
@@ -35,14 +43,17 @@ unshare -n true 2>/dev/null || skip "cannot create a network namespace"
 scratch=$(mktemp -d /tmp/reruza-caps.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
-install -m 755 "$program" "$scratch/reruza-with-cap"
+$installed || install -m 755 "$program" "$scratch/reruza-with-cap"
 install -m 755 "$program" "$scratch/reruza-without-cap"
 mkdir -p "$scratch/plugins/generic"
 install -m 644 "$plugin" "$scratch/plugins/generic/"
 # The user's own folders, writable by nobody.
 install -d -o nobody -m 700 "$scratch/home" "$scratch/home/runtime"
 
-if ! setcap cap_net_raw+p "$scratch/reruza-with-cap" 2>"$scratch/setcap.err"; then
+with_cap=$scratch/reruza-with-cap
+if $installed; then
+    with_cap=$program
+elif ! setcap cap_net_raw+p "$with_cap" 2>"$scratch/setcap.err"; then
     skip "setcap failed here (a file system without extended attributes?): $(cat "$scratch/setcap.err")"
 fi
 
@@ -90,8 +101,9 @@ install -o nobody -m 600 /dev/null "$scratch/with-cap.report"
 install -o nobody -m 600 /dev/null "$scratch/without-cap.report"
 
 echo "== cap_net_raw+p, as nobody, ping_group_range closed"
-getcap "$scratch/reruza-with-cap"
-run_as_nobody "$scratch/reruza-with-cap" echo "$scratch/with-cap.report"
+getcap "$with_cap"
+[[ $(getcap "$with_cap") == *"cap_net_raw=p"* ]] || fail "$with_cap does not carry cap_net_raw=p"
+run_as_nobody "$with_cap" echo "$scratch/with-cap.report"
 cat "$scratch/with-cap.report"
 report_has "$scratch/with-cap.report" "window up" || fail "the window did not come up"
 report_has "$scratch/with-cap.report" "ping ok" || fail "no ping of 127.0.0.1 succeeded"
