@@ -25,7 +25,10 @@ namespace platform {
 class EchoSocket : public EchoChannel {
 public:
     // Opens a socket of the given kind; Automatic tries a datagram socket
-    // first, then a raw one. Null on failure, with *error set to errno.
+    // first, then a raw one. Where the process may not create a raw socket
+    // (it dropped CAP_NET_RAW at start-up), one is lent by IcmpPrivilege's
+    // reserve and goes back there with the last owner. Null on failure,
+    // with *error set to errno.
     static std::shared_ptr<EchoSocket> open(EchoSocketKind kind, int *error);
 
     ~EchoSocket() override;
