@@ -15,10 +15,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.ondrel.example/")
 # dpkg-shlibdeps names the libraries the program links (Qt 6 Core, Gui, Widgets,
 # PrintSupport, libcap, the C and C++ runtimes); libqt6gui6 also brings the X11 platform
-# plugin. setcap (libcap2-bin) is only recommended: without it the postinst leaves the
-# program alone and ICMP then needs ping_group_range.
+# plugin. setcap (libcap2-bin) is a dependency rather than a recommendation because apt
+# configures only dependencies before the postinst that needs them; where setcap is
+# missing all the same (dpkg --force-depends), the postinst leaves the program alone.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcap2-bin")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
