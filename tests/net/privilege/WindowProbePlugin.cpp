@@ -169,10 +169,14 @@ private:
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
+        // The Results pane shows its lines when it next paints, which may be
+        // after the box is up: wait for them (the deadline bounds the wait).
+        const QString text = results();
+        if (!text.contains(QStringLiteral("setcap")))
+            return;
         // One line per line of the box, so the test can look for the fix.
         for (const QString &line : box->text().split(QLatin1Char('\n')))
             m_lines.append(QStringLiteral("box ") + line);
-        const QString text = results();
         for (const QString &line : text.split(QLatin1Char('\n')))
             if (line.contains(QStringLiteral("setcap")) || line.contains(QStringLiteral("sysctl")))
                 m_lines.append(QStringLiteral("results ") + line.trimmed());
