@@ -1,8 +1,13 @@
 #include "engine/RunContext.h"
 
+#include "engine/EchoHandleFailure.h"
+#include "output/RtfEscape.h"
 #include "platform/EchoService.h"
+#include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+
+#include <QCoreApplication>
 
 void RunStopToken::cancel()
 {
@@ -71,7 +76,13 @@ RunEchoHandle::RunEchoHandle(RunContext &run) : m_run(run)
     m_handle = run.echo.createHandle();
     if (m_handle < 0) {
         run.handleFailed = true;
-        run.reports.warning(loadString(StringId::MsgEchoHandleFailed));
+        // Also in the Results pane, so the fix outlives the box.
+        const QString text = echoHandleFailureText(run.echo.lastError(),
+                                                   QCoreApplication::applicationFilePath());
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            run.reports.resultText(
+                formatString(loadString(StringId::RtfEchoHandleFailedLine), {escapeRtf(line)}), 1);
+        run.reports.warning(text);
         return;
     }
     run.stop.attachEcho(run.echo, m_handle);

@@ -1,5 +1,6 @@
 #include "platform/EchoSocket.h"
 
+#include "platform/IcmpPrivilege.h"
 #include "platform/IpStatus.h"
 
 #include <linux/errqueue.h>
@@ -62,13 +63,23 @@ EchoResult withOutcome(EchoOutcome outcome)
 
 } // namespace
 
-EchoSocket::EchoSocket(EchoSocketKind kind, UniqueFd socket, UniqueFd wakeFd, quint16 identifier)
+EchoSocket::EchoSocket(EchoSocketKind kind, UniqueFd socket, UniqueFd wakeFd, quint16 identifier,
+                       bool lentByReserve)
     : m_kind(kind)
     , m_socket(std::move(socket))
+    , m_lentByReserve(lentByReserve)
     , m_wakeFd(std::move(wakeFd))
     , m_identifier(identifier)
     , m_receiveBuffer(ReceiveBufferSize)
 {
+}
+
+EchoSocket::~EchoSocket()
+{
+    // The last owner is gone, so no echo() is using the socket any more: the
+    // next handle can have it.
+    if (m_lentByReserve)
+        IcmpPrivilege::returnRawSocket(std::move(m_socket));
 }
 
 std::shared_ptr<EchoSocket> EchoSocket::open(EchoSocketKind kind, int *error)
@@ -92,19 +103,57 @@ std::shared_ptr<EchoSocket> EchoSocket::open(EchoSocketKind kind, int *error)
     } else {
         socket = openSocket(kind, error);
     }
+    // EPERM: no CAP_NET_RAW, which after start-up is the rule (the program
+    // drops every capability). The raw sockets opened while the permitted
+    // capability was raised are lent out instead.
+    bool lentByReserve = false;
+    if (!socket && opened == EchoSocketKind::Raw && *error == EPERM) {
+        socket = adoptReservedRawSocket();
+        lentByReserve = bool(socket);
+    }
     if (!socket)
         return nullptr;
 
     UniqueFd wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     if (!wakeFd) {
         *error = errno;
+        if (lentByReserve)
+            IcmpPrivilege::returnRawSocket(std::move(socket));
         return nullptr;
     }
+    // A socket lent again gets a new identifier, so that late answers to its
+    // previous user's requests (still queued, or still on their way) are
+    // never taken for answers to this one's.
     const quint16 identifier = nextIdentifier();
     if (opened == EchoSocketKind::Raw)
         attachIdentifierFilter(socket.get(), identifier);
-    return std::shared_ptr<EchoSocket>(
-        new EchoSocket(opened, std::move(socket), std::move(wakeFd), identifier));
+    if (lentByReserve)
+        discardQueuedPackets(socket.get());
+    return std::shared_ptr<EchoSocket>(new EchoSocket(opened, std::move(socket), std::move(wakeFd),
+                                                      identifier, lentByReserve));
+}
+
+UniqueFd EchoSocket::adoptReservedRawSocket()
+{
+    UniqueFd socket = IcmpPrivilege::takeRawSocket();
+    int error = 0;
+    if (socket && !configureSocket(EchoSocketKind::Raw, socket.get(), &error)) {
+        IcmpPrivilege::returnRawSocket(std::move(socket));
+        return {};
+    }
+    return socket;
+}
+
+void EchoSocket::discardQueuedPackets(int fd)
+{
+    // Called after the new identifier filter is attached: what is queued
+    // passed the previous one. The queue is bounded by the receive buffer;
+    // the count bounds the loop should packets keep arriving.
+    quint8 packet[64];
+    for (int i = 0; i < MaxStaleErrors; ++i) {
+        if (::recv(fd, packet, sizeof packet, MSG_DONTWAIT | MSG_TRUNC) < 0 && errno != EINTR)
+            return; // EAGAIN: the queue is empty
+    }
 }
 
 void EchoSocket::attachIdentifierFilter(int fd, quint16 identifier)
@@ -140,15 +189,22 @@ UniqueFd EchoSocket::openSocket(EchoSocketKind kind, int *error)
         *error = errno;
         return {};
     }
+    if (!configureSocket(kind, fd.get(), error))
+        return {};
+    return fd;
+}
+
+bool EchoSocket::configureSocket(EchoSocketKind kind, int fd, int *error)
+{
     if (kind == EchoSocketKind::Datagram) {
         // IP_RECVERR: ICMP errors answering our requests are queued on the
         // error queue with the offender's address instead of being reduced
         // to an errno. IP_RECVTTL: every reply carries its TTL.
         const int on = 1;
-        if (::setsockopt(fd.get(), SOL_IP, IP_RECVERR, &on, sizeof on) < 0
-            || ::setsockopt(fd.get(), SOL_IP, IP_RECVTTL, &on, sizeof on) < 0) {
+        if (::setsockopt(fd, SOL_IP, IP_RECVERR, &on, sizeof on) < 0
+            || ::setsockopt(fd, SOL_IP, IP_RECVTTL, &on, sizeof on) < 0) {
             *error = errno;
-            return {};
+            return false;
         }
     } else {
         // Let through only the types that can answer an echo request; the
@@ -159,9 +215,9 @@ UniqueFd EchoSocket::openSocket(EchoSocketKind kind, int *error)
         filter.data = ~((1u << icmp::TypeEchoReply) | (1u << icmp::TypeDestUnreachable)
                         | (1u << icmp::TypeSourceQuench) | (1u << icmp::TypeTimeExceeded)
                         | (1u << icmp::TypeParameterProblem));
-        ::setsockopt(fd.get(), SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+        ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
     }
-    return fd;
+    return true;
 }
 
 void EchoSocket::wake()

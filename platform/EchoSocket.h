@@ -25,9 +25,13 @@ namespace platform {
 class EchoSocket : public EchoChannel {
 public:
     // Opens a socket of the given kind; Automatic tries a datagram socket
-    // first, then a raw one. Null on failure, with *error set to errno.
+    // first, then a raw one. Where the process may not create a raw socket
+    // (it dropped CAP_NET_RAW at start-up), one is lent by IcmpPrivilege's
+    // reserve and goes back there with the last owner. Null on failure,
+    // with *error set to errno.
     static std::shared_ptr<EchoSocket> open(EchoSocketKind kind, int *error);
 
+    ~EchoSocket() override;
     EchoSocket(const EchoSocket &) = delete;
     EchoSocket &operator=(const EchoSocket &) = delete;
 
@@ -39,9 +43,13 @@ public:
     void close() override;
 
 private:
-    EchoSocket(EchoSocketKind kind, UniqueFd socket, UniqueFd wakeFd, quint16 identifier);
+    EchoSocket(EchoSocketKind kind, UniqueFd socket, UniqueFd wakeFd, quint16 identifier,
+               bool lentByReserve);
 
     static UniqueFd openSocket(EchoSocketKind kind, int *error);
+    static bool configureSocket(EchoSocketKind kind, int fd, int *error);
+    static UniqueFd adoptReservedRawSocket();
+    static void discardQueuedPackets(int fd);
     static void attachIdentifierFilter(int fd, quint16 identifier);
 
     bool consumeWake();
@@ -57,7 +65,8 @@ private:
     void discardErrorQueue();
 
     const EchoSocketKind m_kind;
-    const UniqueFd m_socket;
+    UniqueFd m_socket;                     // not const: a lent socket goes back to the reserve
+    const bool m_lentByReserve;            // taken from IcmpPrivilege's raw socket reserve
     const UniqueFd m_wakeFd;
     const quint16 m_identifier;            // raw sockets; datagram sockets get theirs from the kernel
     std::atomic<bool> m_closed{false};     // atomic: set by close() on any thread

@@ -11,6 +11,8 @@ packages=(
     build-essential g++ cmake ninja-build pkg-config
     # Qt 6 Widgets; Qt6Gui's CMake package needs the GL headers
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    # raising and dropping CAP_NET_RAW at start-up
+    libcap-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # network tests: namespaces, routes, sysctls, packet filter, DNS server, peers
@@ -22,6 +24,8 @@ packages=(
     libreoffice-writer-nogui
     # the Results pane's printed PDF read back as text
     poppler-utils
+    # the installed desktop entry and AppStream metainfo checked by their validators
+    desktop-file-utils appstream
     # a sans serif with the Results font's widths where "Trebuchet MS" is missing
     fonts-liberation2
 )

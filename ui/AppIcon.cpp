@@ -4,13 +4,11 @@
 #include <QPixmap>
 #include <QRadialGradient>
 
-namespace {
-
-QPixmap drawIcon(int size)
+QImage AppIcon::image(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
 
     const QRectF disc(size * 0.03, size * 0.03, size * 0.94, size * 0.94);
@@ -34,15 +32,14 @@ QPixmap drawIcon(int size)
         painter.drawArc(QRectF(source.x() - radius, source.y() - radius, 2 * radius, 2 * radius),
                         5 * 16, 80 * 16);
     }
-    return pixmap;
+    painter.end();
+    return image;
 }
-
-} // namespace
 
 QIcon AppIcon::icon()
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(drawIcon(size));
+    for (int size : Sizes)
+        icon.addPixmap(QPixmap::fromImage(image(size)));
     return icon;
 }

@@ -13,13 +13,16 @@
 #include "tests/support/FakeNameService.h"
 #include "tests/support/RecordingSinks.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 using platform::EchoResult;
 
@@ -397,3 +400,59 @@ TEST_F(WorkerOutcomeTest, LateLocalHostAnswerLeavesTheRunsAddressAlone)
     controller.OnPing();
     ASSERT_TRUE(waitIdle());
 }
+
+// --- No echo handle: the box and the Results pane say why and how to fix it ---
+
+struct HandleFailureCase {
+    const char *name;
+    bool trace;
+    int error;
+    bool permission; // the fix (sysctl, setcap +p) is named
+};
+
+void PrintTo(const HandleFailureCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class EchoHandleFailureTest : public WorkerOutcomeTest,
+                              public ::testing::WithParamInterface<HandleFailureCase> {};
+
+TEST_P(EchoHandleFailureTest, NamesTheCauseAndTheFixInTheBoxAndTheResults)
+{
+    const HandleFailureCase &row = GetParam();
+    backend->setOpenError(row.error);
+    row.trace ? trace() : ping();
+
+    ASSERT_EQ(frame.plainMessages.size(), 1);
+    const QString box = frame.plainMessages.first();
+    EXPECT_TRUE(box.startsWith(QStringLiteral(
+        "Ping - IcmpCreateFile() couldn't create handle m_hICMPHandle for IcmpSendEcho()\n\n")))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(QString::fromLocal8Bit(std::strerror(row.error))));
+    const QString sysctlFix = QStringLiteral("sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"");
+    const QString setcapFix =
+        QStringLiteral("setcap cap_net_raw+p ") + QCoreApplication::applicationFilePath();
+    EXPECT_EQ(box.contains(sysctlFix), row.permission);
+    EXPECT_EQ(box.contains(setcapFix), row.permission);
+    EXPECT_FALSE(box.contains(QStringLiteral("+ep")));
+
+    // Every line of the box is a red line of the Results pane too.
+    for (const QString &line : box.split(QLatin1Char('\n'))) {
+        const QString fragment = QStringLiteral("{%1} \\par }").arg(line);
+        const auto entry = std::find_if(sinks.entries.cbegin(), sinks.entries.cend(),
+                                        [&](const auto &e) { return e.fragment == fragment; });
+        ASSERT_NE(entry, sinks.entries.cend()) << line.toStdString();
+        EXPECT_EQ(entry->style, 1) << line.toStdString();
+    }
+    EXPECT_EQ(backend->opened(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, EchoHandleFailureTest,
+    ::testing::Values(
+        HandleFailureCase{"PingOutsidePingGroupRange", false, EACCES, true},
+        HandleFailureCase{"PingWithoutCapability", false, EPERM, true},
+        HandleFailureCase{"TraceWithoutCapability", true, EPERM, true},
+        HandleFailureCase{"PingOutOfDescriptors", false, EMFILE, false}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -1,0 +1,182 @@
+#include "platform/IcmpPrivilege.h"
+
+#include <netinet/in.h>
+#include <sys/capability.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+namespace platform::IcmpPrivilege {
+
+namespace {
+
+std::mutex reserveMutex;
+std::vector<UniqueFd> reserve; // guarded by reserveMutex
+
+// Datagram: EACCES when no group of ours is inside ping_group_range,
+// EPROTONOSUPPORT on a kernel without ICMP datagram sockets.
+// Raw: EPERM without CAP_NET_RAW in the effective set.
+UniqueFd openIcmpSocket(int type, int *error)
+{
+    UniqueFd fd(::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP));
+    if (!fd)
+        *error = errno;
+    return fd;
+}
+
+bool permitted(cap_value_t capability)
+{
+    cap_t caps = cap_get_proc();
+    if (!caps)
+        return false;
+    cap_flag_value_t value = CAP_CLEAR;
+    cap_get_flag(caps, capability, CAP_PERMITTED, &value);
+    cap_free(caps);
+    return value == CAP_SET;
+}
+
+// Makes a permitted capability effective. EPERM would mean it is not
+// permitted after all.
+bool raiseEffective(cap_value_t capability, int *error)
+{
+    cap_t caps = cap_get_proc();
+    if (!caps) {
+        *error = errno;
+        return false;
+    }
+    const bool raised = cap_set_flag(caps, CAP_EFFECTIVE, 1, &capability, CAP_SET) == 0
+                        && cap_set_proc(caps) == 0;
+    if (!raised)
+        *error = errno;
+    cap_free(caps);
+    return raised;
+}
+
+// Empties every capability set of this thread for good. cap_set_proc()
+// changes the calling thread only, which is why settle() must run before
+// any other thread exists.
+bool dropEverything(int *error)
+{
+    // KEEPCAPS 0: a later setuid() could not keep a permitted set either.
+    if (::prctl(PR_SET_KEEPCAPS, 0, 0, 0, 0) < 0) {
+        *error = errno;
+        return false;
+    }
+    cap_t none = cap_init(); // all sets clear
+    if (!none) {
+        *error = errno;
+        return false;
+    }
+    const bool cleared = cap_set_proc(none) == 0;
+    if (!cleared)
+        *error = errno;
+    cap_free(none);
+    if (!cleared)
+        return false;
+    // The ambient set cannot outlive an empty permitted set; clearing it
+    // says so. EINVAL: a kernel before 4.3, which has no ambient set.
+    if (cap_reset_ambient() != 0 && errno != EINVAL) {
+        *error = errno;
+        return false;
+    }
+    // No exec of a setuid or file-capability binary can hand anything back,
+    // not even to uid 0.
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) < 0) {
+        *error = errno;
+        return false;
+    }
+    if (holdsAnyCapability()) {
+        *error = EPERM;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Outcome settle()
+{
+    Outcome outcome;
+    int error = 0;
+    if (openIcmpSocket(SOCK_DGRAM, &error)) {
+        outcome.access = Access::Datagram;
+    } else {
+        outcome.error = error;
+        if (permitted(CAP_NET_RAW) && raiseEffective(CAP_NET_RAW, &outcome.error)) {
+            std::lock_guard lock(reserveMutex);
+            for (int i = 0; i < ReserveSize; ++i) {
+                UniqueFd fd = openIcmpSocket(SOCK_RAW, &outcome.error);
+                if (!fd)
+                    break;
+                reserve.push_back(std::move(fd));
+            }
+            outcome.reserved = int(reserve.size());
+            if (outcome.reserved > 0) {
+                outcome.access = Access::RawReserve;
+                outcome.error = 0;
+            }
+        }
+    }
+    int dropError = 0;
+    outcome.dropped = dropEverything(&dropError);
+    if (!outcome.dropped)
+        outcome.error = dropError;
+    return outcome;
+}
+
+UniqueFd takeRawSocket()
+{
+    std::lock_guard lock(reserveMutex);
+    if (reserve.empty())
+        return {};
+    UniqueFd fd = std::move(reserve.back());
+    reserve.pop_back();
+    return fd;
+}
+
+void returnRawSocket(UniqueFd socket)
+{
+    if (!socket)
+        return;
+    std::lock_guard lock(reserveMutex);
+    reserve.push_back(std::move(socket));
+}
+
+int reservedRawSockets()
+{
+    std::lock_guard lock(reserveMutex);
+    return int(reserve.size());
+}
+
+std::string pingGroupRange()
+{
+    std::ifstream file("/proc/sys/net/ipv4/ping_group_range");
+    std::string low;
+    std::string high;
+    if (!(file >> low >> high))
+        return "?";
+    return low + ' ' + high;
+}
+
+bool holdsAnyCapability()
+{
+    cap_t caps = cap_get_proc();
+    if (!caps)
+        return true; // unknown counts as held: the caller must not go on
+    bool held = false;
+    for (cap_value_t capability = 0; capability < cap_max_bits() && !held; ++capability) {
+        cap_flag_value_t effective = CAP_CLEAR;
+        cap_flag_value_t permittedValue = CAP_CLEAR;
+        cap_get_flag(caps, capability, CAP_EFFECTIVE, &effective);
+        cap_get_flag(caps, capability, CAP_PERMITTED, &permittedValue);
+        held = effective == CAP_SET || permittedValue == CAP_SET;
+    }
+    cap_free(caps);
+    return held;
+}
+
+} // namespace platform::IcmpPrivilege

@@ -1,0 +1,218 @@
+// A Qt generic plugin that the capability test plants into the real program
+// through QT_PLUGIN_PATH and QT_QPA_GENERIC_PLUGINS, the way an attacker
+// would. Loaded while QApplication is built, it waits for the main window,
+// records what a plugin can do in that process (its capability sets, a
+// packet socket), drives Ping and Trace through the window's own commands,
+// or answers the no-permission box, and writes what it saw to the file
+// named by RERUZA_PROBE_REPORT, one "key value" line each. Then it quits.
+//
+// RERUZA_PROBE_EXPECT: "echo" (ping and trace 127.0.0.1) or "refusal" (the
+// echo handle fails and its box is answered).
+
+#include "ui/CommandIds.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGenericPlugin>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <linux/if_ether.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Bounds every wait of the probe; the test's own time-out is longer.
+constexpr int ProbeLimitMs = 90000;
+constexpr int PollMs = 50;
+
+// The CapEff and CapPrm lines of one task's status, joined.
+QString capabilityLines(const QString &statusPath)
+{
+    QFile file(statusPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable");
+    QStringList found;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("CapEff:") || line.startsWith("CapPrm:"))
+            found.append(QString::fromLatin1(line.simplified()));
+    return found.join(QLatin1Char(' '));
+}
+
+class WindowProbe : public QObject {
+public:
+    WindowProbe()
+        : m_report(qEnvironmentVariable("RERUZA_PROBE_REPORT"))
+        , m_expect(qEnvironmentVariable("RERUZA_PROBE_EXPECT"))
+        , m_deadline(ProbeLimitMs)
+    {
+        m_timer.setInterval(PollMs);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
+        m_timer.start();
+    }
+
+private:
+    enum class Stage { WaitWindow, WaitPing, WaitTrace, WaitRefusalBox, Done };
+
+    void step()
+    {
+        if (m_stage == Stage::Done)
+            return;
+        if (m_deadline.hasExpired()) {
+            finish(QStringLiteral("timeout stage %1").arg(int(m_stage)));
+            return;
+        }
+        switch (m_stage) {
+        case Stage::WaitWindow: waitWindow(); break;
+        case Stage::WaitPing: waitPing(); break;
+        case Stage::WaitTrace: waitTrace(); break;
+        case Stage::WaitRefusalBox: waitRefusalBox(); break;
+        case Stage::Done: break;
+        }
+    }
+
+    void waitWindow()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<QMainWindow *>(widget); window && window->isVisible())
+                m_window = window;
+        if (!m_window)
+            return;
+        recordPrivileges();
+        auto *host = m_window->findChild<QComboBox *>(QStringLiteral("HostCombo"));
+        if (!host) {
+            finish(QStringLiteral("error no host box"));
+            return;
+        }
+        host->setEditText(QStringLiteral("127.0.0.1"));
+        issue(CommandId::Ping);
+        m_stage = m_expect == QLatin1String("refusal") ? Stage::WaitRefusalBox : Stage::WaitPing;
+    }
+
+    // What a plugin planted in this process can do: with every capability
+    // dropped before Qt loaded it, nothing a plain user could not.
+    void recordPrivileges()
+    {
+        m_lines.append(QStringLiteral("window up"));
+        m_lines.append(QStringLiteral("process ") + capabilityLines(QStringLiteral("/proc/self/status")));
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            m_lines.append(QStringLiteral("task ")
+                           + capabilityLines(tasks.filePath(task) + QStringLiteral("/status")));
+        const int packet = ::socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0);
+        m_lines.append(packet >= 0 ? QStringLiteral("packet-socket opened")
+                                   : QStringLiteral("packet-socket refused %1").arg(QString::fromLatin1(strerrorname_np(errno))));
+        if (packet >= 0)
+            ::close(packet);
+    }
+
+    void issue(int command)
+    {
+        auto *action = m_window->findChild<QAction *>(QStringLiteral("command_%1").arg(command));
+        if (action)
+            action->trigger();
+        else
+            finish(QStringLiteral("error no command %1").arg(command));
+    }
+
+    QString results() const
+    {
+        auto *view = m_window->findChild<QTextEdit *>();
+        return view ? view->toPlainText() : QString();
+    }
+
+    void waitPing()
+    {
+        const QString text = results();
+        if (text.contains(QStringLiteral("Ping Unsuccessful")) || QApplication::activeModalWidget()) {
+            finish(QStringLiteral("ping failed"));
+            return;
+        }
+        if (!text.contains(QStringLiteral("Ping Successful")))
+            return;
+        // The ping worker has reported its last line; Trace is enabled once
+        // the controller has seen it finish.
+        auto *trace = m_window->findChild<QAction *>(QStringLiteral("command_%1").arg(CommandId::Trace));
+        if (!trace || !trace->isEnabled())
+            return;
+        m_lines.append(QStringLiteral("ping ok"));
+        issue(CommandId::Trace);
+        m_stage = Stage::WaitTrace;
+    }
+
+    void waitTrace()
+    {
+        const QString text = results();
+        if (text.contains(QStringLiteral("Host not reached")) || QApplication::activeModalWidget()) {
+            finish(QStringLiteral("trace failed"));
+            return;
+        }
+        if (text.contains(QStringLiteral("Host reached")))
+            finish(QStringLiteral("trace ok"));
+    }
+
+    void waitRefusalBox()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        // The Results pane shows its lines when it next paints, which may be
+        // after the box is up: wait for them (the deadline bounds the wait).
+        const QString text = results();
+        if (!text.contains(QStringLiteral("setcap")))
+            return;
+        // One line per line of the box, so the test can look for the fix.
+        for (const QString &line : box->text().split(QLatin1Char('\n')))
+            m_lines.append(QStringLiteral("box ") + line);
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("setcap")) || line.contains(QStringLiteral("sysctl")))
+                m_lines.append(QStringLiteral("results ") + line.trimmed());
+        box->done(QMessageBox::Ok);
+        finish(QStringLiteral("refusal answered"));
+    }
+
+    void finish(const QString &last)
+    {
+        m_lines.append(last);
+        m_stage = Stage::Done;
+        m_timer.stop();
+        QFile report(m_report);
+        if (report.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            report.write((m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        // After the box has gone: a queued quit ends the event loop of
+        // QApplication::exec() itself.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    }
+
+    const QString m_report;
+    const QString m_expect;
+    QDeadlineTimer m_deadline;
+    QTimer m_timer;
+    Stage m_stage = Stage::WaitWindow;
+    QPointer<QMainWindow> m_window;
+    QStringList m_lines;
+};
+
+} // namespace
+
+class WindowProbePlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "WindowProbePlugin.json")
+public:
+    QObject *create(const QString &, const QString &) override { return new WindowProbe; }
+};
+
+#include "WindowProbePlugin.moc"
