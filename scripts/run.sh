@@ -2,10 +2,11 @@
 # Installs what is missing, builds an optimised ReRuza in build/release and starts it.
 # Arguments are passed to the program.
 #
-# Installing and building need root; the window never runs as root. Run through sudo,
-# the script gives the build the permitted raw-socket capability (cap_net_raw+p, which
-# the program raises only to open its ICMP sockets and then drops with every other
-# capability, before Qt starts) and starts ReRuza as the user who called sudo.
+# Installing and building need root; the window never runs as root. The script gives the
+# build the permitted raw-socket capability (cap_net_raw+p, which the program raises only
+# to open its ICMP sockets and then drops with every other capability, before Qt starts)
+# and starts ReRuza as the user who called sudo or, for a plain root login, as the
+# unprivileged user "reruza" it makes for that.
 
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -34,21 +35,31 @@ fi
 
 [[ $(id -u) -ne 0 ]] && exec "$program" "$@"
 
-if [[ -z ${SUDO_USER:-} || $SUDO_USER == root ]]; then
-    echo "run.sh: ReRuza is built, but its window does not run as root." >&2
-    echo "run.sh: start it as an ordinary user: $PWD/$program" >&2
-    echo "run.sh: (or run this script with sudo from that user's session)" >&2
-    exit 1
+if [[ -n ${SUDO_USER:-} && $SUDO_USER != root ]]; then
+    user=$SUDO_USER
+    home=$(getent passwd "$user" | cut -d: -f6)
+else
+    # Root without sudo (a fresh machine with only a root login): the window runs as an
+    # unprivileged user of its own, made here once, from a copy of the program it can
+    # reach, with its settings and log in that user's home.
+    user=reruza
+    home=/var/lib/reruza
+    if ! id -u "$user" >/dev/null 2>&1; then
+        useradd --system --create-home --home-dir "$home" --shell /usr/sbin/nologin "$user"
+        echo "run.sh: made the unprivileged user '$user' to run ReRuza (never root)" >&2
+    fi
+    install -o root -g root -m 755 "$program" "$home/reruza"
+    command -v setcap >/dev/null 2>&1 && setcap cap_net_raw+p "$home/reruza" || true
+    program=$home/reruza
 fi
-
-user=$SUDO_USER
+[[ $program == /* ]] || program=$PWD/$program
 uid=$(id -u "$user")
-if ! runuser -u "$user" -- test -x "$PWD/$program"; then
-    echo "run.sh: $user cannot reach $PWD/$program; put the sources where $user can read them" >&2
+if ! runuser -u "$user" -- test -x "$program"; then
+    echo "run.sh: $user cannot reach $program; put the sources where $user can read them" >&2
     exit 1
 fi
 # env: unsetting comes before the assignments.
-session=(-u XDG_RUNTIME_DIR HOME="$(getent passwd "$user" | cut -d: -f6)" USER="$user" LOGNAME="$user")
+session=(-u XDG_RUNTIME_DIR HOME="$home" USER="$user" LOGNAME="$user")
 [[ -d /run/user/$uid ]] && session+=(XDG_RUNTIME_DIR="/run/user/$uid")
 # An X authority file only root can read (xvfb-run's, for one) is handed over as a copy
 # the user owns.
@@ -58,4 +69,7 @@ if [[ -n ${XAUTHORITY:-} && -f $XAUTHORITY ]] && ! runuser -u "$user" -- test -r
     install -o "$user" -m 600 "$XAUTHORITY" "$authority"
     session+=(XAUTHORITY="$authority")
 fi
-runuser -u "$user" -- env "${session[@]}" "$PWD/$program" "$@"
+# The user's home is the working folder when the sources are not the user's to write in
+# (the default log file is made in the working folder).
+runuser -u "$user" -- test -w . || cd "$home"
+runuser -u "$user" -- env "${session[@]}" "$program" "$@"
