@@ -7,7 +7,7 @@
 // The option values every operation reads, with their defaults. Numbers and
 // flags are atomics because running workers read them while the UI thread's
 // option handlers change them; the strings are guarded by the controller's
-// string lock (ProbeController::lockStrings()).
+// string lock (ProbeController::stringLock()).
 struct ProbeSettings {
     static constexpr int MaxPingDataTyped = 5000;
 

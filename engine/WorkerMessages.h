@@ -3,8 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
-// Records that workers hand to the UI thread with their reports. They live
-// on the worker's stack for the duration of the (blocking) call.
+// Records that workers hand to the UI thread with their reports; posted
+// reports carry them by value.
 
 struct ResultTextMessage {
     QString text;
