@@ -283,7 +283,6 @@ void ProbeController::startWorker(WorkerKind kind)
                 this, [this, id = std::this_thread::get_id()] { onWorkerExited(id); },
                 Qt::QueuedConnection);
         });
-        m_pWorkerThread = m_workers.back().get_id();
         m_run = std::move(run);
     } catch (const std::system_error &) {
         // EAGAIN: the system refused another thread.

@@ -43,7 +43,6 @@ public:
 
     ProbeSettings &settings() { return m_settings; }
     OperationState &state() { return m_state; }
-    platform::EchoService &echoService() { return m_echo; }
 
     // The one lock over the strings workers share: m_strPingData, m_strHost,
     // m_strStatus.
@@ -158,7 +157,6 @@ private:
     QTimer m_cycleTimer;
     QTimer m_countdownTimer;
 
-    std::thread::id m_pWorkerThread;       // the worker last started
     std::list<std::thread> m_workers;      // started and not joined yet
     std::shared_ptr<RunContext> m_run;     // the worker's run until its last report
     platform::HostResolver::Handle m_hopLookup = 0; // the run's pending hop look-up

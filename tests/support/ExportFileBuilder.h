@@ -29,7 +29,7 @@ inline QByteArray integer(const QString &key, qint32 value)
     return record(1, key.toUtf8(), bigEndian(value));
 }
 
-// A length-prefixed value; `declared` stands in for the true length when given.
+// A length-prefixed value; `declared`, when given, is written as its length instead of the true one.
 inline QByteArray sized(const QByteArray &data, qint64 declared = -1)
 {
     return bigEndian(quint32(declared < 0 ? data.size() : declared)) + data;

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-// Stands in for the ICMP sockets behind the echo service: every echo takes
+// A scripted echo back-end in place of the ICMP sockets: every echo takes
 // the next scripted step (or, when the script is used up, an echo reply
 // from the destination). A step may hold the echo until the test releases
 // it or a cancel wakes it, as a long time-out would; opening a handle may be

@@ -135,6 +135,30 @@ protected:
     }
     CZtMFCToolBar *logBar() { return frame().toolBars().allBars().value(3); }
 
+    // Imports `bytes` as the export file: one "Import Error" box (error code
+    // 74), and the settings store unchanged in its values and on disk.
+    void expectImportRefused(const QByteArray &bytes)
+    {
+        {
+            QFile file(exportFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        const std::unique_ptr<QSettings> store = WorkspaceStore::openSettings();
+        store->sync();
+        const QString storeFile = store->fileName();
+        const QVariantMap before = storeContents();
+        const QByteArray storeBytes = fileBytes(storeFile);
+        boxes().clear();
+        importSettings();
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes()[0].caption, "Import Error");
+        EXPECT_TRUE(boxes()[0].text.startsWith(u"Import: Restore failed with error code 74: "_s))
+            << boxes()[0].text.toStdString();
+        expectSameStore(storeContents(), before);
+        EXPECT_EQ(fileBytes(storeFile), storeBytes);
+    }
+
     void exportSettings()
     {
         button(ControlId::ExportSettings)->click();
@@ -259,27 +283,12 @@ TEST_F(SettingsTransferTest, ADamagedExportFileIsRefusedAndNothingChanges)
         {"foreign", "[Options]\nPackets=99\n"},
         {"one byte changed", flipped},
     };
-    const std::unique_ptr<QSettings> store = WorkspaceStore::openSettings();
-    store->sync();
-    const QString storeFile = store->fileName();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        {
-            QFile file(exportFile());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(row.bytes);
-        }
-        const QVariantMap before = storeContents();
-        const QByteArray storeBytes = fileBytes(storeFile);
-        boxes().clear();
-        importSettings();
-        ASSERT_EQ(boxes().size(), 1);
-        EXPECT_EQ(boxes()[0].caption, "Import Error");
-        EXPECT_TRUE(boxes()[0].text.startsWith(u"Import: Restore failed with error code 74: "_s))
-            << boxes()[0].text.toStdString();
+        expectImportRefused(row.bytes);
+        if (HasFatalFailure())
+            return;
         EXPECT_GT(boxes()[0].text.size(), 45);
-        expectSameStore(storeContents(), before);
-        EXPECT_EQ(fileBytes(storeFile), storeBytes);
         EXPECT_EQ(packetsEdit()->editText(), "12");
         EXPECT_EQ(frame().controller().settings().m_nPackets, 12);
     }
@@ -385,26 +394,9 @@ TEST_F(SettingsTransferTest, HostileExportFilesAreRefusedAndTheStoreStaysAsItWas
         {"truncated", whole.chopped(5)},
     };
 
-    const std::unique_ptr<QSettings> store = WorkspaceStore::openSettings();
-    store->sync();
-    const QString storeFile = store->fileName();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        {
-            QFile file(exportFile());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(row.file);
-        }
-        const QVariantMap before = storeContents();
-        const QByteArray storeBytes = fileBytes(storeFile);
-        boxes().clear();
-        importSettings();
-        ASSERT_EQ(boxes().size(), 1);
-        EXPECT_EQ(boxes()[0].caption, "Import Error");
-        EXPECT_TRUE(boxes()[0].text.startsWith(u"Import: Restore failed with error code 74: "_s))
-            << boxes()[0].text.toStdString();
-        EXPECT_EQ(fileBytes(storeFile), storeBytes);
-        expectSameStore(storeContents(), before);
+        expectImportRefused(row.file);
         EXPECT_EQ(packetsEdit()->editText(), "12");
     }
 }
