@@ -23,10 +23,12 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 ProbeController::ProbeController(FrameInterface &frame, ResultWriter &writer,
                                  platform::EchoService &echo, QObject *parent)
-    : QObject(parent), m_frame(frame), m_writer(writer), m_echo(echo)
+    : QObject(parent), m_frame(frame), m_writer(writer), m_echo(echo),
+      m_posted(this, MaxPostedReports, [this] { refreshBarsIfStale(); })
 {
     m_state.m_strStatus = loadString(StringId::StatusReady);
     // Precise timers keep the countdown's seconds in step with the cycle.
@@ -95,7 +97,7 @@ void ProbeController::OnPing()
         // so a long time-out does not hold the cancel up); the rows it
         // answered before this press come before the cancel line.
         stopRun(false);
-        deliverPostedReports();
+        deliverReportsBeforeStop();
         cancelLookupIfPending();
         setStatus(loadString(StringId::StatusCancelingPing));
         m_frame.RefreshBars();
@@ -148,7 +150,7 @@ void ProbeController::OnTrace()
         // This echo service can always be woken, so the cancel never needs
         // to close the handle under the worker (the older systems' path).
         stopRun(false);
-        deliverPostedReports();
+        deliverReportsBeforeStop();
         cancelLookupIfPending();
         m_state.m_bCancel = true;
         if (m_nOsMajorVersion > 5)
@@ -403,6 +405,8 @@ void ProbeController::scheduleNextCycle()
 
 void ProbeController::stopRun(bool closing)
 {
+    // What the worker posts from here on may already answer the stop.
+    m_reportsBeforeStop = m_posted.postedSoFar();
     if (m_run) {
         if (closing)
             m_run->stop.close();
@@ -423,7 +427,7 @@ void ProbeController::closeRunningOperations()
     // before the closing line.
     stopRun(true);
     if (!alreadyClosing) {
-        deliverPostedReports();
+        deliverReportsBeforeStop();
         if (m_state.m_bPinging || m_state.m_bContinuousActive) {
             setStatus(loadString(StringId::StatusExitingPing));
             m_frame.RefreshBars();
@@ -476,26 +480,33 @@ template <typename Handler>
 void ProbeController::sendToFrame(Handler &&handler)
 {
     Q_ASSERT(QThread::currentThread() != thread());
-    QMetaObject::invokeMethod(this, std::forward<Handler>(handler), Qt::BlockingQueuedConnection);
+    // The reports the worker posted before this one come first, also those
+    // a batch left for its next wake-up.
+    QMetaObject::invokeMethod(
+        this,
+        [this, &handler] {
+            m_posted.deliverQueued();
+            handler();
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 template <typename Handler>
 void ProbeController::postToFrame(Handler &&handler)
 {
     Q_ASSERT(QThread::currentThread() != thread());
-    m_reportSlots.acquire();
-    QMetaObject::invokeMethod(
-        this,
-        [this, handler = std::forward<Handler>(handler)]() mutable {
-            m_reportSlots.release();
-            handler();
-        },
-        Qt::QueuedConnection);
+    m_posted.post(std::forward<Handler>(handler));
 }
 
-void ProbeController::deliverPostedReports()
+void ProbeController::deliverReportsBeforeStop()
 {
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    m_posted.deliverUpTo(m_reportsBeforeStop);
+}
+
+void ProbeController::refreshBarsIfStale()
+{
+    if (std::exchange(m_barsStale, false))
+        m_frame.RefreshBars();
 }
 
 void ProbeController::resultText(const QString &text, int style)
@@ -507,12 +518,16 @@ void ProbeController::resultText(const QString &text, int style)
 
 void ProbeController::status(const QString &text, bool refresh)
 {
-    // Applied on the UI thread in order with the rows, so the panes show
-    // each status with the rows that were written under it.
+    // Applied on the UI thread in order with the rows. A ping repeats its
+    // status with every echo: the bars are refreshed at once when it
+    // changes, else once after the batch, not once per row.
     postToFrame([this, text, refresh] {
+        const bool changed = statusText() != text;
         setStatus(text);
-        if (refresh)
+        if (refresh && changed)
             m_frame.RefreshBars();
+        else if (refresh)
+            m_barsStale = true;
     });
 }
 

@@ -3,6 +3,7 @@
 #include "engine/CWinsock.h"
 #include "engine/OperationState.h"
 #include "engine/ProbeSettings.h"
+#include "engine/ReportQueue.h"
 #include "engine/RunContext.h"
 #include "engine/WorkerMessages.h"
 #include "platform/HostEntry.h"
@@ -10,7 +11,6 @@
 
 #include <QMutex>
 #include <QObject>
-#include <QSemaphore>
 #include <QTimer>
 
 #include <list>
@@ -30,8 +30,9 @@ class EchoService;
 // Threads: commands, message handlers and all output run on the UI thread.
 // At most one worker thread runs at a time. It gets a RunContext (live
 // options, a snapshot of host and address, a stop token) and reports only
-// through RunReports, whose calls block the worker until the UI thread has
-// handled them. Only the controller sets and clears the operation flags:
+// through RunReports: rows and statuses are queued to the UI thread in
+// order (ReportQueue), a warning, a hop's name and the last report wait
+// until the UI thread has handled them. Only the controller sets and clears the operation flags:
 // set before a worker starts, cleared at the worker's last report. The UI
 // thread never waits for a worker without processing events.
 class ProbeController : public QObject, private RunReports {
@@ -131,10 +132,12 @@ private:
     void sendToFrame(Handler &&handler);
     template <typename Handler>
     void postToFrame(Handler &&handler);
-    // Hands the rows the worker has posted so far to the pane, so that a
-    // line the UI thread writes itself (a cancel, the close) comes after
-    // them.
-    void deliverPostedReports();
+    // Hands the rows the worker posted before the last stopRun() to the
+    // pane, so that a line the UI thread writes itself (a cancel, the
+    // close) comes after them and before what the stopped worker writes.
+    void deliverReportsBeforeStop();
+    // After a batch of posted reports: the bars once, if a status asked.
+    void refreshBarsIfStale();
 
     // RunReports: called on the worker's thread.
     void resultText(const QString &text, int style) override;
@@ -162,7 +165,9 @@ private:
     platform::HostResolver::Handle m_hopLookup = 0; // the run's pending hop look-up
 
     static constexpr int MaxPostedReports = 256;
-    QSemaphore m_reportSlots{MaxPostedReports};   // free places for posted reports
+    ReportQueue m_posted;                  // the worker's rows and statuses on their way
+    quint64 m_reportsBeforeStop = 0;       // m_posted's count when the run was last stopped
+    bool m_barsStale = false;              // a repeated status asked for a refresh of the bars
 
     platform::HostResolver m_resolver;
     platform::HostResolver::Handle m_localLookup = 0; // the start-up lookup of the local host

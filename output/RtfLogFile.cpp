@@ -178,7 +178,7 @@ QByteArray RtfLogFile::encode(const QString &text)
     return bytes;
 }
 
-bool RtfLogFile::followPath()
+bool RtfLogFile::followPath(struct stat &info)
 {
     if (!m_fd) {
         errno = EBADF;
@@ -186,16 +186,16 @@ bool RtfLogFile::followPath()
     }
     // Deleted (no link left) or renamed: the path names another file or
     // none, and the entries would go where nobody looks.
-    struct stat open {}, named {};
-    if (::fstat(m_fd.get(), &open) != 0)
+    struct stat named {};
+    if (::fstat(m_fd.get(), &info) != 0)
         return false;
     const QByteArray name = QFile::encodeName(m_path);
-    if (::stat(name.constData(), &named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino)
+    if (::stat(name.constData(), &named) == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino)
         return true;
     const OpenResult reopened = RtfLogFile::open(QString(m_path));
     m_reopenResult = reopened;
     if (reopened == OpenResult::Opened)
-        return true;
+        return ::fstat(m_fd.get(), &info) == 0;
     if (reopened != OpenResult::Failed)
         errno = EBADF;
     return false;
@@ -204,12 +204,11 @@ bool RtfLogFile::followPath()
 bool RtfLogFile::write(const QString &text, bool headerOnlyWhenEmpty)
 {
     m_reopenResult = OpenResult::Opened;
-    if (!followPath())
+    struct stat info {};
+    if (!followPath(info))
         return false;
-    std::optional<quint64> size = length();
-    if (!size)
-        return false;
-    if (*size == 0) {
+    quint64 size = quint64(info.st_size);
+    if (size == 0) {
         const QByteArray start = encode(header());
         if (!writeAt(0, start)) {
             // A header cut short is no document: back to an empty file.
@@ -225,7 +224,7 @@ bool RtfLogFile::write(const QString &text, bool headerOnlyWhenEmpty)
     }
     // Checked before every write, not only on open: another program may
     // have rewritten the file meanwhile.
-    const std::optional<quint64> brace = findClosingBrace(m_fd.get(), *size);
+    const std::optional<quint64> brace = findClosingBrace(m_fd.get(), size);
     if (!brace) {
         m_reopenResult = OpenResult::NotALog;
         errno = EBADMSG;
@@ -236,7 +235,7 @@ bool RtfLogFile::write(const QString &text, bool headerOnlyWhenEmpty)
         // Blanks an editor left after the brace, if the entry did not cover
         // them all; left in place when this fails, they are harmless.
         const quint64 end = *brace + quint64(bytes.size());
-        if (end < *size) {
+        if (end < size) {
             const int truncated = ::ftruncate(m_fd.get(), off_t(end));
             Q_UNUSED(truncated);
         }

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+struct stat;
+
 // The RTF log file: one RTF document that grows entry by entry and is a
 // complete document after every write. The document ends with the brace that
 // closes it; an entry is written over that brace and ends with its own
@@ -74,7 +76,9 @@ public:
 
 private:
     bool write(const QString &text, bool headerOnlyWhenEmpty);
-    bool followPath();
+    // The open file's status in `info`, after opening the path again when
+    // it no longer names the open file.
+    bool followPath(struct stat &info);
     bool writeAt(quint64 offset, const QByteArray &bytes);
 
     platform::UniqueFd m_fd;

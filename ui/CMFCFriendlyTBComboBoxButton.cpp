@@ -16,6 +16,9 @@ CMFCFriendlyTBComboBoxButton::CMFCFriendlyTBComboBoxButton(int id, const QString
     // Hosts enter the list through the history rules, never by Enter.
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setFixedWidth(width);
+    // The width is fixed: without this the box would measure every host
+    // in its list for a size hint nobody uses (10,000 texts at start-up).
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->setAccessibleName(name);
     setDefaultWidget(m_combo);
 }

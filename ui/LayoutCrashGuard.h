@@ -1,11 +1,13 @@
 #pragma once
 
-// A mark in the settings store that stands while a saved window layout is
-// being applied. QMainWindow::restoreState does not survive every state a
-// file can hold; when it takes the program down, the mark is still there at
-// the next start, which then leaves the saved layouts alone instead of
-// crashing again. The mark lives in a group of its own ("LayoutGuard"),
-// which no export carries. UI thread only.
+// A mark that stands while a saved window layout is being applied.
+// QMainWindow::restoreState does not survive every state a file can hold;
+// when it takes the program down, the mark is still there at the next
+// start, which then leaves the saved layouts alone instead of crashing
+// again. The mark is a small file beside the settings store
+// ("<store name>.layout-guard"), which no export carries; a mark that an
+// earlier version left in the store ("LayoutGuard" group) counts too.
+// UI thread only.
 namespace LayoutCrashGuard {
 
 // Sets the mark and writes it to disk before the layout is touched.

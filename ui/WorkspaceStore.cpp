@@ -63,7 +63,12 @@ int WorkspaceStore::applicationLook(int fallback) const
 
 void WorkspaceStore::setApplicationLook(int look)
 {
-    openSettings()->setValue(LookKey, look);
+    // Every start applies the stored look again: writing the same value
+    // would rewrite the whole store each time.
+    const auto settings = openSettings();
+    bool ok = false;
+    if (settings->value(LookKey).toInt(&ok) != look || !ok)
+        settings->setValue(LookKey, look);
 }
 
 bool WorkspaceStore::CheckWorkspaceVersion(const QByteArray &pristine, const QByteArray &current)

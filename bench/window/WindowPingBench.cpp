@@ -1,37 +1,92 @@
-// A 5000-packet verbose ping of 127.0.0.1 through the real main window
-// (offscreen, every row rendered), timed against iputils' `ping -f -c 5000`
-// in the same run. While the ping runs, a 10 ms timer measures the longest
-// gap between its ticks: the longest time the window did not answer input.
-// Runs in a temporary settings folder so the user's store is untouched.
+// Whole runs through the real main window (offscreen, every row rendered,
+// logging on), timed against iputils' `ping -f` in the same run:
+//
+//   window_ping_bench               a 5000-packet verbose ping of 127.0.0.1
+//   window_ping_bench continuous    20 cycles of 250 packets, 1 s apart
+//
+// While the run goes, a 10 ms timer measures the longest gap between its
+// ticks: the longest time the window did not answer input. At the end the
+// rows in the pane and in the log are counted, so a fast figure cannot come
+// from rows left out. Runs in a temporary settings folder and log, so the
+// user's store is untouched.
 
 #include "engine/ProbeController.h"
+#include "output/ResultsRowObject.h"
+#include "settings/SettingsPersistence.h"
+#include "settings/SettingsStore.h"
 #include "ui/CMainFrame.h"
 #include "ui/CReRuzaApp.h"
+#include "ui/CStatusViewPane.h"
+#include "ui/ResultsTextView.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-constexpr int Packets = 5000;
+struct RunShape {
+    int packets;
+    int cycles; // 1: a single ping; more: a continuous run of that many cycles
+    int intervalSeconds;
+};
 
-double iputilsSeconds()
+double iputilsSeconds(int packets)
 {
     QElapsedTimer timer;
     timer.start();
     QProcess ping;
-    ping.start(QStringLiteral("ping"), {"-f", "-q", "-c", QString::number(Packets), "127.0.0.1"});
+    ping.start(QStringLiteral("ping"), {"-f", "-q", "-c", QString::number(packets), "127.0.0.1"});
     if (!ping.waitForFinished(120000) || ping.exitCode() != 0)
         return -1;
     return timer.elapsed() / 1000.0;
+}
+
+void storeOptions(const RunShape &shape, const QString &logPath)
+{
+    SettingsStore store;
+    const QString &options = SettingsSection::Options;
+    store.writeString(options, SettingsValue::LogString, logPath);
+    store.writeInt(options, SettingsValue::LogCheck, 1);
+    store.writeInt(options, SettingsValue::PurgeLog, SettingsRange::MaxPurgeLogMB);
+    store.writeInt(options, SettingsValue::PurgeStatus, SettingsRange::MaxPurgeResultsMB);
+    store.writeInt(options, SettingsValue::Packets, shape.packets);
+    store.writeInt(options, SettingsValue::Timeout, 1);
+    store.writeInt(options, SettingsValue::Verbose, 1);
+    store.writeInt(options, SettingsValue::ContPing, shape.cycles > 1 ? 1 : 0);
+    store.writeInt(options, SettingsValue::ContPingInterval, shape.intervalSeconds);
+    store.sync();
+}
+
+int paneRows(CMainFrame &frame)
+{
+    CStatusViewPane *pane = frame.findChild<CStatusViewPane *>();
+    if (!pane)
+        return -1;
+    pane->flushPendingOutput();
+    int rows = 0;
+    for (QTextBlock block = pane->textView()->document()->begin(); block.isValid(); block = block.next())
+        rows += ResultsRowObject::rowOfBlock(block) ? 1 : 0;
+    return rows;
+}
+
+int logRows(const QString &path)
+{
+    QFile log(path);
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    return int(log.readAll().count("\\row"));
 }
 
 } // namespace
@@ -39,48 +94,85 @@ double iputilsSeconds()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool continuous = argc > 1 && std::strcmp(argv[1], "continuous") == 0;
+    const RunShape shape = continuous ? RunShape{250, 20, 1} : RunShape{5000, 1, 1};
+
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    const QString logPath = settingsDir.filePath(QStringLiteral("bench.rtf"));
+    storeOptions(shape, logPath);
 
     CReRuzaApp reruza;
     if (!reruza.InitInstance())
         return 1;
     CMainFrame &frame = *reruza.mainFrame();
-    frame.controller().settings().m_nPackets = Packets;
+    ProbeController &controller = frame.controller();
     frame.FindHostCombo()->setEditText(QStringLiteral("127.0.0.1"));
 
+    QElapsedTimer run;
     qint64 longestGapMs = 0;
     QElapsedTimer sinceTick;
     QTimer ticker;
+    qint64 longestGapEndMs = 0;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGapMs = std::max(longestGapMs, sinceTick.restart());
+        const qint64 gap = sinceTick.restart();
+        if (gap > longestGapMs) {
+            longestGapMs = gap;
+            longestGapEndMs = run.elapsed();
+        }
     });
 
-    QElapsedTimer run;
+    // A continuous run's cycles are counted as their workers end; the run is
+    // cancelled once the last one has.
+    int cyclesEnded = 0;
+    bool workerWasRunning = false;
+    QEventLoop wait;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const bool running = controller.workerAlive();
+        if (workerWasRunning && !running)
+            ++cyclesEnded;
+        workerWasRunning = running;
+        const OperationState &state = controller.state();
+        if (continuous && cyclesEnded >= shape.cycles && state.m_bContinuousActive && !state.m_bCancel)
+            frame.OnPing(); // the cancel: ends the run with its summary
+        if (!state.m_bPinging && !state.m_bContinuousActive && !running)
+            wait.quit();
+    });
+
     run.start();
     frame.OnPing();
     sinceTick.start();
     ticker.start(10);
-    QEventLoop wait;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!frame.controller().state().m_bPinging && !frame.controller().workerAlive())
-            wait.quit();
-    });
-    poll.start(20);
+    poll.start(5);
     QTimer::singleShot(300000, &wait, &QEventLoop::quit); // bounded
     wait.exec();
     const double ours = run.elapsed() / 1000.0;
     ticker.stop();
 
-    const double theirs = iputilsSeconds();
-    std::printf("5000-packet verbose ping of 127.0.0.1 through the window: %.2f s\n", ours);
-    std::printf("iputils ping -f -c 5000 127.0.0.1:                        %.2f s\n", theirs);
-    if (theirs > 0)
-        std::printf("ratio: %.1fx\n", ours / theirs);
-    std::printf("longest time the event loop did not answer: %lld ms\n", static_cast<long long>(longestGapMs));
+    const int expectedRows = shape.packets * shape.cycles;
+    const int inPane = paneRows(frame);
+    const int inLog = logRows(logPath);
+    if (continuous) {
+        // The cycles' own time: what is left after the waits between them.
+        const double waits = (shape.cycles - 1) * shape.intervalSeconds;
+        const double theirs = iputilsSeconds(shape.packets) * shape.cycles;
+        std::printf("%d cycles of %d packets, %d s apart, through the window: %.2f s (%.2f s without the waits)\n",
+                    shape.cycles, shape.packets, shape.intervalSeconds, ours, ours - waits);
+        std::printf("iputils ping -f -c %d, %d times:                          %.2f s\n", shape.packets,
+                    shape.cycles, theirs);
+    } else {
+        const double theirs = iputilsSeconds(shape.packets);
+        std::printf("%d-packet verbose ping of 127.0.0.1 through the window: %.2f s\n", shape.packets, ours);
+        std::printf("iputils ping -f -c %d 127.0.0.1:                        %.2f s\n", shape.packets, theirs);
+        if (theirs > 0)
+            std::printf("ratio: %.1fx\n", ours / theirs);
+    }
+    std::printf("longest time the event loop did not answer: %lld ms (ending %lld ms into the run)\n",
+                static_cast<long long>(longestGapMs), static_cast<long long>(longestGapEndMs));
+    std::printf("table rows in the pane: %d, in the log: %d (replies sent: %d)\n", inPane, inLog, expectedRows);
     frame.close();
-    return 0;
+    return inPane >= expectedRows && inLog >= expectedRows ? 0 : 2;
 }

@@ -1,0 +1,85 @@
+#include "engine/ReportQueue.h"
+
+#include <QMutexLocker>
+
+#include <utility>
+
+ReportQueue::ReportQueue(QObject *uiContext, int capacity, std::function<void()> afterBatch)
+    : m_uiContext(uiContext), m_afterBatch(std::move(afterBatch)), m_freeSlots(capacity)
+{
+}
+
+void ReportQueue::post(Report report)
+{
+    m_freeSlots.acquire();
+    bool wasEmpty = false;
+    {
+        QMutexLocker lock(&m_lock);
+        wasEmpty = m_reports.empty();
+        m_reports.push_back(std::move(report));
+        ++m_posted;
+    }
+    // A queue that held reports already has its wake-up on the way (or is
+    // being delivered, and its delivery posts one for what it leaves).
+    if (wasEmpty)
+        postWakeUp();
+}
+
+void ReportQueue::postWakeUp()
+{
+    QMetaObject::invokeMethod(m_uiContext, [this] { deliverQueued(); }, Qt::QueuedConnection);
+}
+
+quint64 ReportQueue::postedSoFar()
+{
+    QMutexLocker lock(&m_lock);
+    return m_posted;
+}
+
+bool ReportQueue::takeNextBefore(quint64 mark, Report &report)
+{
+    QMutexLocker lock(&m_lock);
+    if (m_reports.empty() || m_taken >= mark)
+        return false;
+    report = std::move(m_reports.front());
+    m_reports.pop_front();
+    ++m_taken;
+    return true;
+}
+
+void ReportQueue::deliverQueued()
+{
+    deliverUpTo(postedSoFar());
+}
+
+void ReportQueue::deliverUpTo(quint64 mark)
+{
+    Report report;
+    int freed = 0;
+    bool delivered = false;
+    while (takeNextBefore(mark, report)) {
+        // A place is free once its report has left the queue, so the worker
+        // goes on while this thread draws; freed in groups, so a worker
+        // waiting for room is woken once per group, not once per row.
+        if (++freed == ReleaseGroup) {
+            m_freeSlots.release(freed);
+            freed = 0;
+        }
+        report();
+        delivered = true;
+    }
+    if (freed > 0)
+        m_freeSlots.release(freed);
+
+    // Reports queued during this batch found the queue busy and posted no
+    // wake-up of their own.
+    bool left = false;
+    {
+        QMutexLocker lock(&m_lock);
+        left = !m_reports.empty();
+    }
+    if (left)
+        postWakeUp();
+    if (delivered && m_afterBatch)
+        m_afterBatch();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QSemaphore>
+
+#include <deque>
+#include <functional>
+
+// Hands a worker's reports to the UI thread in the order they were made,
+// without the worker waiting for each one. The first report into an empty
+// queue posts one wake-up; the UI thread then runs the reports queued by
+// then as one batch and returns to its event loop (to draw, to answer
+// input) before the next batch, so a fast run costs one event per batch,
+// not one per row, and never holds the window. At most `capacity` reports
+// wait at once: a worker that gets that far ahead blocks in post() until
+// the UI thread catches up.
+//
+// Reports are taken one at a time, so a report that opens a nested event
+// loop (a message box) does not let later reports overtake the ones of its
+// own batch. `afterBatch` runs after each batch that ran a report (e.g. to
+// refresh the bars once instead of once per row).
+class ReportQueue {
+public:
+    using Report = std::function<void()>;
+
+    ReportQueue(QObject *uiContext, int capacity, std::function<void()> afterBatch);
+    ReportQueue(const ReportQueue &) = delete;
+    ReportQueue &operator=(const ReportQueue &) = delete;
+
+    // Worker thread.
+    void post(Report report);
+    // How many reports have been posted so far: a mark for deliverUpTo().
+    quint64 postedSoFar();
+    // UI thread: runs the reports queued when it is called, in order; those
+    // queued meanwhile get a wake-up of their own.
+    void deliverQueued();
+    // UI thread: runs the reports posted before `mark` was taken. A cancel
+    // takes the mark before it stops the worker, so the rows made before
+    // the press come before its line, and what the stopped worker writes
+    // comes after, however the two threads are scheduled.
+    void deliverUpTo(quint64 mark);
+
+private:
+    static constexpr int ReleaseGroup = 16;
+
+    bool takeNextBefore(quint64 mark, Report &report);
+    void postWakeUp();
+
+    QObject *m_uiContext;
+    std::function<void()> m_afterBatch;
+    QSemaphore m_freeSlots;
+    QMutex m_lock;
+    std::deque<Report> m_reports; // guarded by m_lock
+    quint64 m_posted = 0;         // guarded by m_lock: reports ever posted
+    quint64 m_taken = 0;          // guarded by m_lock: reports ever taken
+};
