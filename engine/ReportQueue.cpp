@@ -1,5 +1,6 @@
 #include "engine/ReportQueue.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
 
 #include <utility>
@@ -27,7 +28,7 @@ void ReportQueue::post(Report report)
 
 void ReportQueue::postWakeUp()
 {
-    QMetaObject::invokeMethod(m_uiContext, [this] { deliverQueued(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_uiContext, [this] { deliver(postedSoFar(), BatchBudgetMs); }, Qt::QueuedConnection);
 }
 
 quint64 ReportQueue::postedSoFar()
@@ -49,15 +50,22 @@ bool ReportQueue::takeNextBefore(quint64 mark, Report &report)
 
 void ReportQueue::deliverQueued()
 {
-    deliverUpTo(postedSoFar());
+    deliver(postedSoFar(), -1);
 }
 
 void ReportQueue::deliverUpTo(quint64 mark)
 {
+    deliver(mark, -1);
+}
+
+void ReportQueue::deliver(quint64 mark, qint64 budgetMs)
+{
+    QElapsedTimer spent;
+    spent.start();
     Report report;
     int freed = 0;
     bool delivered = false;
-    while (takeNextBefore(mark, report)) {
+    while ((budgetMs < 0 || !delivered || spent.elapsed() < budgetMs) && takeNextBefore(mark, report)) {
         // A place is free once its report has left the queue, so the worker
         // goes on while this thread draws; freed in groups, so a worker
         // waiting for room is woken once per group, not once per row.
@@ -71,8 +79,8 @@ void ReportQueue::deliverUpTo(quint64 mark)
     if (freed > 0)
         m_freeSlots.release(freed);
 
-    // Reports queued during this batch found the queue busy and posted no
-    // wake-up of their own.
+    // Reports left by the time limit, and those queued during this batch
+    // (their worker found the queue busy and posted no wake-up).
     bool left = false;
     {
         QMutexLocker lock(&m_lock);

@@ -10,9 +10,9 @@
 // Hands a worker's reports to the UI thread in the order they were made,
 // without the worker waiting for each one. The first report into an empty
 // queue posts one wake-up; the UI thread then runs the reports queued by
-// then as one batch and returns to its event loop (to draw, to answer
-// input) before the next batch, so a fast run costs one event per batch,
-// not one per row, and never holds the window. At most `capacity` reports
+// then as one batch (for at most BatchBudgetMs) and returns to its event
+// loop (to draw, to answer input) before the next batch, so a fast run
+// costs one event per batch, not one per row, and never holds the window. At most `capacity` reports
 // wait at once: a worker that gets that far ahead blocks in post() until
 // the UI thread catches up.
 //
@@ -32,8 +32,8 @@ public:
     void post(Report report);
     // How many reports have been posted so far: a mark for deliverUpTo().
     quint64 postedSoFar();
-    // UI thread: runs the reports queued when it is called, in order; those
-    // queued meanwhile get a wake-up of their own.
+    // UI thread: runs every report queued when it is called, in order;
+    // those queued meanwhile get a wake-up of their own.
     void deliverQueued();
     // UI thread: runs the reports posted before `mark` was taken. A cancel
     // takes the mark before it stops the worker, so the rows made before
@@ -43,7 +43,11 @@ public:
 
 private:
     static constexpr int ReleaseGroup = 16;
+    static constexpr qint64 BatchBudgetMs = 10;
 
+    // Runs reports posted before `mark`, for at most `budgetMs` (negative:
+    // no limit); those left behind get a wake-up.
+    void deliver(quint64 mark, qint64 budgetMs);
     bool takeNextBefore(quint64 mark, Report &report);
     void postWakeUp();
 
