@@ -1,5 +1,6 @@
 #include "engine/TraceWorker.h"
 
+#include "engine/HopWindow.h"
 #include "engine/HostText.h"
 #include "engine/ProbeSettings.h"
 #include "engine/RunContext.h"
@@ -8,6 +9,8 @@
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+
+#include <algorithm>
 
 using platform::EchoOutcome;
 using platform::EchoResult;
@@ -28,27 +31,33 @@ public:
 
 private:
     bool stopping() const { return m_run.stop.stopping(); }
-    EchoResult echo(int ttl, quint32 timeoutMs);
+    quint32 hopLimit() const { return quint32(std::max(m_settings.m_nHops.load(), 0)); }
+    std::chrono::milliseconds hopTimeout() const { return std::chrono::seconds(m_settings.m_nTimeout.load()); }
+    platform::EchoRequest request(int ttl, std::chrono::milliseconds timeout) const;
     bool contactHost();
     void reportNotContacted();
+    void showTracingHop(quint32 hop);
     void traceHops();
+    void traceHopsInParallel();
+    bool reportHop(quint32 hop, const EchoResult &result);
     void writeHopRow(quint32 hop, const EchoResult &answer);
 
     RunContext &m_run;
     const ProbeSettings &m_settings;
     int m_handle = -1;
     bool m_reached = false;
+    quint32 m_shownHop = 0;
 };
 
-EchoResult Trace::echo(int ttl, quint32 timeoutMs)
+platform::EchoRequest Trace::request(int ttl, std::chrono::milliseconds timeout) const
 {
     platform::EchoRequest request;
     request.destination = m_run.destination;
     request.data = TraceRequest;
     request.ttl = ttl;
-    request.timeout = std::chrono::milliseconds(timeoutMs);
+    request.timeout = timeout;
     // Don't-fragment never applies to a trace.
-    return m_run.echo.echo(m_handle, request);
+    return request;
 }
 
 // Returns false when a cancel or the close came during the contact.
@@ -62,7 +71,8 @@ bool Trace::contactHost()
 
     bool contacted = false;
     for (int attempt = 0; attempt < ContactAttempts && !stopping(); ++attempt) {
-        if (echo(-1, ContactTimeoutMs).isReplyFrom(m_run.destination)) {
+        const auto contact = request(-1, std::chrono::milliseconds(ContactTimeoutMs));
+        if (m_run.echo.echo(m_handle, contact).isReplyFrom(m_run.destination)) {
             contacted = true;
             // No refresh: the status pane shows it at its next update.
             m_run.reports.status(loadString(StringId::StatusHostContacted), false);
@@ -108,35 +118,110 @@ void Trace::writeHopRow(quint32 hop, const EchoResult &answer)
     m_run.reports.resultText(row, 0);
 }
 
+void Trace::showTracingHop(quint32 hop)
+{
+    if (hop == m_shownHop)
+        return;
+    m_shownHop = hop;
+    m_run.reports.status(formatString(loadString(StringId::StatusTracingHop), {hop}));
+}
+
+// Writes a hop's row (or, verbose, the red row of a hop without an answer).
+// True when the trace ends with this hop: the destination answered, or a
+// router said it cannot be reached (listing that router again for every
+// further hop would misrepresent the path).
+bool Trace::reportHop(quint32 hop, const EchoResult &result)
+{
+    if (result.answered()) {
+        writeHopRow(hop, result);
+        if (result.isReplyFrom(m_run.destination)) {
+            m_run.reports.resultText(loadString(StringId::RtfHostReached), 2);
+            m_reached = true;
+            return true;
+        }
+        return HopWindow::endsPath(result, m_run.destination);
+    }
+    if (m_settings.m_bVerbose && result.outcome != EchoOutcome::Interrupted && !stopping()) {
+        EchoFailureMessage failure;
+        failure.status = result.status;
+        failure.sequence = 0;
+        failure.hop = hop;
+        failure.rowKind = quint32(m_settings.m_bTraceDNS ? EchoFailureRow::TraceWithDns
+                                                         : EchoFailureRow::Trace);
+        m_run.reports.echoFailure(failure);
+    }
+    return false;
+}
+
+// One hop after the other, each waiting for its answer or its time-out.
 void Trace::traceHops()
 {
     quint32 hop = 0;
     // The hop limit and the time-out are re-read for every hop.
-    while (m_settings.m_nHops > 0 && hop < quint32(m_settings.m_nHops.load())) {
+    while (hop < hopLimit()) {
         ++hop;
-        m_run.reports.status(formatString(loadString(StringId::StatusTracingHop), {hop}));
+        showTracingHop(hop);
         if (stopping())
             break;
 
-        const EchoResult answer = echo(int(hop), quint32(m_settings.m_nTimeout) * 1000u);
-        if (answer.answered()) {
-            writeHopRow(hop, answer);
-            if (answer.isReplyFrom(m_run.destination)) {
-                m_run.reports.resultText(loadString(StringId::RtfHostReached), 2);
-                m_reached = true;
-                return;
-            }
-        } else if (m_settings.m_bVerbose && answer.outcome != EchoOutcome::Interrupted && !stopping()) {
-            EchoFailureMessage failure;
-            failure.status = answer.status;
-            failure.sequence = 0;
-            failure.hop = hop;
-            failure.rowKind = quint32(m_settings.m_bTraceDNS ? EchoFailureRow::TraceWithDns
-                                                             : EchoFailureRow::Trace);
-            m_run.reports.echoFailure(failure);
+        if (reportHop(hop, m_run.echo.echo(m_handle, request(int(hop), hopTimeout()))))
+            return;
+        if (stopping())
+            break;
+    }
+    if (stopping())
+        m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), 3);
+}
+
+// Up to a window of hops in flight at once on the run's one handle (the
+// rules are HopWindow's); the rows come out in hop order all the same. The
+// hop limit and the time-out are re-read before each send.
+void Trace::traceHopsInParallel()
+{
+    HopWindow window(m_run.destination);
+    while (!stopping()) {
+        while (const auto hop = window.nextToSend(hopLimit())) {
+            const auto sent = m_run.echo.sendProbe(m_handle, request(int(*hop), hopTimeout()));
+            if (sent.ticket)
+                window.sent(*hop, *sent.ticket, hopTimeout());
+            else if (sent.failure.outcome == EchoOutcome::Interrupted)
+                break; // a stop: the loop's check ends the trace
+            else
+                window.sendFailed(*hop, sent.failure);
         }
         if (stopping())
             break;
+
+        // A name look-up while writing keeps the socket waiting: answers
+        // queue up meanwhile and are taken afterwards.
+        while (const auto verdict = window.takeNext(hopLimit())) {
+            showTracingHop(verdict->hop);
+            if (reportHop(verdict->hop, verdict->result))
+                return;
+            if (stopping())
+                break;
+        }
+        if (stopping() || window.done(hopLimit()))
+            break;
+        showTracingHop(window.nextToWrite());
+
+        const auto waiting = window.waiting();
+        if (!waiting.empty()) {
+            const auto answer = m_run.echo.waitProbes(m_handle, waiting, window.nextDeadline());
+            switch (answer.result.outcome) {
+            case EchoOutcome::Answered:
+            case EchoOutcome::SendFailed:
+                window.answered(answer);
+                break;
+            case EchoOutcome::WaitFailed:
+                window.failAll(answer.result);
+                break;
+            case EchoOutcome::TimedOut:
+            case EchoOutcome::Interrupted: // a stop, seen by the loop's check
+                break;
+            }
+        }
+        window.expire(HopWindow::Clock::now());
     }
     if (stopping())
         m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), 3);
@@ -157,7 +242,10 @@ int Trace::run()
 
     m_run.reports.resultText(
         loadString(m_settings.m_bTraceDNS ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow), 5);
-    traceHops();
+    if (m_settings.m_bFastTrace)
+        traceHopsInParallel();
+    else
+        traceHops();
 
     if (m_settings.m_bBeep == 1)
         m_run.reports.beep();
