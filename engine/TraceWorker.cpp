@@ -21,7 +21,52 @@ namespace {
 const QByteArray TraceRequest("Vel\0\0", 5);
 // First contact: two echoes with the system's default TTL, 1.5 s each.
 constexpr int ContactAttempts = 2;
-constexpr quint32 ContactTimeoutMs = 1500;
+constexpr std::chrono::milliseconds ContactTimeout{1500};
+
+// The first contact of a fast trace, sent alongside the hop probes: up to
+// ContactAttempts echoes, one at a time, each given ContactTimeout. The
+// destination is contacted once one of them brings its echo reply.
+class ContactProbe {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit ContactProbe(quint32 destination) : m_destination(destination) {}
+
+    bool needsSend() const { return !m_contacted && !m_ticket && m_attempts < ContactAttempts; }
+    bool decided() const { return m_contacted || (!m_ticket && m_attempts >= ContactAttempts); }
+    bool contacted() const { return m_contacted; }
+    std::optional<platform::ProbeTicket> ticket() const { return m_ticket; }
+    Clock::time_point deadline() const { return m_ticket ? m_ticket->sentAt + ContactTimeout : Clock::time_point::max(); }
+
+    // An attempt went out, or was refused (a failed attempt).
+    void sent(const platform::ProbeSent &sent)
+    {
+        ++m_attempts;
+        m_ticket = sent.ticket;
+    }
+    // True when the answer is the pending attempt's; any other answer than
+    // the destination's echo reply fails the attempt.
+    bool answered(const platform::ProbeAnswer &answer)
+    {
+        if (!m_ticket || answer.sequence != m_ticket->sequence)
+            return false;
+        m_ticket.reset();
+        m_contacted = answer.result.isReplyFrom(m_destination);
+        return true;
+    }
+    void failed() { m_ticket.reset(); }
+    void expire(Clock::time_point now)
+    {
+        if (m_ticket && now >= deadline())
+            m_ticket.reset();
+    }
+
+private:
+    const quint32 m_destination;
+    std::optional<platform::ProbeTicket> m_ticket;
+    int m_attempts = 0;
+    bool m_contacted = false;
+};
 
 class Trace {
 public:
@@ -34,11 +79,16 @@ private:
     quint32 hopLimit() const { return quint32(std::max(m_settings.m_nHops.load(), 0)); }
     std::chrono::milliseconds hopTimeout() const { return std::chrono::seconds(m_settings.m_nTimeout.load()); }
     platform::EchoRequest request(int ttl, std::chrono::milliseconds timeout) const;
+    void showContacting();
     bool contactHost();
     void reportNotContacted();
+    void writeHeader();
     void showTracingHop(quint32 hop);
+    bool traceOneByOne();
     void traceHops();
-    void traceHopsInParallel();
+    bool traceInParallel();
+    void sendHops(HopWindow &window);
+    bool writeVerdicts(HopWindow &window);
     bool reportHop(quint32 hop, const EchoResult &result);
     void writeHopRow(quint32 hop, const EchoResult &answer);
 
@@ -60,18 +110,23 @@ platform::EchoRequest Trace::request(int ttl, std::chrono::milliseconds timeout)
     return request;
 }
 
-// Returns false when a cancel or the close came during the contact.
-bool Trace::contactHost()
+void Trace::showContacting()
 {
     const QString status = m_run.resolvedFromName
         ? formatString(loadString(StringId::StatusContactingResolved),
                        {m_run.host, HostText::dottedAddress(m_run.currentAddress)})
         : formatString(loadString(StringId::StatusContacting), {m_run.host});
     m_run.reports.status(status);
+}
+
+// Returns false when a cancel or the close came during the contact.
+bool Trace::contactHost()
+{
+    showContacting();
 
     bool contacted = false;
     for (int attempt = 0; attempt < ContactAttempts && !stopping(); ++attempt) {
-        const auto contact = request(-1, std::chrono::milliseconds(ContactTimeoutMs));
+        const auto contact = request(-1, ContactTimeout);
         if (m_run.echo.echo(m_handle, contact).isReplyFrom(m_run.destination)) {
             contacted = true;
             // No refresh: the status pane shows it at its next update.
@@ -94,6 +149,12 @@ void Trace::reportNotContacted()
                              1);
     m_run.reports.status(formatString(loadString(StringId::StatusNotContacted), {m_run.host}));
     m_run.reports.resultText(loadString(StringId::RtfEmptyLine), 0);
+}
+
+void Trace::writeHeader()
+{
+    m_run.reports.resultText(
+        loadString(m_settings.m_bTraceDNS ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow), 5);
 }
 
 void Trace::writeHopRow(quint32 hop, const EchoResult &answer)
@@ -173,47 +234,95 @@ void Trace::traceHops()
         m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), 3);
 }
 
-// Up to a window of hops in flight at once on the run's one handle (the
-// rules are HopWindow's); the rows come out in hop order all the same. The
-// hop limit and the time-out are re-read before each send.
-void Trace::traceHopsInParallel()
+// The first contact and the hops, one after the other. False when a stop
+// came during the contact.
+bool Trace::traceOneByOne()
 {
+    if (!contactHost())
+        return false;
+    writeHeader();
+    traceHops();
+    return true;
+}
+
+// Sends the probes of the hops the window has room for; the hop limit and
+// the time-out are re-read before each send.
+void Trace::sendHops(HopWindow &window)
+{
+    while (const auto hop = window.nextToSend(hopLimit())) {
+        const auto sent = m_run.echo.sendProbe(m_handle, request(int(*hop), hopTimeout()));
+        if (sent.ticket)
+            window.sent(*hop, *sent.ticket, hopTimeout());
+        else if (sent.failure.outcome == EchoOutcome::Interrupted)
+            return; // a stop: the caller's check ends the trace
+        else
+            window.sendFailed(*hop, sent.failure);
+    }
+}
+
+// Writes the rows of the hops whose verdicts are in, in hop order. True
+// when the trace ends: the end of the path, or every hop up to the limit.
+bool Trace::writeVerdicts(HopWindow &window)
+{
+    // A name look-up while writing keeps the socket waiting: answers queue
+    // up meanwhile and are taken afterwards.
+    while (const auto verdict = window.takeNext(hopLimit())) {
+        showTracingHop(verdict->hop);
+        if (reportHop(verdict->hop, verdict->result))
+            return true;
+        if (stopping())
+            return false;
+    }
+    if (window.done(hopLimit()))
+        return true;
+    showTracingHop(window.nextToWrite());
+    return false;
+}
+
+// The first contact and a window of hops in flight at once on the run's
+// one handle (the rules are HopWindow's), the contact's echoes among them.
+// The rows wait until the contact is decided, so that the texts come in the
+// order of the trace one hop after the other. False when a stop came
+// before the contact was decided.
+bool Trace::traceInParallel()
+{
+    showContacting();
+    ContactProbe contact(m_run.destination);
     HopWindow window(m_run.destination);
+    bool tableOpen = false;
     while (!stopping()) {
-        while (const auto hop = window.nextToSend(hopLimit())) {
-            const auto sent = m_run.echo.sendProbe(m_handle, request(int(*hop), hopTimeout()));
-            if (sent.ticket)
-                window.sent(*hop, *sent.ticket, hopTimeout());
-            else if (sent.failure.outcome == EchoOutcome::Interrupted)
-                break; // a stop: the loop's check ends the trace
-            else
-                window.sendFailed(*hop, sent.failure);
-        }
+        if (contact.needsSend())
+            contact.sent(m_run.echo.sendProbe(m_handle, request(-1, ContactTimeout)));
+        sendHops(window);
         if (stopping())
             break;
-
-        // A name look-up while writing keeps the socket waiting: answers
-        // queue up meanwhile and are taken afterwards.
-        while (const auto verdict = window.takeNext(hopLimit())) {
-            showTracingHop(verdict->hop);
-            if (reportHop(verdict->hop, verdict->result))
-                return;
-            if (stopping())
-                break;
+        if (!tableOpen && contact.decided()) {
+            if (contact.contacted())
+                m_run.reports.status(loadString(StringId::StatusHostContacted), false);
+            else
+                reportNotContacted();
+            writeHeader();
+            tableOpen = true;
         }
-        if (stopping() || window.done(hopLimit()))
+        if (tableOpen && (writeVerdicts(window) || stopping()))
             break;
-        showTracingHop(window.nextToWrite());
 
-        const auto waiting = window.waiting();
+        std::vector<platform::ProbeTicket> waiting = window.waiting();
+        auto until = window.nextDeadline();
+        if (const auto ticket = contact.ticket()) {
+            waiting.push_back(*ticket);
+            until = std::min(until, contact.deadline());
+        }
         if (!waiting.empty()) {
-            const auto answer = m_run.echo.waitProbes(m_handle, waiting, window.nextDeadline());
+            const auto answer = m_run.echo.waitProbes(m_handle, waiting, until);
             switch (answer.result.outcome) {
             case EchoOutcome::Answered:
             case EchoOutcome::SendFailed:
-                window.answered(answer);
+                if (!contact.answered(answer))
+                    window.answered(answer);
                 break;
             case EchoOutcome::WaitFailed:
+                contact.failed();
                 window.failAll(answer.result);
                 break;
             case EchoOutcome::TimedOut:
@@ -221,10 +330,16 @@ void Trace::traceHopsInParallel()
                 break;
             }
         }
-        window.expire(HopWindow::Clock::now());
+        const auto now = HopWindow::Clock::now();
+        contact.expire(now);
+        window.expire(now);
     }
-    if (stopping())
-        m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), 3);
+    if (!stopping())
+        return true;
+    if (!tableOpen)
+        return false;
+    m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), 3);
+    return true;
 }
 
 int Trace::run()
@@ -234,18 +349,11 @@ int Trace::run()
         return 1;
     m_handle = handle.get();
 
-    if (!contactHost()) {
+    if (!(m_settings.m_bFastTrace ? traceInParallel() : traceOneByOne())) {
         // Stopped while contacting: no table, no beep, no "not reached".
         m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), 3);
         return 0;
     }
-
-    m_run.reports.resultText(
-        loadString(m_settings.m_bTraceDNS ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow), 5);
-    if (m_settings.m_bFastTrace)
-        traceHopsInParallel();
-    else
-        traceHops();
 
     if (m_settings.m_bBeep == 1)
         m_run.reports.beep();

@@ -22,9 +22,9 @@
 //
 // Probes (several in flight) take their steps in the order they are sent.
 // An answer arrives its round-trip time after the send, so answers can
-// overtake each other; a step that is no answer (a time-out, a failure) is
-// delivered at once as that probe's verdict. A held step is a silent probe:
-// nothing arrives for it until release().
+// overtake each other. A time-out step is a silent probe: nothing ever
+// arrives for it. A send failure is the send's; a wait failure comes at
+// once. A held step arrives only after release().
 class FakeEchoBackend : public platform::EchoBackend,
                         public std::enable_shared_from_this<FakeEchoBackend> {
 public:
@@ -270,7 +270,8 @@ inline platform::ProbeAnswer FakeEchoBackend::waitProbes(std::span<const platfor
             const bool awaited = std::any_of(waiting.begin(), waiting.end(), [&](const auto &t) {
                 return t.sequence == it->ticket.sequence;
             });
-            if (!awaited || (it->step.hold && it->releases == m_releases))
+            const bool silent = it->step.result.outcome == EchoOutcome::TimedOut;
+            if (!awaited || silent || (it->step.hold && it->releases == m_releases))
                 continue;
             const bool answer = it->step.result.outcome == EchoOutcome::Answered;
             const Clock::time_point due = it->ticket.sentAt

@@ -317,6 +317,37 @@ TEST_P(TraceOutcomeTest, SilentRouterBeforeAnAnsweringHop)
     backend->release();
 }
 
+// The destination does not answer the first contact: its line and the
+// empty line come before the table, as the contact comes first, although
+// the fast trace sends its two echoes alongside the hops. (The script is in
+// the order the echoes are sent.)
+TEST_P(TraceOutcomeTest, NotContactedLinesComeBeforeTheTable)
+{
+    controller.settings().m_nTimeout = 1;
+    controller.settings().m_nHops = 3;
+    const FakeEchoBackend::Step contact{FakeEchoBackend::timedOut(), false};
+    QList<FakeEchoBackend::Step> hops{
+        {FakeEchoBackend::error(address(Router), IpStatus::TtlExpiredTransit), false},
+        {FakeEchoBackend::error(address("198.18.2.2"), IpStatus::TtlExpiredTransit), false},
+        {FakeEchoBackend::timedOut(), false},
+    };
+    if (GetParam())
+        backend->script(QList{contact} + hops + QList{contact});
+    else
+        backend->script(QList{contact, contact} + hops);
+    trace();
+
+    QStringList f = sinks.fragments();
+    ASSERT_GE(f.size(), 7) << f.join('\n').toStdString();
+    f = f.mid(f.size() - 7);
+    EXPECT_EQ(f[0], "{198.18.4.2 could not be contacted.} \\par }");
+    EXPECT_EQ(f[1], " \\par }");
+    EXPECT_TRUE(f[2].contains("{\\b  Hops}\\cell"));
+    EXPECT_EQ(hopRows(), (QStringList{"1 198.18.1.1", "2 198.18.2.2"}));
+    EXPECT_EQ(failedHops(), QStringList{"3"});
+    EXPECT_EQ(f[6], HostNotReached);
+}
+
 // A router that says the destination cannot be reached ends the trace at
 // its hop, instead of being listed again for every further hop.
 struct UnreachableCase {
