@@ -31,6 +31,9 @@ constexpr int MaxReadsPerWake = 64;
 // buffer, this bounds the loop should errors keep arriving.
 constexpr int MaxStaleErrors = 1024;
 
+// Sends of one request before its refusal is believed; see sendLocked().
+constexpr int MaxSendAttempts = 3;
+
 // The largest IPv4 datagram.
 constexpr std::size_t ReceiveBufferSize = 65536;
 
@@ -275,6 +278,13 @@ int EchoSocket::applyOptions(const EchoRequest &request)
                m_pmtuDiscovery);
 }
 
+void EchoSocket::clearPendingError()
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    ::getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &error, &length);
+}
+
 void EchoSocket::discardErrorQueue()
 {
     quint8 data[64];
@@ -336,12 +346,23 @@ ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = request.destination;
 
-    const auto sentAt = Clock::now();
-    ssize_t sent;
-    do {
-        sent = ::sendto(m_socket.get(), m_request.data(), m_request.size(), 0,
-                        reinterpret_cast<const sockaddr *>(&to), sizeof to);
-    } while (sent < 0 && errno == EINTR);
+    // An ICMP error that answered an earlier request is also kept as the
+    // socket's pending error, and a send fails with that error, unsent (the
+    // error itself waits on the error queue, for the request it answers).
+    // With several requests in flight such errors keep coming, so the
+    // pending one is cleared before the send, and a send that fails is
+    // tried again a few times: an error that came in between is gone by
+    // then, while a refusal of this packet comes back each time.
+    Clock::time_point sentAt;
+    ssize_t sent = -1;
+    for (int attempt = 0; attempt < MaxSendAttempts && sent < 0; ++attempt) {
+        clearPendingError();
+        sentAt = Clock::now();
+        do {
+            sent = ::sendto(m_socket.get(), m_request.data(), m_request.size(), 0,
+                            reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        } while (sent < 0 && errno == EINTR);
+    }
     if (sent < 0) {
         // The kernel refused the packet; nothing went out:
         //  EMSGSIZE      don't-fragment and the packet exceeds the route's MTU
@@ -394,9 +415,7 @@ ProbeAnswer EchoSocket::waitLocked(std::span<const ProbeTicket> waiting, Clock::
                 return *answer;
             // A pending socket error without a queued entry (a raw socket
             // has no error queue) would keep POLLERR raised: clear it.
-            int error = 0;
-            socklen_t length = sizeof error;
-            ::getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &error, &length);
+            clearPendingError();
         }
         if (fds[0].revents & POLLIN) {
             if (auto answer = readAnswers(waiting))
