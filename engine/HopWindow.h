@@ -36,7 +36,7 @@ public:
 
     static constexpr int MaxInFlight = 16;
     static constexpr int NearFactor = 10;
-    static constexpr std::chrono::milliseconds SilenceFloor{50};
+    static constexpr std::chrono::milliseconds SilenceFloor{25};
 
     // destination: network byte order, as in the echo requests.
     explicit HopWindow(quint32 destination) : m_destination(destination) {}

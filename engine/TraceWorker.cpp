@@ -313,26 +313,31 @@ bool Trace::traceInParallel()
             waiting.push_back(*ticket);
             until = std::min(until, contact.deadline());
         }
-        if (!waiting.empty()) {
-            const auto answer = m_run.echo.waitProbes(m_handle, waiting, until);
-            switch (answer.result.outcome) {
-            case EchoOutcome::Answered:
-            case EchoOutcome::SendFailed:
-                if (!contact.answered(answer))
-                    window.answered(answer);
-                break;
-            case EchoOutcome::WaitFailed:
-                contact.failed();
-                window.failAll(answer.result);
-                break;
-            case EchoOutcome::TimedOut:
-            case EchoOutcome::Interrupted: // a stop, seen by the loop's check
-                break;
-            }
+        if (waiting.empty())
+            continue;
+        const auto answer = m_run.echo.waitProbes(m_handle, waiting, until);
+        switch (answer.result.outcome) {
+        case EchoOutcome::Answered:
+        case EchoOutcome::SendFailed:
+            if (!contact.answered(answer))
+                window.answered(answer);
+            break;
+        case EchoOutcome::WaitFailed:
+            contact.failed();
+            window.failAll(answer.result);
+            break;
+        case EchoOutcome::TimedOut: {
+            // Only now: the wait takes every answer already queued first, so
+            // none that came in while the rows were written (a slow name
+            // look-up) is taken for silence.
+            const auto now = HopWindow::Clock::now();
+            contact.expire(now);
+            window.expire(now);
+            break;
         }
-        const auto now = HopWindow::Clock::now();
-        contact.expire(now);
-        window.expire(now);
+        case EchoOutcome::Interrupted: // a stop, seen by the loop's check
+            break;
+        }
     }
     if (!stopping())
         return true;

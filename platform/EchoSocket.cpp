@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <random>
 
 namespace platform {
@@ -52,6 +53,30 @@ timespec toTimespec(Clock::duration duration)
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration - seconds);
     return timespec{time_t(seconds.count()), long(nanoseconds.count())};
+}
+
+// When the kernel received the packet behind msg, on the steady clock: its
+// SO_TIMESTAMPNS stamp, so that an answer read late (a trace writing its
+// rows, a loaded machine) keeps its true round trip. The read time when
+// the stamp is missing or the wall clock jumped since; never before sentAt.
+Clock::time_point arrivalTime(msghdr &msg, Clock::time_point sentAt)
+{
+    const auto readAt = Clock::now();
+    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS
+            || c->cmsg_len < CMSG_LEN(sizeof(timespec)))
+            continue;
+        timespec stamp{};
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const auto age = std::chrono::seconds(now.tv_sec - stamp.tv_sec)
+            + std::chrono::nanoseconds(now.tv_nsec - stamp.tv_nsec);
+        if (age < Clock::duration::zero() || age > readAt - sentAt)
+            return readAt;
+        return readAt - std::chrono::duration_cast<Clock::duration>(age);
+    }
+    return readAt;
 }
 
 EchoResult failed(int error)
@@ -199,6 +224,10 @@ UniqueFd EchoSocket::openSocket(EchoSocketKind kind, int *error)
 
 bool EchoSocket::configureSocket(EchoSocketKind kind, int fd, int *error)
 {
+    // Arrival time stamps for the round trips (see arrivalTime()); without
+    // them the read time serves.
+    const int stamps = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &stamps, sizeof stamps);
     if (kind == EchoSocketKind::Datagram) {
         // IP_RECVERR: ICMP errors answering our requests are queued on the
         // error queue with the offender's address instead of being reduced
@@ -450,7 +479,6 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
         const ssize_t received = ::recvmsg(m_socket.get(), &msg, MSG_DONTWAIT);
-        const auto receivedAt = Clock::now();
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -502,7 +530,7 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
         result.address = answer->source;
         result.status = *status;
         result.ttl = answer->ttl;
-        result.roundTrip = receivedAt - ticket->sentAt;
+        result.roundTrip = arrivalTime(msg, ticket->sentAt) - ticket->sentAt;
         if (answer->type == icmp::TypeEchoReply)
             result.data = QByteArray(reinterpret_cast<const char *>(answer->payload.data()),
                                      qsizetype(answer->payload.size()));
@@ -526,7 +554,6 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
         const ssize_t received = ::recvmsg(m_socket.get(), &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
-        const auto receivedAt = Clock::now();
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -584,7 +611,7 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         result.address = offender.sin_family == AF_INET ? offender.sin_addr.s_addr : 0;
         result.status = *status;
         result.ttl = quint8(ttl);
-        result.roundTrip = receivedAt - ticket->sentAt;
+        result.roundTrip = arrivalTime(msg, ticket->sentAt) - ticket->sentAt;
         return ProbeAnswer{ticket->sequence, result};
     }
     return std::nullopt;

@@ -3,16 +3,19 @@
 // command to the controller's "Ready") and the hop rows it wrote. Settings
 // are the program's defaults unless given.
 //
-//   trace_bench HOST [--timeout SECONDS] [--hops N] [--one-by-one] [--raw]
+//   trace_bench [HOST] [--timeout SECONDS] [--hops N] [--one-by-one] [--raw]
 //
-// Exit code 0 after a trace, 2 for bad arguments, 77 when no echo handle can
-// be made here.
+// Without a host (as scripts/bench.sh runs every program, with arguments
+// meant for the others, which are ignored) it traces 127.0.0.1. Exit code 0
+// after a trace, 2 for bad arguments, 77 when no echo handle can be made.
 
 #include "tests/support/ControllerRig.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -39,11 +42,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: trace_bench HOST [--timeout SECONDS] [--hops N] [--one-by-one] [--raw]\n");
-        return 2;
-    }
-    const QString host = args.takeFirst();
+    args.removeIf([](const QString &arg) { return arg.startsWith(QLatin1String("--benchmark")); });
+    const QString host = args.isEmpty() || args.first().startsWith('-') ? QStringLiteral("127.0.0.1")
+                                                                        : args.takeFirst();
     int timeout = -1;
     int hops = -1;
     bool fast = true;
@@ -59,7 +60,9 @@ int main(int argc, char **argv)
         else if (option == "--hops" && !args.isEmpty())
             hops = args.takeFirst().toInt();
         else {
-            std::fprintf(stderr, "trace_bench: unknown argument %s\n", qPrintable(option));
+            std::fprintf(stderr, "trace_bench: unknown argument %s\nusage: trace_bench [HOST] [--timeout SECONDS] "
+                                 "[--hops N] [--one-by-one] [--raw]\n",
+                         qPrintable(option));
             return 2;
         }
     }
@@ -81,8 +84,19 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     rig.controller->OnTrace();
-    // The longest trace: 2 x 1.5 s contact and 255 hops of 99 s.
-    const bool ended = rig.waitIdle(30 * 60 * 1000);
+    // The worker's reports are served at once, as the window's event loop
+    // does; the poll only notices the end. The longest trace: 2 x 1.5 s
+    // contact and 255 hops of 99 s.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (rig.idle())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(std::chrono::minutes(30), &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool ended = rig.idle();
     const qint64 elapsed = clock.elapsed();
 
     std::printf("rows: %s\n", qPrintable(hopRows(rig.sinks).join(QStringLiteral(", "))));

@@ -2,8 +2,8 @@
 # Times a trace through the engine (trace_bench: the probe controller and the
 # real echo service, no window) against `traceroute -I -n -q 1` with its
 # defaults, in the same run, on two chains of the namespace testbed, and
-# prints the hop rows of both and the ratio of the wall times (ours /
-# traceroute's; target: at most 1.0):
+# prints the hop rows of both and the ratios of the times (ours /
+# traceroute's; target: at most 1.0 for the trace alone):
 #
 #   silent router       h1 - r1 - r2 - r3 - r4 - h4, r3 sends no time-exceeded;
 #                       ReRuza with a 1 s time-out, as measured in the issue
@@ -14,11 +14,12 @@
 # router chain too, for reference; on the silent destination it would take
 # over two minutes.
 #
-# Usage: compare_traceroute.sh [path/to/trace_bench]   (as root: namespaces)
+# Usage: compare_traceroute.sh [path/to/trace_bench]   (as root: namespaces;
+# build it without sanitizers, e.g. by scripts/bench.sh)
 set -eu
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-bench=${1:-build/bench/trace/trace_bench}
+bench=${1:-build/bench/bench/trace/trace_bench}
 rounds=3
 
 if [[ $(id -u) -ne 0 ]]; then
@@ -40,7 +41,7 @@ chain_host=198.18.11.2
 
 # filter ROLE RULE / unfilter ROLE: a packet filter rule in one namespace.
 filter() {
-    ip netns exec "${RERUZA_TESTBED_PREFIX}$1" nft -f - <<<"table ip rzbench { chain c { $2 } }"
+    ip netns exec "${RERUZA_TESTBED_PREFIX}$1" nft -f - <<<"table ip rzbench { chain c { $2 }; }"
 }
 unfilter() {
     ip netns exec "${RERUZA_TESTBED_PREFIX}$1" nft delete table ip rzbench
@@ -77,8 +78,11 @@ compare() {
             echo "ReRuza     $(grep '^rows:' "$tmp/ours")"
             echo "traceroute rows: $(traceroute_rows "$tmp/theirs")"
         fi
+        # Ratios of ReRuza's whole process, and of the trace alone (the
+        # command to "Ready", as in the window), to traceroute's process.
         awk -v o="$ours" -v t="$theirs" -v r="$round" -v e="$(sed -n 's/^elapsed_ms //p' "$tmp/ours")" 'BEGIN {
-            printf "round %d: ReRuza %6d ms (trace alone %s ms), traceroute %6d ms, ratio %.2f\n", r, o, e, t, o / t
+            printf "round %d: ReRuza %6d ms, trace alone %6d ms; traceroute %6d ms; ratios %.2f, trace alone %.2f\n",
+                r, o, e, t, o / t, e / t
         }'
     done
 }

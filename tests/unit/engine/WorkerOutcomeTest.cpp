@@ -280,14 +280,16 @@ TEST_P(TraceOutcomeTest, RowsPerHopAndNoDontFragmentHint)
     }
 }
 
-// Answers overtake each other; the rows still come in hop order.
+// Answers overtake each other (within what the silence rule allows: ten
+// times the round trip of the first later hop to answer); the rows still
+// come in hop order.
 TEST_P(TraceOutcomeTest, RowsInHopOrderWhateverOrderTheAnswersCome)
 {
     backend->script({
         {FakeEchoBackend::reply(address(Destination)), false},
-        {FakeEchoBackend::error(address("198.18.1.1"), IpStatus::TtlExpiredTransit, 60), false},
-        {FakeEchoBackend::error(address("198.18.2.2"), IpStatus::TtlExpiredTransit, 30), false},
-        {FakeEchoBackend::error(address("198.18.3.2"), IpStatus::TtlExpiredTransit, 1), false},
+        {FakeEchoBackend::error(address("198.18.1.1"), IpStatus::TtlExpiredTransit, 30), false},
+        {FakeEchoBackend::error(address("198.18.2.2"), IpStatus::TtlExpiredTransit, 15), false},
+        {FakeEchoBackend::error(address("198.18.3.2"), IpStatus::TtlExpiredTransit, 5), false},
         {FakeEchoBackend::reply(address(Destination), 10), false},
     });
     trace();
