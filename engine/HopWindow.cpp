@@ -91,7 +91,8 @@ HopWindow::Clock::time_point HopWindow::deadline(quint32 hop, const Hop &state) 
     for (auto later = m_hops.upper_bound(hop); later != m_hops.end(); ++later) {
         const auto &verdict = later->second.verdict;
         if (verdict && verdict->answered()) {
-            const Clock::duration wait = std::max<Clock::duration>(NearFactor * verdict->roundTrip, SilenceFloor);
+            const Clock::duration wait =
+                std::max<Clock::duration>(NearFactor * verdict->roundTrip, SilenceFloor);
             at = std::min(at, state.ticket->sentAt + wait);
             break;
         }

@@ -1,5 +1,6 @@
 #include "engine/TraceWorker.h"
 
+#include "engine/ContactProbe.h"
 #include "engine/HopWindow.h"
 #include "engine/HostText.h"
 #include "engine/ProbeSettings.h"
@@ -20,53 +21,8 @@ namespace {
 // Every trace echo carries "Vel" and two zero bytes, whatever the ping data.
 const QByteArray TraceRequest("Vel\0\0", 5);
 // First contact: two echoes with the system's default TTL, 1.5 s each.
-constexpr int ContactAttempts = 2;
-constexpr std::chrono::milliseconds ContactTimeout{1500};
-
-// The first contact of a fast trace, sent alongside the hop probes: up to
-// ContactAttempts echoes, one at a time, each given ContactTimeout. The
-// destination is contacted once one of them brings its echo reply.
-class ContactProbe {
-public:
-    using Clock = std::chrono::steady_clock;
-
-    explicit ContactProbe(quint32 destination) : m_destination(destination) {}
-
-    bool needsSend() const { return !m_contacted && !m_ticket && m_attempts < ContactAttempts; }
-    bool decided() const { return m_contacted || (!m_ticket && m_attempts >= ContactAttempts); }
-    bool contacted() const { return m_contacted; }
-    std::optional<platform::ProbeTicket> ticket() const { return m_ticket; }
-    Clock::time_point deadline() const { return m_ticket ? m_ticket->sentAt + ContactTimeout : Clock::time_point::max(); }
-
-    // An attempt went out, or was refused (a failed attempt).
-    void sent(const platform::ProbeSent &sent)
-    {
-        ++m_attempts;
-        m_ticket = sent.ticket;
-    }
-    // True when the answer is the pending attempt's; any other answer than
-    // the destination's echo reply fails the attempt.
-    bool answered(const platform::ProbeAnswer &answer)
-    {
-        if (!m_ticket || answer.sequence != m_ticket->sequence)
-            return false;
-        m_ticket.reset();
-        m_contacted = answer.result.isReplyFrom(m_destination);
-        return true;
-    }
-    void failed() { m_ticket.reset(); }
-    void expire(Clock::time_point now)
-    {
-        if (m_ticket && now >= deadline())
-            m_ticket.reset();
-    }
-
-private:
-    const quint32 m_destination;
-    std::optional<platform::ProbeTicket> m_ticket;
-    int m_attempts = 0;
-    bool m_contacted = false;
-};
+constexpr int ContactAttempts = ContactProbe::Attempts;
+constexpr std::chrono::milliseconds ContactTimeout = ContactProbe::Timeout;
 
 class Trace {
 public:
@@ -354,7 +310,7 @@ int Trace::run()
         return 1;
     m_handle = handle.get();
 
-    if (!(m_settings.m_bFastTrace ? traceInParallel() : traceOneByOne())) {
+    if (!(m_settings.m_fastTrace ? traceInParallel() : traceOneByOne())) {
         // Stopped while contacting: no table, no beep, no "not reached".
         m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), 3);
         return 0;

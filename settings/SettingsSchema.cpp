@@ -82,8 +82,8 @@ SettingsSchema SettingsSchema::storedSettings()
     schema.addValue(options + PingString, Type::Text, 16 * 4 * ProbeSettings::MaxPingDataTyped);
     schema.addValue(options + LogString, Type::Text, MaxPathSize);
     for (const QString &name : {Packets, Timeout, Hops, Verbose, Statistics, Beep, Fragment, RetData, TraceDNS,
-                                FastTrace, AutoSort, ContPing, ContPingInterval, LogCheck, WarnCurrent, PurgeStatus, PurgeLog,
-                                StartTask})
+                                AutoSort, ContPing, ContPingInterval, LogCheck, WarnCurrent, PurgeStatus, PurgeLog,
+                                StartTask, FastTrace})
         schema.addValue(options + name, Type::Integer);
     const QString mru = SettingsSection::MRU + QLatin1Char('/');
     schema.addValue(mru + Address, Type::Text, MaxHostSize);

@@ -60,9 +60,8 @@ int main(int argc, char **argv)
         else if (option == "--hops" && !args.isEmpty())
             hops = args.takeFirst().toInt();
         else {
-            std::fprintf(stderr, "trace_bench: unknown argument %s\nusage: trace_bench [HOST] [--timeout SECONDS] "
-                                 "[--hops N] [--one-by-one] [--raw]\n",
-                         qPrintable(option));
+            std::fprintf(stderr, "trace_bench: unknown argument %s\n", qPrintable(option));
+            std::fprintf(stderr, "usage: trace_bench [HOST] [--timeout SECONDS] [--hops N] [--one-by-one] [--raw]\n");
             return 2;
         }
     }
@@ -78,7 +77,7 @@ int main(int argc, char **argv)
         settings.m_nTimeout = timeout;
     if (hops > 0)
         settings.m_nHops = hops;
-    settings.m_bFastTrace = fast;
+    settings.m_fastTrace = fast;
 
     rig.frame.host = host;
     QElapsedTimer clock;

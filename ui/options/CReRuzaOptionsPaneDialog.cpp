@@ -197,7 +197,7 @@ void CReRuzaOptionsPaneDialog::connectHandlers()
     inverted(m_statistics, m_settings.m_bStatistics);
     inverted(m_showReturnedData, m_settings.m_bShowReturnedData);
     inverted(m_traceDns, m_settings.m_bTraceDNS);
-    inverted(m_fastTrace, m_settings.m_bFastTrace);
+    inverted(m_fastTrace, m_settings.m_fastTrace);
     inverted(m_continuous, m_settings.m_bContinuous);
 
     // Beep on Finish and Don't Fragment Packets take effect at once: the
@@ -251,7 +251,7 @@ void CReRuzaOptionsPaneDialog::showSettings()
     m_dontFragment->setChecked(m_settings.m_bDontFragment);
     m_showReturnedData->setChecked(m_settings.m_bShowReturnedData);
     m_traceDns->setChecked(m_settings.m_bTraceDNS);
-    m_fastTrace->setChecked(m_settings.m_bFastTrace);
+    m_fastTrace->setChecked(m_settings.m_fastTrace);
     m_continuous->setChecked(m_settings.m_bContinuous);
     m_interval->setEditText(editText(m_settings.m_nContInterval));
 }

@@ -277,7 +277,7 @@ const CheckCase CheckCases[] = {
     {"ShowReturnedData", ControlId::ShowReturnedData, StringId::LabelReturnedData,
      [](const ProbeSettings &s) { return s.m_bShowReturnedData.load(); }},
     {"TraceDns", ControlId::TraceDns, StringId::LabelTraceDns, [](const ProbeSettings &s) { return s.m_bTraceDNS.load(); }},
-    {"FastTrace", ControlId::FastTrace, 0, [](const ProbeSettings &s) { return s.m_bFastTrace.load(); }},
+    {"FastTrace", ControlId::FastTrace, 0, [](const ProbeSettings &s) { return s.m_fastTrace.load(); }},
     {"ContinuousEnable", ControlId::ContinuousEnable, 0, [](const ProbeSettings &s) { return s.m_bContinuous.load(); }},
     {"Beep", ControlId::Beep, StringId::LabelBeep, [](const ProbeSettings &s) { return s.m_bBeep == 1; }},
     {"DontFragment", ControlId::DontFragment, StringId::LabelDontFragment,

@@ -106,7 +106,7 @@ protected:
             GTEST_SKIP() << why;
         controller = rig.controller.get();
         settings().m_nTimeout = 1;
-        settings().m_bFastTrace = fast();
+        settings().m_fastTrace = fast();
     }
 
     bool fast() const { return std::get<1>(GetParam()); }
@@ -388,7 +388,7 @@ TEST_P(TraceRunTest, FastTraceWritesTheRowsOfTheOneByOneTrace)
         QStringList written[2];
         for (const bool parallel : {false, true}) {
             rig.sinks.entries.clear();
-            settings().m_bFastTrace = parallel;
+            settings().m_fastTrace = parallel;
             runTrace(c.host);
             written[parallel] = rowsWithoutTimes();
         }

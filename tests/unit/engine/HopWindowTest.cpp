@@ -49,9 +49,11 @@ struct Sent {
     std::vector<std::string> take(quint32 limit = 30)
     {
         std::vector<std::string> taken;
-        while (const auto verdict = window.takeNext(limit))
+        while (const auto verdict = window.takeNext(limit)) {
+            const auto &result = verdict->result;
             taken.push_back(std::to_string(verdict->hop) + ":"
-                            + (verdict->result.answered() ? std::to_string(verdict->result.status) : "silent"));
+                            + (result.answered() ? std::to_string(result.status) : "silent"));
+        }
         return taken;
     }
     HopWindow window{Destination};

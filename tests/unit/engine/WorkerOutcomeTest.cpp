@@ -218,7 +218,7 @@ protected:
     void SetUp() override
     {
         WorkerOutcomeTest::SetUp();
-        controller.settings().m_bFastTrace = GetParam();
+        controller.settings().m_fastTrace = GetParam();
     }
     // Hop number and address of every reply row, in the order written.
     QStringList hopRows() const

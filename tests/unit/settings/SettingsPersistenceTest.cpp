@@ -45,7 +45,7 @@ TEST_F(SettingsPersistenceTest, AFreshStoreGivesTheDefaults)
     EXPECT_FALSE(settings.m_bDontFragment);
     EXPECT_FALSE(settings.m_bShowReturnedData);
     EXPECT_FALSE(settings.m_bTraceDNS);
-    EXPECT_TRUE(settings.m_bFastTrace);
+    EXPECT_TRUE(settings.m_fastTrace);
     EXPECT_TRUE(settings.m_bAutoSort);
     EXPECT_FALSE(settings.m_bContinuous);
     EXPECT_EQ(settings.m_nContInterval, 2);
@@ -98,7 +98,7 @@ TEST_F(SettingsPersistenceTest, EveryChangedValueSurvivesARestart)
         settings.m_bDontFragment = true;
         settings.m_bShowReturnedData = true;
         settings.m_bTraceDNS = true;
-        settings.m_bFastTrace = false;
+        settings.m_fastTrace = false;
         settings.m_bAutoSort = false;
         settings.m_bContinuous = true;
         settings.m_nContInterval = 17;
@@ -123,7 +123,7 @@ TEST_F(SettingsPersistenceTest, EveryChangedValueSurvivesARestart)
     EXPECT_TRUE(loaded.m_bDontFragment);
     EXPECT_TRUE(loaded.m_bShowReturnedData);
     EXPECT_TRUE(loaded.m_bTraceDNS);
-    EXPECT_FALSE(loaded.m_bFastTrace);
+    EXPECT_FALSE(loaded.m_fastTrace);
     EXPECT_FALSE(loaded.m_bAutoSort);
     EXPECT_TRUE(loaded.m_bContinuous);
     EXPECT_EQ(loaded.m_nContInterval, 17);
