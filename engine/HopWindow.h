@@ -16,9 +16,13 @@
 //
 // Rules:
 // - Window: at most MaxInFlight hops have a probe in flight; hops go out in
-//   increasing order, each with its own TTL. A probe ends its journey at a
-//   different router for every TTL, so one window asks no router twice.
-//   Every hop is probed once; a hop's verdict is final.
+//   increasing order, each with its own TTL, and every hop is probed once
+//   (its verdict is final). A probe's TTL runs out at a different router
+//   for every hop, so no router on the way is asked twice, and a router's
+//   limit on the rate of its ICMP errors is never met. Only the end of the
+//   path (the destination, or a router that answers "unreachable") may get
+//   the probes of several hops of one window, the nearest first since they
+//   are sent in TTL order; nothing is sent beyond it once it is known.
 // - End of the path: an echo reply from the destination, or a destination
 //   unreachable answer (network, host, protocol, port, prohibited), at hop
 //   H ends the path there. Nothing beyond H is sent from then on, answers
