@@ -21,7 +21,8 @@ namespace platform {
 // the handle never pulls the descriptors from under a wait.
 //
 // echo(), sendProbe() and waitProbes() may be called from any thread; calls
-// on one socket run one after the other. wake() and close() may be called from any thread at any time.
+// on one socket run one after the other. wake() and close() may be called
+// from any thread at any time.
 class EchoSocket : public EchoChannel {
 public:
     // Opens a socket of the given kind; Automatic tries a datagram socket
@@ -74,7 +75,7 @@ private:
     const UniqueFd m_wakeFd;
     const quint16 m_identifier;            // raw sockets; datagram sockets get theirs from the kernel
     std::atomic<bool> m_closed{false};     // atomic: set by close() on any thread
-    std::atomic<bool> m_wakePending{false}; // atomic: set by wake(), used up by echo()
+    std::atomic<bool> m_wakePending{false}; // atomic: set by wake(), used up by the next call
 
     std::mutex m_sendMutex;                // serialises echo(), sendProbe(), waitProbes()
     quint16 m_sequence = 0;                // guarded by m_sendMutex

@@ -105,7 +105,8 @@ public:
     // answers to other requests are dropped.
     virtual ProbeAnswer waitProbes(std::span<const ProbeTicket> waiting,
                                    std::chrono::steady_clock::time_point until) = 0;
-    // Makes the pending echo() (or the next one) return Interrupted.
+    // Makes the pending echo(), sendProbe() or waitProbes() (or the next
+    // one) return Interrupted.
     virtual void wake() = 0;
     // Makes the pending and every later echo() return Interrupted.
     virtual void close() = 0;
