@@ -21,6 +21,7 @@ struct ProbeSettings {
     std::atomic<bool> m_bDontFragment{false};
     std::atomic<bool> m_bShowReturnedData{false};
     std::atomic<bool> m_bTraceDNS{false};
+    std::atomic<bool> m_fastTrace{true}; // several hops in flight at once
     std::atomic<bool> m_bAutoSort{true};
     std::atomic<bool> m_bContinuous{false};
     std::atomic<int> m_nContInterval{2}; // seconds, 1..99

@@ -165,4 +165,31 @@ EchoResult EchoService::echo(int handle, const EchoRequest &request)
     return result;
 }
 
+ProbeSent EchoService::sendProbe(int handle, const EchoRequest &request)
+{
+    const auto channel = find(handle);
+    if (!channel) {
+        m_lastError.store(EBADF);
+        return {std::nullopt, EchoResult::sendFailed(EBADF)};
+    }
+    ProbeSent sent = channel->sendProbe(request);
+    if (!sent.ticket && sent.failure.outcome == EchoOutcome::SendFailed)
+        m_lastError.store(sent.failure.error);
+    return sent;
+}
+
+ProbeAnswer EchoService::waitProbes(int handle, std::span<const ProbeTicket> waiting,
+                                    std::chrono::steady_clock::time_point until)
+{
+    const auto channel = find(handle);
+    if (!channel) {
+        m_lastError.store(EBADF);
+        return {0, EchoResult::sendFailed(EBADF)};
+    }
+    ProbeAnswer answer = channel->waitProbes(waiting, until);
+    if (answer.result.outcome == EchoOutcome::SendFailed || answer.result.outcome == EchoOutcome::WaitFailed)
+        m_lastError.store(answer.result.error);
+    return answer;
+}
+
 } // namespace platform

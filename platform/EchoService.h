@@ -48,6 +48,13 @@ public:
     // handle that is not open: SendFailed with EBADF.
     EchoResult echo(int handle, const EchoRequest &request);
 
+    // Several requests in flight on one handle (see EchoChannel): send
+    // without waiting, then collect the answers one by one. A handle that
+    // is not open: SendFailed with EBADF.
+    ProbeSent sendProbe(int handle, const EchoRequest &request);
+    ProbeAnswer waitProbes(int handle, std::span<const ProbeTicket> waiting,
+                           std::chrono::steady_clock::time_point until);
+
     // Wakes a send pending on the handle (or the next one, if none is
     // pending yet); it returns Interrupted.
     void interrupt(int handle);

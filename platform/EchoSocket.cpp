@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <random>
 
 namespace platform {
@@ -30,6 +31,9 @@ constexpr int MaxReadsPerWake = 64;
 // Stale errors dropped before a send; the queue is bounded by the receive
 // buffer, this bounds the loop should errors keep arriving.
 constexpr int MaxStaleErrors = 1024;
+
+// Sends of one request before its refusal is believed; see sendLocked().
+constexpr int MaxSendAttempts = 3;
 
 // The largest IPv4 datagram.
 constexpr std::size_t ReceiveBufferSize = 65536;
@@ -49,6 +53,30 @@ timespec toTimespec(Clock::duration duration)
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration - seconds);
     return timespec{time_t(seconds.count()), long(nanoseconds.count())};
+}
+
+// When the kernel received the packet behind msg, on the steady clock: its
+// SO_TIMESTAMPNS stamp, so that an answer read late (a trace writing its
+// rows, a loaded machine) keeps its true round trip. The read time when
+// the stamp is missing or the wall clock jumped since; never before sentAt.
+Clock::time_point arrivalTime(msghdr &msg, Clock::time_point sentAt)
+{
+    const auto readAt = Clock::now();
+    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS
+            || c->cmsg_len < CMSG_LEN(sizeof(timespec)))
+            continue;
+        timespec stamp{};
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const auto age = std::chrono::seconds(now.tv_sec - stamp.tv_sec)
+            + std::chrono::nanoseconds(now.tv_nsec - stamp.tv_nsec);
+        if (age < Clock::duration::zero() || age > readAt - sentAt)
+            return readAt;
+        return readAt - std::chrono::duration_cast<Clock::duration>(age);
+    }
+    return readAt;
 }
 
 EchoResult failed(int error)
@@ -196,6 +224,10 @@ UniqueFd EchoSocket::openSocket(EchoSocketKind kind, int *error)
 
 bool EchoSocket::configureSocket(EchoSocketKind kind, int fd, int *error)
 {
+    // Arrival time stamps for the round trips (see arrivalTime()); without
+    // them the read time serves.
+    const int stamps = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &stamps, sizeof stamps);
     if (kind == EchoSocketKind::Datagram) {
         // IP_RECVERR: ICMP errors answering our requests are queued on the
         // error queue with the offender's address instead of being reduced
@@ -275,6 +307,13 @@ int EchoSocket::applyOptions(const EchoRequest &request)
                m_pmtuDiscovery);
 }
 
+void EchoSocket::clearPendingError()
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    ::getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &error, &length);
+}
+
 void EchoSocket::discardErrorQueue()
 {
     quint8 data[64];
@@ -296,12 +335,37 @@ EchoResult EchoSocket::echo(const EchoRequest &request)
     std::lock_guard lock(m_sendMutex);
     if (m_closed.load() || consumeWake())
         return withOutcome(EchoOutcome::Interrupted);
-    if (const int error = applyOptions(request))
-        return failed(error);
     // Errors still queued belong to earlier requests (answers that came
     // after their time-out, a refused packet); none may pass for this one.
     if (m_kind == EchoSocketKind::Datagram)
         discardErrorQueue();
+    const ProbeSent sent = sendLocked(request);
+    if (!sent.ticket)
+        return sent.failure;
+    return waitLocked({&*sent.ticket, 1}, sent.ticket->sentAt + request.timeout).result;
+}
+
+ProbeSent EchoSocket::sendProbe(const EchoRequest &request)
+{
+    std::lock_guard lock(m_sendMutex);
+    if (m_closed.load() || consumeWake())
+        return {std::nullopt, withOutcome(EchoOutcome::Interrupted)};
+    // Queued errors are left alone: they may answer probes still in flight.
+    return sendLocked(request);
+}
+
+ProbeAnswer EchoSocket::waitProbes(std::span<const ProbeTicket> waiting, Clock::time_point until)
+{
+    std::lock_guard lock(m_sendMutex);
+    if (m_closed.load() || consumeWake())
+        return {0, withOutcome(EchoOutcome::Interrupted)};
+    return waitLocked(waiting, until);
+}
+
+ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
+{
+    if (const int error = applyOptions(request))
+        return {std::nullopt, failed(error)};
 
     const quint16 sequence = ++m_sequence;
     const std::span<const quint8> payload(reinterpret_cast<const quint8 *>(request.data.constData()),
@@ -311,12 +375,23 @@ EchoResult EchoSocket::echo(const EchoRequest &request)
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = request.destination;
 
-    const auto sentAt = Clock::now();
-    ssize_t sent;
-    do {
-        sent = ::sendto(m_socket.get(), m_request.data(), m_request.size(), 0,
-                        reinterpret_cast<const sockaddr *>(&to), sizeof to);
-    } while (sent < 0 && errno == EINTR);
+    // An ICMP error that answered an earlier request is also kept as the
+    // socket's pending error, and a send fails with that error, unsent (the
+    // error itself waits on the error queue, for the request it answers).
+    // With several requests in flight such errors keep coming, so the
+    // pending one is cleared before the send, and a send that fails is
+    // tried again a few times: an error that came in between is gone by
+    // then, while a refusal of this packet comes back each time.
+    Clock::time_point sentAt;
+    ssize_t sent = -1;
+    for (int attempt = 0; attempt < MaxSendAttempts && sent < 0; ++attempt) {
+        clearPendingError();
+        sentAt = Clock::now();
+        do {
+            sent = ::sendto(m_socket.get(), m_request.data(), m_request.size(), 0,
+                            reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        } while (sent < 0 && errno == EINTR);
+    }
     if (sent < 0) {
         // The kernel refused the packet; nothing went out:
         //  EMSGSIZE      don't-fragment and the packet exceeds the route's MTU
@@ -328,29 +403,24 @@ EchoResult EchoSocket::echo(const EchoRequest &request)
         //  EINVAL        a "blackhole" route
         //  EPERM         an output firewall rule dropped it
         //  ENOBUFS, EAGAIN  the transmit queue is full
-        return failed(errno);
+        return {std::nullopt, failed(errno)};
     }
-
-    const icmp::EchoRequestKey key{request.destination, m_identifier, sequence,
-                                   m_kind == EchoSocketKind::Raw};
-    return waitForAnswer(key, sentAt, request.timeout);
+    return {ProbeTicket{request.destination, sequence, sentAt}, {}};
 }
 
-EchoResult EchoSocket::waitForAnswer(const icmp::EchoRequestKey &key, Clock::time_point sentAt,
-                                     std::chrono::milliseconds timeout)
+ProbeAnswer EchoSocket::waitLocked(std::span<const ProbeTicket> waiting, Clock::time_point deadline)
 {
     // On loopback, and wherever the answer beats a system call, it is queued
     // already: look before polling. This is also the one look a time-out
     // of 0 gets.
-    if (auto result = readAnswers(key, sentAt))
-        return *result;
+    if (auto answer = readAnswers(waiting))
+        return *answer;
 
-    const auto deadline = sentAt + timeout;
     pollfd fds[2] = {{m_socket.get(), POLLIN, 0}, {m_wakeFd.get(), POLLIN, 0}};
     for (;;) {
         const auto now = Clock::now();
         if (now >= deadline)
-            return withOutcome(EchoOutcome::TimedOut);
+            return {0, withOutcome(EchoOutcome::TimedOut)};
         const timespec wait = toTimespec(deadline - now);
         const int ready = ::ppoll(fds, 2, &wait, nullptr);
         if (ready < 0) {
@@ -360,33 +430,42 @@ EchoResult EchoSocket::waitForAnswer(const icmp::EchoRequestKey &key, Clock::tim
             // went out but its answer can no longer be waited for.
             EchoResult result = withOutcome(EchoOutcome::WaitFailed);
             result.error = errno;
-            return result;
+            return {0, result};
         }
         if (fds[1].revents & POLLIN) {
             silenceBell();
             // A bell without a pending flag is late news of a wake-up that an
-            // earlier echo() has used up: keep waiting.
+            // earlier call has used up: keep waiting.
             if (m_wakePending.exchange(false))
-                return withOutcome(EchoOutcome::Interrupted);
+                return {0, withOutcome(EchoOutcome::Interrupted)};
         }
         if (fds[0].revents & POLLERR) {
-            if (auto result = readErrorQueue(key, sentAt))
-                return *result;
+            if (auto answer = readErrorQueue(waiting))
+                return *answer;
             // A pending socket error without a queued entry (a raw socket
             // has no error queue) would keep POLLERR raised: clear it.
-            int error = 0;
-            socklen_t length = sizeof error;
-            ::getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &error, &length);
+            clearPendingError();
         }
         if (fds[0].revents & POLLIN) {
-            if (auto result = readAnswers(key, sentAt))
-                return *result;
+            if (auto answer = readAnswers(waiting))
+                return *answer;
         }
     }
 }
 
-std::optional<EchoResult> EchoSocket::readAnswers(const icmp::EchoRequestKey &key,
-                                                  Clock::time_point sentAt)
+const ProbeTicket *EchoSocket::answeredTicket(const icmp::Message &answer,
+                                              std::span<const ProbeTicket> waiting) const
+{
+    for (const ProbeTicket &ticket : waiting) {
+        const icmp::EchoRequestKey key{ticket.destination, m_identifier, ticket.sequence,
+                                       m_kind == EchoSocketKind::Raw};
+        if (icmp::answers(answer, key))
+            return &ticket;
+    }
+    return nullptr;
+}
+
+std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> waiting)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
         sockaddr_in from{};
@@ -400,7 +479,6 @@ std::optional<EchoResult> EchoSocket::readAnswers(const icmp::EchoRequestKey &ke
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
         const ssize_t received = ::recvmsg(m_socket.get(), &msg, MSG_DONTWAIT);
-        const auto receivedAt = Clock::now();
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -411,7 +489,7 @@ std::optional<EchoResult> EchoSocket::readAnswers(const icmp::EchoRequestKey &ke
             // EPROTO ...); the details wait on the error queue. Any other
             // errno passes (ENOMEM); the wait goes on.
             if (m_kind == EchoSocketKind::Datagram)
-                return readErrorQueue(key, sentAt);
+                return readErrorQueue(waiting);
             return std::nullopt;
         }
 
@@ -439,8 +517,11 @@ std::optional<EchoResult> EchoSocket::readAnswers(const icmp::EchoRequestKey &ke
                 }
             }
         }
-        if (!answer || !icmp::answers(*answer, key))
-            continue; // someone else's packet, or damaged
+        if (!answer)
+            continue; // damaged
+        const ProbeTicket *ticket = answeredTicket(*answer, waiting);
+        if (!ticket)
+            continue; // someone else's packet, or an answer no longer awaited
         const auto status = icmp::ipStatusFor(answer->type, answer->code);
         if (!status)
             continue;
@@ -449,17 +530,16 @@ std::optional<EchoResult> EchoSocket::readAnswers(const icmp::EchoRequestKey &ke
         result.address = answer->source;
         result.status = *status;
         result.ttl = answer->ttl;
-        result.roundTrip = receivedAt - sentAt;
+        result.roundTrip = arrivalTime(msg, ticket->sentAt) - ticket->sentAt;
         if (answer->type == icmp::TypeEchoReply)
             result.data = QByteArray(reinterpret_cast<const char *>(answer->payload.data()),
                                      qsizetype(answer->payload.size()));
-        return result;
+        return ProbeAnswer{ticket->sequence, result};
     }
     return std::nullopt;
 }
 
-std::optional<EchoResult> EchoSocket::readErrorQueue(const icmp::EchoRequestKey &key,
-                                                     Clock::time_point sentAt)
+std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicket> waiting)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
         sockaddr_in target{};
@@ -474,7 +554,6 @@ std::optional<EchoResult> EchoSocket::readErrorQueue(const icmp::EchoRequestKey 
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
         const ssize_t received = ::recvmsg(m_socket.get(), &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
-        const auto receivedAt = Clock::now();
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -504,17 +583,25 @@ std::optional<EchoResult> EchoSocket::readErrorQueue(const icmp::EchoRequestKey 
 
         if (error.ee_origin == SO_EE_ORIGIN_LOCAL) {
             // The kernel refused to send our packet after sendto() had taken
-            // it (the queue was emptied before the send, so it is this
-            // request's; such entries quote nothing to match). Reported like
-            // a refusal by sendto(): a failure with its errno.
-            return failed(int(error.ee_errno));
+            // it. Such entries quote nothing to match: with one request
+            // awaited (echo() emptied the queue before its send) it is that
+            // one's, reported like a refusal by sendto(); with several it
+            // cannot be told whose, and the probes are left to their time-out.
+            if (waiting.size() == 1)
+                return ProbeAnswer{waiting.front().sequence, failed(int(error.ee_errno))};
+            continue;
         }
         if (error.ee_origin != SO_EE_ORIGIN_ICMP)
             continue;
         // The queued payload is our echo request's ICMP header as the router
         // quoted it; the kernel matched the identifier already.
         const auto echo = icmp::parseQuotedEcho({quoted, std::size_t(received)});
-        if (!echo || echo->sequence != key.sequence || target.sin_addr.s_addr != key.destination)
+        if (!echo)
+            continue;
+        const auto ticket = std::find_if(waiting.begin(), waiting.end(), [&](const ProbeTicket &t) {
+            return t.sequence == echo->sequence && t.destination == target.sin_addr.s_addr;
+        });
+        if (ticket == waiting.end())
             continue;
         const auto status = icmp::ipStatusFor(error.ee_type, error.ee_code);
         if (!status || !icmp::isError(error.ee_type))
@@ -524,8 +611,8 @@ std::optional<EchoResult> EchoSocket::readErrorQueue(const icmp::EchoRequestKey 
         result.address = offender.sin_family == AF_INET ? offender.sin_addr.s_addr : 0;
         result.status = *status;
         result.ttl = quint8(ttl);
-        result.roundTrip = receivedAt - sentAt;
-        return result;
+        result.roundTrip = arrivalTime(msg, ticket->sentAt) - ticket->sentAt;
+        return ProbeAnswer{ticket->sequence, result};
     }
     return std::nullopt;
 }

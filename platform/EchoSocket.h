@@ -20,8 +20,9 @@ namespace platform {
 // map and, for the duration of a send, by the sending thread, so closing
 // the handle never pulls the descriptors from under a wait.
 //
-// echo() may be called from any thread; calls on one socket run one after
-// the other. wake() and close() may be called from any thread at any time.
+// echo(), sendProbe() and waitProbes() may be called from any thread; calls
+// on one socket run one after the other. wake() and close() may be called
+// from any thread at any time.
 class EchoSocket : public EchoChannel {
 public:
     // Opens a socket of the given kind; Automatic tries a datagram socket
@@ -37,6 +38,9 @@ public:
 
     EchoSocketKind kind() const override { return m_kind; }
     EchoResult echo(const EchoRequest &request) override;
+    ProbeSent sendProbe(const EchoRequest &request) override;
+    ProbeAnswer waitProbes(std::span<const ProbeTicket> waiting,
+                           std::chrono::steady_clock::time_point until) override;
     void wake() override;
     // Marks the socket closed and wakes a pending echo(); later calls of
     // echo() return Interrupted. The descriptors close with the last owner.
@@ -55,13 +59,14 @@ private:
     bool consumeWake();
     void silenceBell();
     int applyOptions(const EchoRequest &request);
-    EchoResult waitForAnswer(const icmp::EchoRequestKey &key,
-                             std::chrono::steady_clock::time_point sentAt,
-                             std::chrono::milliseconds timeout);
-    std::optional<EchoResult> readAnswers(const icmp::EchoRequestKey &key,
-                                          std::chrono::steady_clock::time_point sentAt);
-    std::optional<EchoResult> readErrorQueue(const icmp::EchoRequestKey &key,
-                                         std::chrono::steady_clock::time_point sentAt);
+    ProbeSent sendLocked(const EchoRequest &request);
+    ProbeAnswer waitLocked(std::span<const ProbeTicket> waiting,
+                           std::chrono::steady_clock::time_point deadline);
+    const ProbeTicket *answeredTicket(const icmp::Message &answer,
+                                      std::span<const ProbeTicket> waiting) const;
+    std::optional<ProbeAnswer> readAnswers(std::span<const ProbeTicket> waiting);
+    std::optional<ProbeAnswer> readErrorQueue(std::span<const ProbeTicket> waiting);
+    void clearPendingError();
     void discardErrorQueue();
 
     const EchoSocketKind m_kind;
@@ -70,9 +75,9 @@ private:
     const UniqueFd m_wakeFd;
     const quint16 m_identifier;            // raw sockets; datagram sockets get theirs from the kernel
     std::atomic<bool> m_closed{false};     // atomic: set by close() on any thread
-    std::atomic<bool> m_wakePending{false}; // atomic: set by wake(), used up by echo()
+    std::atomic<bool> m_wakePending{false}; // atomic: set by wake(), used up by the next call
 
-    std::mutex m_sendMutex;                // serialises echo()
+    std::mutex m_sendMutex;                // serialises echo(), sendProbe(), waitProbes()
     quint16 m_sequence = 0;                // guarded by m_sendMutex
     int m_ttl = -2;                        // guarded by m_sendMutex; last value set, -2 = unknown
     int m_tos = -1;                        // guarded by m_sendMutex; -1 = unknown

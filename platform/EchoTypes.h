@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <span>
 
 // The values one ICMP echo is asked and answered with.
 namespace platform {
@@ -61,15 +63,50 @@ struct EchoResult {
 //  anything else (EPERM, ENOBUFS) GeneralFailure
 quint32 statusForSendError(int error);
 
-// One open echo channel: a socket and what wakes its wait. Calls to echo()
-// run one after the other; wake() and close() may come from any thread at
-// any time.
+// A request sent by EchoChannel::sendProbe(), whose answer is still awaited.
+struct ProbeTicket {
+    quint32 destination = 0; // network byte order
+    quint16 sequence = 0;
+    std::chrono::steady_clock::time_point sentAt;
+};
+
+// What EchoChannel::sendProbe() did: the ticket of the request that went
+// out, or (no ticket) why it did not: SendFailed or Interrupted.
+struct ProbeSent {
+    std::optional<ProbeTicket> ticket;
+    EchoResult failure;
+};
+
+// What EchoChannel::waitProbes() found: an answer to the probe with this
+// sequence (result Answered, or SendFailed for a refusal the kernel queued
+// after the send), or no answer: TimedOut (the deadline passed),
+// Interrupted or WaitFailed.
+struct ProbeAnswer {
+    quint16 sequence = 0;
+    EchoResult result;
+};
+
+// One open echo channel: a socket and what wakes its wait. Calls to echo(),
+// sendProbe() and waitProbes() run one after the other; wake() and close()
+// may come from any thread at any time.
+//
+// echo() is one request at a time. sendProbe() and waitProbes() keep several
+// requests in flight on the same socket, each with its own sequence number
+// (and TTL), their answers matched by identifier and sequence from the echo
+// reply or from the header an ICMP error quotes.
 class EchoChannel {
 public:
     virtual ~EchoChannel() = default;
     // Sends one echo request and waits for its answer.
     virtual EchoResult echo(const EchoRequest &request) = 0;
-    // Makes the pending echo() (or the next one) return Interrupted.
+    // Sends one echo request without waiting (request.timeout is unused).
+    virtual ProbeSent sendProbe(const EchoRequest &request) = 0;
+    // Waits until `until` for the next answer to one of the waiting probes;
+    // answers to other requests are dropped.
+    virtual ProbeAnswer waitProbes(std::span<const ProbeTicket> waiting,
+                                   std::chrono::steady_clock::time_point until) = 0;
+    // Makes the pending echo(), sendProbe() or waitProbes() (or the next
+    // one) return Interrupted.
     virtual void wake() = 0;
     // Makes the pending and every later echo() return Interrupted.
     virtual void close() = 0;

@@ -73,6 +73,7 @@ void LoadSettings(ProbeSettings &settings, const SettingsStore &store, QMutex *s
     settings.m_bDontFragment = readFlag(store, Fragment, fallback.m_bDontFragment);
     settings.m_bShowReturnedData = readFlag(store, RetData, fallback.m_bShowReturnedData);
     settings.m_bTraceDNS = readFlag(store, TraceDNS, fallback.m_bTraceDNS);
+    settings.m_fastTrace = readFlag(store, FastTrace, fallback.m_fastTrace);
     settings.m_bAutoSort = readFlag(store, AutoSort, fallback.m_bAutoSort);
     settings.m_bContinuous = readFlag(store, ContPing, fallback.m_bContinuous);
     settings.m_nContInterval = EditValueRules::settledIntervalValue(
@@ -100,6 +101,7 @@ void SaveSettings(const ProbeSettings &settings, SettingsStore &store, QMutex *s
     writeFlag(store, Fragment, settings.m_bDontFragment);
     writeFlag(store, RetData, settings.m_bShowReturnedData);
     writeFlag(store, TraceDNS, settings.m_bTraceDNS);
+    writeFlag(store, FastTrace, settings.m_fastTrace);
     writeFlag(store, AutoSort, settings.m_bAutoSort);
     store.writeInt(Options, Hops, settings.m_nHops);
     writeFlag(store, ContPing, settings.m_bContinuous);

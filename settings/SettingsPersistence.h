@@ -18,6 +18,7 @@ inline const QString Beep = QStringLiteral("Beep");
 inline const QString Fragment = QStringLiteral("Fragment");
 inline const QString RetData = QStringLiteral("RetData");
 inline const QString TraceDNS = QStringLiteral("TraceDNS");
+inline const QString FastTrace = QStringLiteral("FastTrace");
 inline const QString AutoSort = QStringLiteral("AutoSort");
 inline const QString ContPing = QStringLiteral("ContPing");
 inline const QString ContPingInterval = QStringLiteral("ContPingInterval");

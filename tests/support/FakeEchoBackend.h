@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -17,6 +19,12 @@
 // from the destination). A step may hold the echo until the test releases
 // it or a cancel wakes it, as a long time-out would; opening a handle may be
 // held the same way. Thread-safe: echoes run on the worker's thread.
+//
+// Probes (several in flight) take their steps in the order they are sent.
+// An answer arrives its round-trip time after the send, so answers can
+// overtake each other. A time-out step is a silent probe: nothing ever
+// arrives for it. A send failure is the send's; a wait failure comes at
+// once. A held step arrives only after release().
 class FakeEchoBackend : public platform::EchoBackend,
                         public std::enable_shared_from_this<FakeEchoBackend> {
 public:
@@ -75,6 +83,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         ++m_releases;
+        m_heldProbes = 0;
         m_holdOpen = false;
         m_changed.notify_all();
     }
@@ -83,7 +92,7 @@ public:
     bool held() const
     {
         std::lock_guard lock(m_mutex);
-        return m_held > 0;
+        return m_held > 0 || m_heldProbes > 0;
     }
 
     std::vector<platform::EchoRequest> requests() const
@@ -101,6 +110,10 @@ private:
     friend class Channel;
 
     platform::EchoResult next(const platform::EchoRequest &request, Channel &channel);
+    Step takeStep(const platform::EchoRequest &request);
+    platform::ProbeSent sendProbe(const platform::EchoRequest &request, Channel &channel);
+    platform::ProbeAnswer waitProbes(std::span<const platform::ProbeTicket> waiting,
+                                     std::chrono::steady_clock::time_point until, Channel &channel);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -108,6 +121,7 @@ private:
     std::vector<platform::EchoRequest> m_requests;
     int m_releases = 0;
     int m_held = 0;
+    int m_heldProbes = 0; // probes sent with a held step and not released yet
     bool m_holdOpen = false;
     std::atomic<int> m_openError{0};
     std::atomic<int> m_opened{0};
@@ -138,10 +152,27 @@ public:
         }
         ++m_backend->m_closed;
     }
+    platform::ProbeSent sendProbe(const platform::EchoRequest &request) override
+    {
+        return m_backend->sendProbe(request, *this);
+    }
+    platform::ProbeAnswer waitProbes(std::span<const platform::ProbeTicket> waiting,
+                                     std::chrono::steady_clock::time_point until) override
+    {
+        return m_backend->waitProbes(waiting, until, *this);
+    }
     platform::EchoSocketKind kind() const override { return platform::EchoSocketKind::Datagram; }
+
+    struct Probe {
+        platform::ProbeTicket ticket;
+        Step step;
+        int releases = 0; // the backend's release count when a held step was sent
+    };
 
     bool m_wakePending = false; // guarded by the backend's mutex
     bool m_closed = false;      // guarded by the backend's mutex
+    quint16 m_sequence = 0;     // guarded by the backend's mutex
+    std::vector<Probe> m_probes; // in flight; guarded by the backend's mutex
 
 private:
     std::shared_ptr<FakeEchoBackend> m_backend;
@@ -164,13 +195,9 @@ inline std::shared_ptr<platform::EchoChannel> FakeEchoBackend::open(int *error)
     return std::make_shared<Channel>(shared_from_this());
 }
 
-inline platform::EchoResult FakeEchoBackend::next(const platform::EchoRequest &request, Channel &channel)
+// Called with m_mutex held.
+inline FakeEchoBackend::Step FakeEchoBackend::takeStep(const platform::EchoRequest &request)
 {
-    using platform::EchoOutcome;
-    using platform::EchoResult;
-    std::unique_lock lock(m_mutex);
-    if (channel.m_closed || std::exchange(channel.m_wakePending, false))
-        return EchoResult::withOutcome(EchoOutcome::Interrupted);
     m_requests.push_back(request);
     Step step;
     if (m_steps.empty()) {
@@ -179,6 +206,21 @@ inline platform::EchoResult FakeEchoBackend::next(const platform::EchoRequest &r
         step = m_steps.front();
         m_steps.pop_front();
     }
+    // An echo reply carries back what was sent unless the step says otherwise.
+    if (step.result.outcome == platform::EchoOutcome::Answered && step.result.status == IpStatus::Success
+        && step.result.data.isNull())
+        step.result.data = request.data;
+    return step;
+}
+
+inline platform::EchoResult FakeEchoBackend::next(const platform::EchoRequest &request, Channel &channel)
+{
+    using platform::EchoOutcome;
+    using platform::EchoResult;
+    std::unique_lock lock(m_mutex);
+    if (channel.m_closed || std::exchange(channel.m_wakePending, false))
+        return EchoResult::withOutcome(EchoOutcome::Interrupted);
+    const Step step = takeStep(request);
     if (step.hold) {
         const int releases = m_releases;
         ++m_held;
@@ -188,9 +230,66 @@ inline platform::EchoResult FakeEchoBackend::next(const platform::EchoRequest &r
         if (std::exchange(channel.m_wakePending, false))
             return EchoResult::withOutcome(EchoOutcome::Interrupted);
     }
-    // An echo reply carries back what was sent unless the step says otherwise.
-    if (step.result.outcome == EchoOutcome::Answered && step.result.status == IpStatus::Success
-        && step.result.data.isNull())
-        step.result.data = request.data;
     return step.result;
+}
+
+inline platform::ProbeSent FakeEchoBackend::sendProbe(const platform::EchoRequest &request, Channel &channel)
+{
+    using platform::EchoOutcome;
+    std::lock_guard lock(m_mutex);
+    if (channel.m_closed || std::exchange(channel.m_wakePending, false))
+        return {std::nullopt, platform::EchoResult::withOutcome(EchoOutcome::Interrupted)};
+    const Step step = takeStep(request);
+    if (step.result.outcome == EchoOutcome::SendFailed && !step.hold)
+        return {std::nullopt, step.result};
+    const platform::ProbeTicket ticket{request.destination, ++channel.m_sequence,
+                                       std::chrono::steady_clock::now()};
+    if (step.hold) {
+        ++m_heldProbes;
+        m_changed.notify_all();
+    }
+    channel.m_probes.push_back({ticket, step, m_releases});
+    return {ticket, {}};
+}
+
+inline platform::ProbeAnswer FakeEchoBackend::waitProbes(std::span<const platform::ProbeTicket> waiting,
+                                                         std::chrono::steady_clock::time_point until,
+                                                         Channel &channel)
+{
+    using platform::EchoOutcome;
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (channel.m_closed || std::exchange(channel.m_wakePending, false))
+            return {0, platform::EchoResult::withOutcome(EchoOutcome::Interrupted)};
+        // The awaited probe whose answer is due first; a held one is due
+        // only once released.
+        auto first = channel.m_probes.end();
+        Clock::time_point firstDue = Clock::time_point::max();
+        for (auto it = channel.m_probes.begin(); it != channel.m_probes.end(); ++it) {
+            const bool awaited = std::any_of(waiting.begin(), waiting.end(), [&](const auto &t) {
+                return t.sequence == it->ticket.sequence;
+            });
+            const bool silent = it->step.result.outcome == EchoOutcome::TimedOut;
+            if (!awaited || silent || (it->step.hold && it->releases == m_releases))
+                continue;
+            const bool answer = it->step.result.outcome == EchoOutcome::Answered;
+            const Clock::time_point due = it->ticket.sentAt
+                + (answer ? std::chrono::duration_cast<Clock::duration>(it->step.result.roundTrip)
+                          : Clock::duration::zero());
+            if (due < firstDue) {
+                firstDue = due;
+                first = it;
+            }
+        }
+        const auto now = Clock::now();
+        if (first != channel.m_probes.end() && firstDue <= now) {
+            platform::ProbeAnswer answer{first->ticket.sequence, first->step.result};
+            channel.m_probes.erase(first);
+            return answer;
+        }
+        if (now >= until)
+            return {0, platform::EchoResult::withOutcome(EchoOutcome::TimedOut)};
+        m_changed.wait_until(lock, std::min(firstDue, until));
+    }
 }

@@ -76,6 +76,8 @@ void CReRuzaOptionsPaneDialog::createControls()
 
     m_hops = numberEdit(ControlId::Hops, ControlId::HopsSpin, 2, 0, HopsSpinMaximum, this);
     m_traceDns = checkBox(ControlId::TraceDns, this);
+    m_fastTrace = new QCheckBox(loadString(StringId::LabelFastTrace), this);
+    m_fastTrace->setObjectName(controlName(ControlId::FastTrace));
 
     m_continuous = new QCheckBox(loadString(StringId::LabelContinuousEnable), this);
     m_continuous->setObjectName(controlName(ControlId::ContinuousEnable));
@@ -113,6 +115,7 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     QFormLayout *traceForm = form();
     addRow(traceForm, StringId::LabelHops, m_hops);
     addCheckRow(traceForm, StringId::LabelTraceDns, m_traceDns);
+    traceForm->addRow(m_fastTrace);
     QGroupBox *trace = groupBox(StringId::GroupTraceOptions, this);
     trace->setLayout(traceForm);
 
@@ -148,7 +151,7 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     // Tab order: the order of the controls in the dialog.
     QWidget *order[] = {m_packets,    m_timeout,          m_packetData,   m_packetDataSize, m_verbose,
                         m_statistics, m_beep,             m_showReturnedData, m_dontFragment, m_hops,
-                        m_traceDns,   m_continuous,       m_interval};
+                        m_traceDns,   m_fastTrace,        m_continuous,   m_interval};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -170,6 +173,7 @@ void CReRuzaOptionsPaneDialog::addToolTips()
     tips.addTool(m_interval, loadString(StringId::TipContinuousInterval));
     tips.addTool(m_hops, loadString(StringId::TipHops));
     tips.addTool(m_traceDns, loadString(StringId::TipTraceDns));
+    tips.addTool(m_fastTrace, loadString(StringId::TipFastTrace));
 }
 
 void CReRuzaOptionsPaneDialog::connectHandlers()
@@ -193,6 +197,7 @@ void CReRuzaOptionsPaneDialog::connectHandlers()
     inverted(m_statistics, m_settings.m_bStatistics);
     inverted(m_showReturnedData, m_settings.m_bShowReturnedData);
     inverted(m_traceDns, m_settings.m_bTraceDNS);
+    inverted(m_fastTrace, m_settings.m_fastTrace);
     inverted(m_continuous, m_settings.m_bContinuous);
 
     // Beep on Finish and Don't Fragment Packets take effect at once: the
@@ -246,6 +251,7 @@ void CReRuzaOptionsPaneDialog::showSettings()
     m_dontFragment->setChecked(m_settings.m_bDontFragment);
     m_showReturnedData->setChecked(m_settings.m_bShowReturnedData);
     m_traceDns->setChecked(m_settings.m_bTraceDNS);
+    m_fastTrace->setChecked(m_settings.m_fastTrace);
     m_continuous->setChecked(m_settings.m_bContinuous);
     m_interval->setEditText(editText(m_settings.m_nContInterval));
 }

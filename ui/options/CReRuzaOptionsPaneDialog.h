@@ -11,8 +11,8 @@ class QMutex;
 struct ProbeSettings;
 
 // The "Ping/TraceRoute Options" pane (dialog 314): packets, time-out, ping
-// data and its size, the ping check boxes, the hop limit with DNS names, and
-// the continuous ping's switch and interval. Every change of a control goes
+// data and its size, the ping check boxes, the hop limit with DNS names and
+// the fast trace switch, and the continuous ping's switch and interval. Every change of a control goes
 // straight into the settings record: number edits through ClampEditValue,
 // the interval edit with its two-character rule, the ping data under the
 // controller's string lock, the check boxes by inverting their member.
@@ -58,6 +58,7 @@ private:
     QCheckBox *m_dontFragment = nullptr;
     DigitsSpinEdit *m_hops = nullptr;
     QCheckBox *m_traceDns = nullptr;
+    QCheckBox *m_fastTrace = nullptr;
     QCheckBox *m_continuous = nullptr;
     DigitsSpinEdit *m_interval = nullptr;
 };

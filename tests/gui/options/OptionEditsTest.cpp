@@ -261,8 +261,9 @@ namespace {
 struct CheckCase {
     const char *name;
     int id;
-    int labelString; // 0: the box carries its own text
+    int labelString; // 0: the box carries its own text, boxString
     std::function<bool(const ProbeSettings &)> member;
+    int boxString = 0;
 };
 
 void PrintTo(const CheckCase &c, std::ostream *out)
@@ -277,7 +278,10 @@ const CheckCase CheckCases[] = {
     {"ShowReturnedData", ControlId::ShowReturnedData, StringId::LabelReturnedData,
      [](const ProbeSettings &s) { return s.m_bShowReturnedData.load(); }},
     {"TraceDns", ControlId::TraceDns, StringId::LabelTraceDns, [](const ProbeSettings &s) { return s.m_bTraceDNS.load(); }},
-    {"ContinuousEnable", ControlId::ContinuousEnable, 0, [](const ProbeSettings &s) { return s.m_bContinuous.load(); }},
+    {"FastTrace", ControlId::FastTrace, 0, [](const ProbeSettings &s) { return s.m_fastTrace.load(); },
+     StringId::LabelFastTrace},
+    {"ContinuousEnable", ControlId::ContinuousEnable, 0, [](const ProbeSettings &s) { return s.m_bContinuous.load(); },
+     StringId::LabelContinuousEnable},
     {"Beep", ControlId::Beep, StringId::LabelBeep, [](const ProbeSettings &s) { return s.m_bBeep == 1; }},
     {"DontFragment", ControlId::DontFragment, StringId::LabelDontFragment,
      [](const ProbeSettings &s) { return s.m_bDontFragment.load(); }},
@@ -298,7 +302,7 @@ TEST_P(CheckBoxTest, EveryClickOnBoxOrLabelFlipsTheSetting)
     EXPECT_EQ(box->isChecked(), !before);
 
     if (GetParam().labelString == 0) {
-        EXPECT_EQ(box->text(), loadString(StringId::LabelContinuousEnable));
+        EXPECT_EQ(box->text(), loadString(GetParam().boxString));
         return;
     }
     EXPECT_EQ(box->accessibleName(), loadString(GetParam().labelString));

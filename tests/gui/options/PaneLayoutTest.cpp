@@ -55,7 +55,7 @@ const PaneCase Panes[] = {
     {"PingTraceRouteOptions", [](PaneRig &rig) -> QWidget * { return &rig.ping; },
      {ControlId::Packets, ControlId::Timeout, ControlId::PacketData, ControlId::PacketDataSize, ControlId::Verbose,
       ControlId::Statistics, ControlId::Beep, ControlId::ShowReturnedData, ControlId::DontFragment, ControlId::Hops,
-      ControlId::TraceDns, ControlId::ContinuousEnable, ControlId::ContinuousInterval}},
+      ControlId::TraceDns, ControlId::FastTrace, ControlId::ContinuousEnable, ControlId::ContinuousInterval}},
     {"OtherOptions", [](PaneRig &rig) -> QWidget * { return &rig.other; },
      {ControlId::PurgeResults, ControlId::PurgeLog, ControlId::ExportSettings, ControlId::ImportSettings,
       ControlId::Autosort, ControlId::WarnBeforeDelete, ControlId::ResetGui}},

@@ -65,7 +65,8 @@ TEST_F(SettingsRoundTripTest, AFreshStoreShowsTheDefaults)
     EXPECT_EQ(run.editText(ControlId::PurgeLog), QStringLiteral("4"));
     EXPECT_EQ(run.rig.control<QLineEdit>(ControlId::PacketDataSize)->text(), QStringLiteral("64"));
     EXPECT_EQ(run.rig.control<QLineEdit>(ControlId::LogPath)->text(), QStringLiteral("ZtPlog.rtf"));
-    for (int on : {ControlId::Verbose, ControlId::Statistics, ControlId::Autosort, ControlId::WarnBeforeDelete})
+    for (int on : {ControlId::Verbose, ControlId::Statistics, ControlId::FastTrace, ControlId::Autosort,
+                   ControlId::WarnBeforeDelete})
         EXPECT_TRUE(run.checked(on)) << on;
     for (int off : {ControlId::Beep, ControlId::DontFragment, ControlId::ShowReturnedData, ControlId::TraceDns,
                     ControlId::ContinuousEnable, ControlId::LogToggle})
@@ -89,7 +90,8 @@ TEST_F(SettingsRoundTripTest, EveryEditedControlShowsItsValueAfterARestart)
         path->selectAll();
         QTest::keyClicks(path, QStringLiteral("other.rtf"));
         for (int id : {ControlId::Verbose, ControlId::Statistics, ControlId::Beep, ControlId::DontFragment,
-                       ControlId::ShowReturnedData, ControlId::TraceDns, ControlId::ContinuousEnable})
+                       ControlId::ShowReturnedData, ControlId::TraceDns, ControlId::FastTrace,
+                       ControlId::ContinuousEnable})
             run.click(id);
         // The log check box and the two host list switches belong to
         // handlers outside the panes; their members as those set them.
@@ -111,7 +113,8 @@ TEST_F(SettingsRoundTripTest, EveryEditedControlShowsItsValueAfterARestart)
     EXPECT_EQ(restarted.rig.control<LimitedTextEdit>(ControlId::PacketData)->toPlainText(), QStringLiteral("new data"));
     EXPECT_EQ(restarted.rig.control<QLineEdit>(ControlId::PacketDataSize)->text(), QStringLiteral("8"));
     EXPECT_EQ(restarted.rig.control<QLineEdit>(ControlId::LogPath)->text(), QStringLiteral("other.rtf"));
-    for (int off : {ControlId::Verbose, ControlId::Statistics, ControlId::Autosort, ControlId::WarnBeforeDelete})
+    for (int off : {ControlId::Verbose, ControlId::Statistics, ControlId::FastTrace, ControlId::Autosort,
+                    ControlId::WarnBeforeDelete})
         EXPECT_FALSE(restarted.checked(off)) << off;
     for (int on : {ControlId::Beep, ControlId::DontFragment, ControlId::ShowReturnedData, ControlId::TraceDns,
                    ControlId::ContinuousEnable, ControlId::LogToggle})

@@ -63,6 +63,7 @@ const StaticTip StaticTips[] = {
     {ControlId::ContinuousInterval, StringId::TipContinuousInterval},
     {ControlId::Hops, StringId::TipHops},
     {ControlId::TraceDns, StringId::TipTraceDns},
+    {ControlId::FastTrace, StringId::TipFastTrace},
     {ControlId::ExportSettings, StringId::TipExportSettings},
     {ControlId::ImportSettings, StringId::TipImportSettings},
     {ControlId::ResetGui, StringId::TipResetGui},

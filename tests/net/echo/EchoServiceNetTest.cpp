@@ -606,6 +606,88 @@ TEST_P(EchoNetTest, AnotherProgramsPingIsNeverCounted)
     EXPECT_GT(std::stol(match[1]), 0) << "ping never flooded alongside: " << output;
 }
 
+// Several probes in flight on one handle, each with its own TTL and
+// destination: every answer (echo reply, or an error quoting the request)
+// goes to its own probe, the silent one times out, and the handle still
+// serves one-at-a-time echoes afterwards.
+TEST_P(EchoNetTest, ProbesInFlightEachGetTheirOwnAnswer)
+{
+    REQUIRE_TOPOLOGY();
+    struct Probe {
+        const char *destination;
+        int ttl;
+        quint32 status; // IpStatus::TimedOut: no answer expected
+        const char *from;
+    };
+    const Probe probes[] = {
+        {EchoTopology::BehindSmallMtu, 1, IpStatus::TtlExpiredTransit, EchoTopology::Router},
+        {EchoTopology::Silent, 64, IpStatus::TimedOut, nullptr},
+        {EchoTopology::Router, 64, IpStatus::Success, EchoTopology::Router},
+        {EchoTopology::BehindSmallMtu, 1, IpStatus::TtlExpiredTransit, EchoTopology::Router},
+        {"127.0.0.1", 64, IpStatus::Success, "127.0.0.1"},
+    };
+    std::vector<ProbeTicket> waiting;
+    std::vector<quint16> sequences;
+    for (const Probe &probe : probes) {
+        EchoRequest request;
+        request.destination = address(probe.destination);
+        request.data = QByteArray("Vel\0\0", 5);
+        request.ttl = probe.ttl;
+        const ProbeSent sent = m_service->sendProbe(m_handle, request);
+        ASSERT_TRUE(sent.ticket) << probe.destination;
+        waiting.push_back(*sent.ticket);
+        sequences.push_back(sent.ticket->sequence);
+    }
+    std::vector<std::optional<EchoResult>> answers(std::size(probes));
+    const auto until = std::chrono::steady_clock::now() + 1500ms;
+    for (std::size_t round = 0; round < 2 * std::size(probes); ++round) {
+        const ProbeAnswer answer = m_service->waitProbes(m_handle, waiting, until);
+        if (answer.result.outcome == EchoOutcome::TimedOut)
+            break;
+        ASSERT_EQ(answer.result.outcome, EchoOutcome::Answered);
+        const auto index = std::size_t(std::find(sequences.begin(), sequences.end(), answer.sequence)
+                                       - sequences.begin());
+        ASSERT_LT(index, std::size(probes));
+        EXPECT_FALSE(answers[index]) << "answered twice: " << index;
+        answers[index] = answer.result;
+        std::erase_if(waiting, [&](const ProbeTicket &t) { return t.sequence == answer.sequence; });
+    }
+    for (std::size_t i = 0; i < std::size(probes); ++i) {
+        SCOPED_TRACE(i);
+        if (probes[i].status == IpStatus::TimedOut) {
+            EXPECT_FALSE(answers[i]);
+            continue;
+        }
+        ASSERT_TRUE(answers[i]);
+        EXPECT_EQ(answers[i]->status, probes[i].status);
+        EXPECT_EQ(answers[i]->address, address(probes[i].from));
+    }
+
+    const Bytes data = pattern(32, 70);
+    const Echo next = send("127.0.0.1", data);
+    ASSERT_EQ(next.records, 1u);
+    EXPECT_EQ(next.data, data);
+}
+
+TEST_P(EchoNetTest, InterruptWakesAWaitForProbes)
+{
+    REQUIRE_TOPOLOGY();
+    EchoRequest request;
+    request.destination = address(EchoTopology::Silent);
+    const ProbeSent sent = m_service->sendProbe(m_handle, request);
+    ASSERT_TRUE(sent.ticket);
+    std::thread waker([this] {
+        std::this_thread::sleep_for(200ms);
+        m_service->interrupt(m_handle);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const ProbeAnswer answer =
+        m_service->waitProbes(m_handle, {&*sent.ticket, 1}, start + 99s);
+    waker.join();
+    EXPECT_EQ(answer.result.outcome, EchoOutcome::Interrupted);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EchoNetTest,
                          testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
                          [](const testing::TestParamInfo<EchoSocketKind> &info) {

@@ -93,8 +93,9 @@ private:
 } // namespace
 
 // Whole traces through the controller and the real echo service, inside the
-// namespace testbed, for each socket kind.
-class TraceRunTest : public ::testing::TestWithParam<EchoSocketKind> {
+// namespace testbed, for each socket kind, with the fast trace off (one hop
+// after the other) and on (hops in parallel): the rows must be the same.
+class TraceRunTest : public ::testing::TestWithParam<std::tuple<EchoSocketKind, bool>> {
 protected:
     void SetUp() override
     {
@@ -105,7 +106,10 @@ protected:
             GTEST_SKIP() << why;
         controller = rig.controller.get();
         settings().m_nTimeout = 1;
+        settings().m_fastTrace = fast();
     }
+
+    bool fast() const { return std::get<1>(GetParam()); }
 
     void startTrace(const QString &host)
     {
@@ -150,7 +154,18 @@ protected:
     QStringList fragments() const { return rig.sinks.fragments(); }
     ProbeSettings &settings() { return controller->settings(); }
 
-    ControllerRig rig{GetParam()};
+    // The fragments with the round-trip times left out: they differ from
+    // run to run.
+    QStringList rowsWithoutTimes() const
+    {
+        static const QRegularExpression time(QStringLiteral(R"((\\cell \{ [\d.]+\}\\cell \{ )\d+\})"));
+        QStringList rows = fragments();
+        for (QString &row : rows)
+            row.replace(time, QStringLiteral("\\1#}"));
+        return rows;
+    }
+
+    ControllerRig rig{std::get<0>(GetParam())};
     ProbeController *controller = nullptr;
 };
 
@@ -348,6 +363,44 @@ TEST_P(TraceRunTest, DnsNamesOfRoutersWithAndWithoutReverseRecords)
     EXPECT_EQ(f.last(), HostReached);
 }
 
+// A silent router, and a destination that drops echo requests: the fast
+// trace writes what the trace one hop after the other writes.
+TEST_P(TraceRunTest, FastTraceWritesTheRowsOfTheOneByOneTrace)
+{
+    if (!fast())
+        GTEST_SKIP() << "compares both ways itself";
+    struct Case {
+        const char *name;
+        const char *role;
+        const char *rule;
+        const char *host;
+    } const cases[] = {
+        {"SilentRouter", "r3", "type filter hook output priority 0; icmp type time-exceeded drop;",
+         testbed::kChainHost},
+        {"SilentDestination", "h4", "type filter hook input priority 0; icmp type echo-request drop;",
+         testbed::kChainHost},
+    };
+    settings().m_nHops = 6;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NamespaceFilter filter(c.role, c.rule);
+        ASSERT_TRUE(filter.ok());
+        QStringList written[2];
+        for (const bool parallel : {false, true}) {
+            rig.sinks.entries.clear();
+            settings().m_fastTrace = parallel;
+            runTrace(c.host);
+            written[parallel] = rowsWithoutTimes();
+        }
+        EXPECT_EQ(written[1], written[0]) << dump().toStdString();
+        EXPECT_FALSE(failedHops().isEmpty()) << "the silent hop has its red row";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(SocketKinds, TraceRunTest,
-                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
-                         [](const auto &info) { return socketKindName(info.param); });
+                         ::testing::Combine(::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                                            ::testing::Bool()),
+                         [](const auto &info) {
+                             return socketKindName(std::get<0>(info.param))
+                                 + (std::get<1>(info.param) ? "Fast" : "OneByOne");
+                         });

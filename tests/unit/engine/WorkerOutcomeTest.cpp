@@ -3,6 +3,7 @@
 // whose timing used to leave gaps (each step is held where the gap was).
 // No packet leaves the machine; no root needed.
 
+#include "engine/HopWindow.h"
 #include "engine/ProbeController.h"
 #include "output/ResultWriter.h"
 #include "platform/EchoService.h"
@@ -210,7 +211,42 @@ TEST_F(WorkerOutcomeTest, ReplyWithOtherDataCountsAndShowsWhatCameBack)
 
 // --- Trace hops ---
 
-TEST_F(WorkerOutcomeTest, TraceRowsPerHopAndNoDontFragmentHint)
+// Each trace case runs with the fast trace off (one hop after the other)
+// and on (a window of hops in flight): the rows must be the same.
+class TraceOutcomeTest : public WorkerOutcomeTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        WorkerOutcomeTest::SetUp();
+        controller.settings().m_fastTrace = GetParam();
+    }
+    // Hop number and address of every reply row, in the order written.
+    QStringList hopRows() const
+    {
+        static const QRegularExpression row(QStringLiteral(R"(\\pard\\intbl \{ (\d+)\}\\cell \{ ([\d.]+)\})"));
+        QStringList rows;
+        for (const QString &fragment : sinks.fragments())
+            if (const auto m = row.match(fragment); m.hasMatch())
+                rows.append(m.captured(1) + ' ' + m.captured(2));
+        return rows;
+    }
+    // Hop numbers of the red rows, in the order written.
+    QStringList failedHops() const
+    {
+        static const QRegularExpression row(QStringLiteral(R"(\\pard\\intbl  (\d+) \\cell  )"));
+        QStringList hops;
+        for (const QString &fragment : sinks.fragments())
+            if (const auto m = row.match(fragment); m.hasMatch())
+                hops.append(m.captured(1));
+        return hops;
+    }
+};
+
+const QString HostReached = QStringLiteral("{Host reached} \\par }");
+const QString HostNotReached = QStringLiteral("{Host not reached.} \\par }");
+const QString TraceCanceled = QStringLiteral("{Trace canceled} \\par }");
+
+TEST_P(TraceOutcomeTest, RowsPerHopAndNoDontFragmentHint)
 {
     controller.settings().m_bDontFragment = true; // a trace never sets it
     backend->script({
@@ -223,18 +259,155 @@ TEST_F(WorkerOutcomeTest, TraceRowsPerHopAndNoDontFragmentHint)
     trace();
 
     EXPECT_EQ(failureTexts(), (QStringList{"TIMED OUT", "ERROR - IP PACKET TOO BIG"}));
-    const QStringList fragments = sinks.fragments();
-    EXPECT_TRUE(std::any_of(fragments.begin(), fragments.end(),
-                            [](const QString &f) { return f.contains(QStringLiteral("{ 198.18.1.1}")); }));
-    EXPECT_TRUE(contains(QStringLiteral("{Host reached} \\par }")));
-    EXPECT_FALSE(contains(QStringLiteral("{Host not reached.} \\par }")));
+    EXPECT_EQ(failedHops(), (QStringList{"2", "3"}));
+    EXPECT_EQ(hopRows(), (QStringList{"1 198.18.1.1", "4 198.18.4.2"}));
+    EXPECT_EQ(sinks.fragments().last(), HostReached);
+    EXPECT_FALSE(contains(HostNotReached));
+    // Every hop is probed once, in order. One after the other: nothing after
+    // the destination's answer. In parallel: the window may have sent more
+    // before that answer was read, but never a window beyond it.
     const auto requests = backend->requests();
-    ASSERT_EQ(requests.size(), 5u);
+    const std::size_t probes = requests.size() - 1;
+    if (GetParam()) {
+        EXPECT_GE(probes, 4u);
+        EXPECT_LE(probes, 4u + HopWindow::MaxInFlight);
+    } else {
+        EXPECT_EQ(probes, 4u);
+    }
     for (std::size_t hop = 1; hop < requests.size(); ++hop) {
         EXPECT_EQ(requests[hop].ttl, int(hop));
         EXPECT_FALSE(requests[hop].dontFragment);
     }
 }
+
+// Answers overtake each other (within what the silence rule allows: ten
+// times the round trip of the first later hop to answer); the rows still
+// come in hop order.
+TEST_P(TraceOutcomeTest, RowsInHopOrderWhateverOrderTheAnswersCome)
+{
+    backend->script({
+        {FakeEchoBackend::reply(address(Destination)), false},
+        {FakeEchoBackend::error(address("198.18.1.1"), IpStatus::TtlExpiredTransit, 30), false},
+        {FakeEchoBackend::error(address("198.18.2.2"), IpStatus::TtlExpiredTransit, 15), false},
+        {FakeEchoBackend::error(address("198.18.3.2"), IpStatus::TtlExpiredTransit, 5), false},
+        {FakeEchoBackend::reply(address(Destination), 10), false},
+    });
+    trace();
+
+    EXPECT_EQ(hopRows(), (QStringList{"1 198.18.1.1", "2 198.18.2.2", "3 198.18.3.2", "4 198.18.4.2"}));
+    EXPECT_EQ(sinks.fragments().last(), HostReached);
+}
+
+// A silent router with the 99 s time-out: the fast trace gives it up once
+// the next hop has answered, with the same red row the time-out gives.
+TEST_P(TraceOutcomeTest, SilentRouterBeforeAnAnsweringHop)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "one hop after the other waits out the time-out";
+    backend->script({
+        {FakeEchoBackend::reply(address(Destination)), false},
+        {FakeEchoBackend::error(address(Router), IpStatus::TtlExpiredTransit), false},
+        {FakeEchoBackend::timedOut(), /*hold: silent*/ true},
+        {FakeEchoBackend::reply(address(Destination), 2), false},
+    });
+    trace();
+
+    EXPECT_EQ(hopRows(), (QStringList{"1 198.18.1.1", "3 198.18.4.2"}));
+    EXPECT_EQ(failedHops(), QStringList{"2"});
+    EXPECT_EQ(failureTexts(), QStringList{"TIMED OUT"});
+    EXPECT_EQ(sinks.fragments().last(), HostReached);
+    backend->release();
+}
+
+// The destination does not answer the first contact: its line and the
+// empty line come before the table, as the contact comes first, although
+// the fast trace sends its two echoes alongside the hops. (The script is in
+// the order the echoes are sent.)
+TEST_P(TraceOutcomeTest, NotContactedLinesComeBeforeTheTable)
+{
+    controller.settings().m_nTimeout = 1;
+    controller.settings().m_nHops = 3;
+    const FakeEchoBackend::Step contact{FakeEchoBackend::timedOut(), false};
+    QList<FakeEchoBackend::Step> hops{
+        {FakeEchoBackend::error(address(Router), IpStatus::TtlExpiredTransit), false},
+        {FakeEchoBackend::error(address("198.18.2.2"), IpStatus::TtlExpiredTransit), false},
+        {FakeEchoBackend::timedOut(), false},
+    };
+    if (GetParam())
+        backend->script(QList{contact} + hops + QList{contact});
+    else
+        backend->script(QList{contact, contact} + hops);
+    trace();
+
+    QStringList f = sinks.fragments();
+    ASSERT_GE(f.size(), 7) << f.join('\n').toStdString();
+    f = f.mid(f.size() - 7);
+    EXPECT_EQ(f[0], "{198.18.4.2 could not be contacted.} \\par }");
+    EXPECT_EQ(f[1], " \\par }");
+    EXPECT_TRUE(f[2].contains("{\\b  Hops}\\cell"));
+    EXPECT_EQ(hopRows(), (QStringList{"1 198.18.1.1", "2 198.18.2.2"}));
+    EXPECT_EQ(failedHops(), QStringList{"3"});
+    EXPECT_EQ(f[6], HostNotReached);
+}
+
+// A router that says the destination cannot be reached ends the trace at
+// its hop, instead of being listed again for every further hop.
+struct UnreachableCase {
+    const char *name;
+    quint32 status;
+};
+
+TEST_P(TraceOutcomeTest, DestinationUnreachableEndsTheTraceAtItsHop)
+{
+    for (const UnreachableCase &c : {UnreachableCase{"net", IpStatus::DestNetUnreachable},
+                                     UnreachableCase{"host", IpStatus::DestHostUnreachable},
+                                     UnreachableCase{"protocol", IpStatus::DestProtocolUnreachable},
+                                     UnreachableCase{"port", IpStatus::DestPortUnreachable}}) {
+        SCOPED_TRACE(c.name);
+        sinks.entries.clear();
+        backend->script({
+            {FakeEchoBackend::reply(address(Destination)), false},
+            {FakeEchoBackend::error(address(Router), IpStatus::TtlExpiredTransit), false},
+            {FakeEchoBackend::error(address("198.18.2.2"), c.status), false},
+            {FakeEchoBackend::error(address("198.18.2.2"), c.status), false},
+            {FakeEchoBackend::error(address("198.18.2.2"), c.status), false},
+        });
+        trace();
+
+        EXPECT_EQ(hopRows(), (QStringList{"1 198.18.1.1", "2 198.18.2.2"}));
+        EXPECT_TRUE(failedHops().isEmpty());
+        EXPECT_EQ(sinks.fragments().last(), HostNotReached);
+        EXPECT_FALSE(contains(HostReached));
+    }
+}
+
+TEST_P(TraceOutcomeTest, CancelWhileHopsAreSilent)
+{
+    controller.settings().m_bBeep = 1;
+    backend->add(FakeEchoBackend::reply(address(Destination)));
+    backend->add(FakeEchoBackend::error(address(Router), IpStatus::TtlExpiredTransit));
+    for (int hop = 2; hop <= 30; ++hop)
+        backend->add(FakeEchoBackend::timedOut(), /*hold: silent*/ true);
+    controller.OnTrace();
+    ASSERT_TRUE(waitUntil([this] { return backend->held() && hopRows().size() == 1; }, 5000));
+
+    QElapsedTimer clock;
+    clock.start();
+    controller.OnTrace(); // cancel
+    ASSERT_TRUE(waitIdle());
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    EXPECT_EQ(hopRows(), QStringList{"1 198.18.1.1"});
+    EXPECT_TRUE(failedHops().isEmpty()) << "a cancelled hop gets no row";
+    const QStringList f = sinks.fragments();
+    EXPECT_EQ(f.mid(f.size() - 2), (QStringList{TraceCanceled, HostNotReached}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.beeps, 1);
+    EXPECT_EQ(controller.statusText(), "Ready");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TraceOutcomeTest, ::testing::Values(false, true),
+                         [](const auto &info) { return std::string(info.param ? "Fast" : "OneByOne"); });
 
 // --- Stops, each in the gap where it used to go wrong ---
 

@@ -79,7 +79,7 @@ QMap<QString, int> numbersOf(const ProbeSettings &s)
         {"ContPing", s.m_bContinuous},   {"ContPingInterval", s.m_nContInterval},
         {"Log Check", s.m_bLogging},     {"Warn Current", s.m_bWarnDelete},
         {"PurgeStatus", s.m_nPurgeResultsMB}, {"PurgeLog", s.m_nPurgeLogMB},
-        {"StartTask", s.m_bStartTask},
+        {"StartTask", s.m_bStartTask},   {"FastTrace", s.m_fastTrace},
     };
 }
 

@@ -45,6 +45,7 @@ TEST_F(SettingsPersistenceTest, AFreshStoreGivesTheDefaults)
     EXPECT_FALSE(settings.m_bDontFragment);
     EXPECT_FALSE(settings.m_bShowReturnedData);
     EXPECT_FALSE(settings.m_bTraceDNS);
+    EXPECT_TRUE(settings.m_fastTrace);
     EXPECT_TRUE(settings.m_bAutoSort);
     EXPECT_FALSE(settings.m_bContinuous);
     EXPECT_EQ(settings.m_nContInterval, 2);
@@ -74,7 +75,7 @@ TEST_F(SettingsPersistenceTest, TheFirstSaveWritesEveryOptionsValue)
         QStringLiteral("Ping String"), QStringLiteral("PurgeLog"),    QStringLiteral("PurgeStatus"),
         QStringLiteral("RetData"),    QStringLiteral("StartTask"),    QStringLiteral("Statistics"),
         QStringLiteral("Timeout"),    QStringLiteral("TraceDNS"),     QStringLiteral("Verbose"),
-        QStringLiteral("Warn Current"),
+        QStringLiteral("Warn Current"), QStringLiteral("FastTrace"),
     };
     expected.sort();
     EXPECT_EQ(names, expected);
@@ -97,6 +98,7 @@ TEST_F(SettingsPersistenceTest, EveryChangedValueSurvivesARestart)
         settings.m_bDontFragment = true;
         settings.m_bShowReturnedData = true;
         settings.m_bTraceDNS = true;
+        settings.m_fastTrace = false;
         settings.m_bAutoSort = false;
         settings.m_bContinuous = true;
         settings.m_nContInterval = 17;
@@ -121,6 +123,7 @@ TEST_F(SettingsPersistenceTest, EveryChangedValueSurvivesARestart)
     EXPECT_TRUE(loaded.m_bDontFragment);
     EXPECT_TRUE(loaded.m_bShowReturnedData);
     EXPECT_TRUE(loaded.m_bTraceDNS);
+    EXPECT_FALSE(loaded.m_fastTrace);
     EXPECT_FALSE(loaded.m_bAutoSort);
     EXPECT_TRUE(loaded.m_bContinuous);
     EXPECT_EQ(loaded.m_nContInterval, 17);

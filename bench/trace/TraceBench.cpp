@@ -1,0 +1,104 @@
+// Runs one trace through the probe controller and the real echo service,
+// as the window would start it, and prints how long it took (from the
+// command to the controller's "Ready") and the hop rows it wrote. Settings
+// are the program's defaults unless given.
+//
+//   trace_bench [HOST] [--timeout SECONDS] [--hops N] [--one-by-one] [--raw]
+//
+// Without a host (as scripts/bench.sh runs every program, with arguments
+// meant for the others, which are ignored) it traces 127.0.0.1. Exit code 0
+// after a trace, 2 for bad arguments, 77 when no echo handle can be made.
+
+#include "tests/support/ControllerRig.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// "hop address" of every reply row; "hop *" for a red row.
+QStringList hopRows(const RecordingSinks &sinks)
+{
+    static const QRegularExpression reply(QStringLiteral(R"(\\pard\\intbl \{ (\d+)\}\\cell \{ ([\d.]+)\})"));
+    static const QRegularExpression failed(QStringLiteral(R"(\\pard\\intbl  (\d+) \\cell  )"));
+    QStringList rows;
+    for (const QString &fragment : sinks.fragments()) {
+        if (const auto m = reply.match(fragment); m.hasMatch())
+            rows.append(m.captured(1) + ' ' + m.captured(2));
+        else if (const auto m = failed.match(fragment); m.hasMatch())
+            rows.append(m.captured(1) + " *");
+    }
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    args.removeIf([](const QString &arg) { return arg.startsWith(QLatin1String("--benchmark")); });
+    const QString host = args.isEmpty() || args.first().startsWith('-') ? QStringLiteral("127.0.0.1")
+                                                                        : args.takeFirst();
+    int timeout = -1;
+    int hops = -1;
+    bool fast = true;
+    auto kind = platform::EchoSocketKind::Automatic;
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        if (option == "--one-by-one")
+            fast = false;
+        else if (option == "--raw")
+            kind = platform::EchoSocketKind::Raw;
+        else if (option == "--timeout" && !args.isEmpty())
+            timeout = args.takeFirst().toInt();
+        else if (option == "--hops" && !args.isEmpty())
+            hops = args.takeFirst().toInt();
+        else {
+            std::fprintf(stderr, "trace_bench: unknown argument %s\n", qPrintable(option));
+            std::fprintf(stderr, "usage: trace_bench [HOST] [--timeout SECONDS] [--hops N] [--one-by-one] [--raw]\n");
+            return 2;
+        }
+    }
+
+    ControllerRig rig(kind);
+    std::string why;
+    if (!rig.start(&why)) {
+        std::fprintf(stderr, "trace_bench: %s\n", why.c_str());
+        return 77;
+    }
+    ProbeSettings &settings = rig.controller->settings();
+    if (timeout > 0)
+        settings.m_nTimeout = timeout;
+    if (hops > 0)
+        settings.m_nHops = hops;
+    settings.m_fastTrace = fast;
+
+    rig.frame.host = host;
+    QElapsedTimer clock;
+    clock.start();
+    rig.controller->OnTrace();
+    // The worker's reports are served at once, as the window's event loop
+    // does; the poll only notices the end. The longest trace: 2 x 1.5 s
+    // contact and 255 hops of 99 s.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (rig.idle())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(std::chrono::minutes(30), &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool ended = rig.idle();
+    const qint64 elapsed = clock.elapsed();
+
+    std::printf("rows: %s\n", qPrintable(hopRows(rig.sinks).join(QStringLiteral(", "))));
+    std::printf("elapsed_ms %lld%s\n", static_cast<long long>(elapsed), ended ? "" : " (did not end)");
+    return ended ? 0 : 1;
+}

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Times a trace through the engine (trace_bench: the probe controller and the
+# real echo service, no window) against `traceroute -I -n -q 1` with its
+# defaults, in the same run, on two chains of the namespace testbed, and
+# prints the hop rows of both and the ratios of the times (ours /
+# traceroute's; target: at most 1.0 for the trace alone):
+#
+#   silent router       h1 - r1 - r2 - r3 - r4 - h4, r3 sends no time-exceeded;
+#                       ReRuza with a 1 s time-out, as measured in the issue
+#   silent destination  the same chain, h4 drops echo requests; ReRuza with
+#                       its defaults (30 hops, 5 s)
+#
+# The trace one hop after the other (fast trace off) is timed on the silent
+# router chain too, for reference; on the silent destination it would take
+# over two minutes.
+#
+# Usage: compare_traceroute.sh [path/to/trace_bench]   (as root: namespaces;
+# build it without sanitizers, e.g. by scripts/bench.sh)
+set -eu
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+bench=${1:-build/bench/bench/trace/trace_bench}
+rounds=3
+
+if [[ $(id -u) -ne 0 ]]; then
+    echo "compare_traceroute.sh: needs root (network namespaces)" >&2
+    exit 77
+fi
+if [[ ! -x $bench ]]; then
+    echo "compare_traceroute.sh: no benchmark binary at $bench" >&2
+    exit 1
+fi
+command -v traceroute >/dev/null || { echo "compare_traceroute.sh: needs traceroute" >&2; exit 1; }
+
+# Into a testbed of its own (built for this run, removed after it), in h1.
+if [[ ${RERUZA_TESTBED:-} != 1 ]]; then
+    exec "$here/../../tests/net/testbed/run_in_testbed.sh" "$0" "$(readlink -f "$bench")"
+fi
+
+chain_host=198.18.11.2
+
+# filter ROLE RULE / unfilter ROLE: a packet filter rule in one namespace.
+filter() {
+    ip netns exec "${RERUZA_TESTBED_PREFIX}$1" nft -f - <<<"table ip rzbench { chain c { $2 }; }"
+}
+unfilter() {
+    ip netns exec "${RERUZA_TESTBED_PREFIX}$1" nft delete table ip rzbench
+}
+
+now_ns() { date +%s%N; }
+
+# run_timed OUTFILE COMMAND...: runs the command, prints its wall time in ms.
+run_timed() {
+    local out=$1 start
+    shift
+    start=$(now_ns)
+    "$@" >"$out" 2>&1 || true
+    echo $(( ($(now_ns) - start) / 1000000 ))
+}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# traceroute's rows in trace_bench's form: "hop address" or "hop *".
+traceroute_rows() {
+    awk '/^ *[0-9]+ / { printf "%s%s %s", sep, $1, $2; sep = ", " } END { print "" }' "$1"
+}
+
+# compare NAME ROUNDS TRACE_BENCH_ARGS...
+compare() {
+    local name=$1 count=$2 round ours theirs
+    shift 2
+    echo "== $name"
+    for ((round = 1; round <= count; ++round)); do
+        ours=$(run_timed "$tmp/ours" "$bench" "$chain_host" "$@")
+        theirs=$(run_timed "$tmp/theirs" traceroute -I -n -q 1 "$chain_host")
+        if [[ $round -eq 1 ]]; then
+            echo "ReRuza     $(grep '^rows:' "$tmp/ours")"
+            echo "traceroute rows: $(traceroute_rows "$tmp/theirs")"
+        fi
+        # Ratios of ReRuza's whole process, and of the trace alone (the
+        # command to "Ready", as in the window), to traceroute's process.
+        awk -v o="$ours" -v t="$theirs" -v r="$round" -v e="$(sed -n 's/^elapsed_ms //p' "$tmp/ours")" 'BEGIN {
+            printf "round %d: ReRuza %6d ms, trace alone %6d ms; traceroute %6d ms; ratios %.2f, trace alone %.2f\n",
+                r, o, e, t, o / t, e / t
+        }'
+    done
+}
+
+filter r3 "type filter hook output priority 0; icmp type time-exceeded drop;"
+compare "silent router (r3), time-out 1 s" "$rounds" --timeout 1
+echo "-- the same, fast trace off"
+run_timed "$tmp/seq" "$bench" "$chain_host" --timeout 1 --one-by-one >/dev/null
+grep -E '^(rows|elapsed_ms)' "$tmp/seq"
+unfilter r3
+
+filter h4 "type filter hook input priority 0; icmp type echo-request drop;"
+compare "silent destination (h4), defaults (30 hops, 5 s)" 1
+unfilter h4
