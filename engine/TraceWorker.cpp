@@ -1,5 +1,6 @@
 #include "engine/TraceWorker.h"
 
+#include "engine/EchoSample.h"
 #include "engine/HostText.h"
 #include "engine/ProbeSettings.h"
 #include "engine/RunContext.h"
@@ -32,7 +33,8 @@ private:
     bool contactHost();
     void reportNotContacted();
     void traceHops();
-    void writeHopRow(quint32 hop, const EchoResult &answer);
+    // Returns the hop's name when one was found.
+    QString writeHopRow(quint32 hop, const EchoResult &answer);
 
     RunContext &m_run;
     const ProbeSettings &m_settings;
@@ -86,10 +88,11 @@ void Trace::reportNotContacted()
     m_run.reports.resultText(loadString(StringId::RtfEmptyLine), 0);
 }
 
-void Trace::writeHopRow(quint32 hop, const EchoResult &answer)
+QString Trace::writeHopRow(quint32 hop, const EchoResult &answer)
 {
     const QString address = HostText::dottedAddress(answer.address);
     QString row;
+    QString hopName;
     if (!m_settings.m_bTraceDNS) {
         row = formatString(loadString(StringId::TraceReplyRow), {hop, address, answer.roundTripMs()});
     } else {
@@ -97,15 +100,18 @@ void Trace::writeHopRow(quint32 hop, const EchoResult &answer)
         const auto name = m_run.reports.hopName(m_run, answer.address);
         // Abandoned by a cancel or the close: nothing more for this hop.
         if (!name)
-            return;
-        if (*name)
+            return QString();
+        if (*name) {
+            hopName = **name;
             row = formatString(loadString(StringId::TraceDnsReplyRow),
-                               {hop, address, answer.roundTripMs(), escapeRtf(**name)});
-        else
+                               {hop, address, answer.roundTripMs(), escapeRtf(hopName)});
+        } else {
             row = formatString(loadString(StringId::TraceNoDnsNameRow),
                                {hop, address, answer.roundTripMs(), loadString(StringId::NoDnsNameFound)});
+        }
     }
     m_run.reports.resultText(row, 0);
+    return hopName;
 }
 
 void Trace::traceHops()
@@ -119,8 +125,10 @@ void Trace::traceHops()
             break;
 
         const EchoResult answer = echo(int(hop), quint32(m_settings.m_nTimeout) * 1000u);
+        const QString name = answer.answered() ? writeHopRow(hop, answer) : QString();
+        if (answer.outcome != EchoOutcome::Interrupted)
+            m_run.reports.sample(echoSample(m_run, hop, answer, answer.answered(), name));
         if (answer.answered()) {
-            writeHopRow(hop, answer);
             if (answer.isReplyFrom(m_run.destination)) {
                 m_run.reports.resultText(loadString(StringId::RtfHostReached), 2);
                 m_reached = true;
