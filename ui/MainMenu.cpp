@@ -47,6 +47,7 @@ MainMenu::MainMenu(CommandTable &commands, QWidget *parent)
     m_toolbars = view->addMenu(loadString(StringId::MenuToolbarsAndDocking));
     m_toolbars->setObjectName(QStringLiteral("menu_%1").arg(ViewToolbars));
     addItem(view, ViewStatusBar, StringId::MenuStatusBar, true);
+    addItem(view, ViewGraph, StringId::MenuGraph, true);
     QMenu *looks = view->addMenu(loadString(StringId::MenuApplicationLook));
     addItem(looks, AppLookWindows2000, StringId::MenuLookWindows2000, true);
     addItem(looks, AppLookOfficeXp, StringId::MenuLookOfficeXp, true);
