@@ -47,7 +47,6 @@ MainMenu::MainMenu(CommandTable &commands, QWidget *parent)
     m_toolbars = view->addMenu(loadString(StringId::MenuToolbarsAndDocking));
     m_toolbars->setObjectName(QStringLiteral("menu_%1").arg(ViewToolbars));
     addItem(view, ViewStatusBar, StringId::MenuStatusBar, true);
-    addItem(view, ViewGraph, StringId::MenuGraph, true);
     QMenu *looks = view->addMenu(loadString(StringId::MenuApplicationLook));
     addItem(looks, AppLookWindows2000, StringId::MenuLookWindows2000, true);
     addItem(looks, AppLookOfficeXp, StringId::MenuLookOfficeXp, true);
@@ -59,6 +58,7 @@ MainMenu::MainMenu(CommandTable &commands, QWidget *parent)
     addItem(office2007, AppLookOffice2007Black, StringId::MenuLookBlack, true);
     addItem(office2007, AppLookOffice2007Silver, StringId::MenuLookSilver, true);
     addItem(office2007, AppLookOffice2007Aqua, StringId::MenuLookAqua, true);
+    addItem(view, ViewGraph, StringId::MenuGraph, true);
 
     QMenu *help = addPopup(StringId::MenuPopupHelp);
     addItem(help, HelpFinder, StringId::MenuHelpTopicsMain);

@@ -22,13 +22,15 @@ constexpr double LossMarkLevel = 1.08;
 } // namespace
 
 PingChart::PingChart(QWidget *parent)
-    : QChartView(parent), m_rtt(new QLineSeries), m_average(new QLineSeries), m_low(new QLineSeries),
+    : QChartView(new QChart, parent), m_rtt(new QLineSeries), m_average(new QLineSeries), m_low(new QLineSeries),
       m_high(new QLineSeries), m_band(new QAreaSeries(m_high, m_low)), m_lost(new QScatterSeries),
       m_time(new QValueAxis), m_rttAxis(new QValueAxis)
 {
     setObjectName(QStringLiteral("PingChart"));
     setRenderHint(QPainter::Antialiasing);
-    QChart *chart = new QChart;
+    // Made with its chart: a view made without one makes a default chart
+    // that setChart() would leave to nobody.
+    QChart *chart = this->chart();
     chart->legend()->setAlignment(Qt::AlignTop);
     chart->setMargins(QMargins(4, 4, 4, 4));
 
@@ -65,7 +67,6 @@ PingChart::PingChart(QWidget *parent)
     }
     m_time->setRange(0, MinimumSpanSeconds);
     m_rttAxis->setRange(0, 1);
-    setChart(chart);
 }
 
 void PingChart::showModel(const PingChartModel &model)

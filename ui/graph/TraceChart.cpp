@@ -16,13 +16,13 @@ constexpr double Headroom = 1.15;
 } // namespace
 
 TraceChart::TraceChart(QWidget *parent)
-    : QChartView(parent), m_rtt(new QBarSet(loadString(StringId::GraphSeriesRtt))),
+    : QChartView(new QChart, parent), m_rtt(new QBarSet(loadString(StringId::GraphSeriesRtt))),
       m_silent(new QBarSet(loadString(StringId::GraphSeriesNoAnswer))), m_hops(new QBarCategoryAxis),
       m_rttAxis(new QValueAxis)
 {
     setObjectName(QStringLiteral("TraceChart"));
     setRenderHint(QPainter::Antialiasing);
-    auto *chart = new QChart;
+    QChart *chart = this->chart();
     chart->legend()->setAlignment(Qt::AlignTop);
     chart->setMargins(QMargins(4, 4, 4, 4));
     m_rtt->setColor(QColor(30, 70, 160));
@@ -41,7 +41,6 @@ TraceChart::TraceChart(QWidget *parent)
     bars->attachAxis(m_hops);
     bars->attachAxis(m_rttAxis);
     m_rttAxis->setRange(0, 1);
-    setChart(chart);
 }
 
 void TraceChart::showTable(const HopTable &table)

@@ -4,8 +4,9 @@
 #include "tests/support/ControllerRig.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -80,18 +81,21 @@ protected:
         rig.frame.host = host;
         controller->OnTrace();
         for (int round = 1; round <= rounds; ++round) {
-            ASSERT_TRUE(rig.waitStatus(" Continuous trace...1 seconds until next trace.", 60000))
-                << "round " << round << ":\n" << dump();
-            if (round < rounds)
-                ASSERT_TRUE(rig.waitStatus("Contacting host", 5000)) << "round " << round + 1;
+            const auto waitingAfter = [&] {
+                return latestRound() == quint32(round)
+                    && controller->statusText() == " Continuous trace...1 seconds until next trace.";
+            };
+            ASSERT_TRUE(waitUntil(waitingAfter, 60000)) << "round " << round << ":\n" << dump();
         }
     }
+
+    quint32 latestRound() const { return samples.isEmpty() ? 0 : samples.back().round; }
 
     int count(const QString &prefix) const
     {
         int n = 0;
         for (const QString &fragment : rig.sinks.fragments())
-            n += fragment.startsWith(prefix) || fragment.contains(prefix) ? 1 : 0;
+            n += fragment.contains(prefix) ? 1 : 0;
         return n;
     }
 
@@ -108,7 +112,10 @@ TEST_P(RepeatedTraceTest, CancelDuringTheWaitWritesTheFirstRoundAndOneSummary)
     traceRounds(QStringLiteral("127.0.0.1"), 3);
     EXPECT_TRUE(controller->state().m_bTracing) << "the trace goes on between rounds";
     controller->OnTrace();
-    EXPECT_TRUE(rig.idle());
+    // No round runs: the trace ends at once (the last round's thread may
+    // still be on its way out).
+    EXPECT_FALSE(controller->state().m_bTracing);
+    EXPECT_TRUE(rig.waitIdle(5000));
     EXPECT_EQ(controller->statusText(), "Ready");
 
     // The first round's lines only.
