@@ -28,7 +28,8 @@ GraphPane::GraphPane(QWidget *parent)
     setObjectName(QStringLiteral("GraphView"));
     m_charts->addWidget(m_pingChart);
     m_charts->addWidget(m_traceChart);
-    m_charts->setMinimumHeight(160);
+    // Room for the axes' labels and titles: below that Qt Charts elides them.
+    m_charts->setMinimumHeight(220);
 
     m_table->setObjectName(QStringLiteral("StatisticsTable"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -45,6 +46,8 @@ GraphPane::GraphPane(QWidget *parent)
     splitter->addWidget(m_table);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    // The chart takes most of the height from the start, not only on resizes.
+    splitter->setSizes({3 * m_charts->minimumHeight(), m_charts->minimumHeight()});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);

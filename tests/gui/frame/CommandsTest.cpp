@@ -201,8 +201,8 @@ TEST_F(CommandsTest, ToolbarsMenuListsEveryBarAndPaneThenCustomize)
         if (!action->isSeparator())
             texts << action->text();
     delete menu;
-    EXPECT_EQ(texts, QStringList({"Menu Bar", "Toolkit", "Hosts", "Log", "Results", "Ping/TraceRoute Options",
-                                  "Log Options", "Other Options", "Customize..."}));
+    EXPECT_EQ(texts, QStringList({"Menu Bar", "Toolkit", "Hosts", "Log", "Results", "Graph",
+                                  "Ping/TraceRoute Options", "Log Options", "Other Options", "Customize..."}));
 }
 
 TEST_F(CommandsTest, CustomizeDialogMovesTheHostBoxAndManagesUserToolbars)
