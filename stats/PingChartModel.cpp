@@ -65,3 +65,46 @@ double PingChartModel::highestMs() const
         highest = std::max(highest, point.highMs);
     return highest;
 }
+
+std::vector<PingChartModel::Point> PingChartModel::pointsToDraw(int columns) const
+{
+    const std::size_t count = m_points.size();
+    if (columns < 1 || count <= 2 * std::size_t(columns))
+        return {m_points.begin(), m_points.end()};
+    const std::size_t run = (count + std::size_t(columns) - 1) / std::size_t(columns);
+    std::vector<Point> drawn;
+    drawn.reserve(2 * std::size_t(columns));
+    for (std::size_t start = 0; start < count; start += run) {
+        const auto first = m_points.begin() + std::ptrdiff_t(start);
+        const auto last = m_points.begin() + std::ptrdiff_t(std::min(count, start + run));
+        const auto [lowest, highest] =
+            std::minmax_element(first, last, [](const Point &a, const Point &b) { return a.rttMs < b.rttMs; });
+        double low = first->lowMs;
+        double high = first->highMs;
+        for (auto it = first; it != last; ++it) {
+            low = std::min(low, it->lowMs);
+            high = std::max(high, it->highMs);
+        }
+        Point earlier = lowest < highest ? *lowest : *highest;
+        Point later = lowest < highest ? *highest : *lowest;
+        earlier.lowMs = later.lowMs = low;
+        earlier.highMs = later.highMs = high;
+        drawn.push_back(earlier);
+        if (lowest != highest)
+            drawn.push_back(later);
+    }
+    return drawn;
+}
+
+std::vector<double> PingChartModel::lossMarksToDraw(int columns) const
+{
+    const std::size_t count = m_lossMarks.size();
+    if (columns < 1 || count <= 2 * std::size_t(columns))
+        return {m_lossMarks.begin(), m_lossMarks.end()};
+    const std::size_t run = (count + std::size_t(columns) - 1) / std::size_t(columns);
+    std::vector<double> drawn;
+    drawn.reserve(std::size_t(columns));
+    for (std::size_t start = 0; start < count; start += run)
+        drawn.push_back(m_lossMarks[start]);
+    return drawn;
+}

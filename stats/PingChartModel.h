@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <deque>
+#include <vector>
 
 // The series the Graph pane draws for a ping or a continuous ping: the
 // round-trip time of every answered echo against the seconds since the
@@ -47,6 +48,15 @@ public:
     double latestSeconds() const { return m_latestSeconds; }
     // The largest round-trip time still in the window (0 when none).
     double highestMs() const;
+
+    // What to draw across `columns` pixel columns, so that drawing costs the
+    // same however many points the window holds: every point while there
+    // are at most two per column; else, for each run of points that shares
+    // a column, its lowest and its highest answer in time order (a spike
+    // stays visible), with the band's extremes of the run.
+    std::vector<Point> pointsToDraw(int columns) const;
+    // Likewise the loss marks: all, or the first of each run on a column.
+    std::vector<double> lossMarksToDraw(int columns) const;
 
 private:
     void dropExpired();

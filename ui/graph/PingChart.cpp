@@ -3,6 +3,7 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "stats/PingChartModel.h"
+#include "ui/graph/RttAxis.h"
 
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QLineSeries>
@@ -19,6 +20,8 @@ constexpr double MinimumSpanSeconds = 10;
 // Headroom above the highest value; the loss marks sit in it.
 constexpr double Headroom = 1.15;
 constexpr double LossMarkLevel = 1.08;
+// Before the chart is laid out.
+constexpr int FallbackColumns = 1000;
 } // namespace
 
 PingChart::PingChart(QWidget *parent)
@@ -71,7 +74,9 @@ PingChart::PingChart(QWidget *parent)
 
 void PingChart::showModel(const PingChartModel &model)
 {
-    const auto &points = model.points();
+    // One point per pixel column or two is all the eye can tell apart.
+    const int columns = chart()->plotArea().width() > 0 ? int(chart()->plotArea().width()) : FallbackColumns;
+    const std::vector<PingChartModel::Point> points = model.pointsToDraw(columns);
     QList<QPointF> rtt, average, low, high;
     rtt.reserve(qsizetype(points.size()));
     average.reserve(qsizetype(points.size()));
@@ -84,9 +89,10 @@ void PingChart::showModel(const PingChartModel &model)
         high.append({point.seconds, point.highMs});
     }
     const double top = std::max(1.0, model.highestMs()) * Headroom;
+    const std::vector<double> marks = model.lossMarksToDraw(columns);
     QList<QPointF> lost;
-    lost.reserve(qsizetype(model.lossMarks().size()));
-    for (double seconds : model.lossMarks())
+    lost.reserve(qsizetype(marks.size()));
+    for (double seconds : marks)
         lost.append({seconds, top / Headroom * LossMarkLevel});
 
     m_rtt->replace(rtt);
@@ -98,5 +104,5 @@ void PingChart::showModel(const PingChartModel &model)
     const double window = double(std::chrono::seconds(model.history()).count());
     const double right = std::max(model.latestSeconds(), MinimumSpanSeconds);
     m_time->setRange(std::max(0.0, right - window), right);
-    m_rttAxis->setRange(0, top);
+    fitRttAxis(*m_rttAxis, top);
 }

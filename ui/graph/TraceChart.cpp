@@ -3,6 +3,7 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "stats/HopTable.h"
+#include "ui/graph/RttAxis.h"
 
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
@@ -67,5 +68,5 @@ void TraceChart::showTable(const HopTable &table)
         m_hops->clear();
         m_hops->append(categories);
     }
-    m_rttAxis->setRange(0, top);
+    fitRttAxis(*m_rttAxis, top);
 }

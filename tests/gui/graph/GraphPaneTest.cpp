@@ -112,7 +112,11 @@ TEST_F(GraphPaneTest, ManyBatchesBetweenTwoRefreshesAreDrawnOnce)
     EXPECT_EQ(pane.redrawCount(), 0);
     waitForRedraw();
     EXPECT_EQ(pane.redrawCount(), 1);
-    EXPECT_EQ(pane.pingChart()->rttSeries()->count(), 2000);
+    // No more than two points per pixel column are drawn.
+    const qreal columns = pane.pingChart()->chart()->plotArea().width();
+    EXPECT_GT(pane.pingChart()->rttSeries()->count(), 0);
+    EXPECT_LE(pane.pingChart()->rttSeries()->count(), 2 * columns);
+    EXPECT_EQ(pane.pingModel().points().size(), 2000u);
     // The value axis has followed the values.
     EXPECT_GT(pane.pingChart()->rttAxis()->max(), 6.0);
 }

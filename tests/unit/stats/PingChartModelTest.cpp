@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -133,6 +134,32 @@ TEST(PingChartModelTest, AnotherRunStartsAfreshAndTraceSamplesAreIgnored)
     EXPECT_EQ(model.statistics().sent(), 1u);
     ASSERT_EQ(model.points().size(), 1u);
     EXPECT_EQ(model.points()[0].seconds, 0.0);
+}
+
+TEST(PingChartModelTest, DrawsAtMostTwoPointsPerColumnAndKeepsTheSpikes)
+{
+    Series series(1000, 10);
+    series[500] = 300;  // a spike
+    series[700] = 1;    // a dip
+    for (int i = 0; i < 100; ++i)
+        series[900 + i] = std::nullopt;
+    const PingChartModel model = modelOf(series);
+
+    // Few enough: every point, every mark.
+    EXPECT_EQ(model.pointsToDraw(500).size(), model.points().size());
+    EXPECT_EQ(model.lossMarksToDraw(50).size(), 100u);
+
+    const std::vector<PingChartModel::Point> drawn = model.pointsToDraw(100);
+    EXPECT_LE(drawn.size(), 200u);
+    EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end(),
+                               [](const auto &a, const auto &b) { return a.seconds < b.seconds; }));
+    const auto has = [&](double seconds, double rtt) {
+        return std::any_of(drawn.begin(), drawn.end(),
+                           [&](const auto &p) { return p.seconds == seconds && p.rttMs == rtt; });
+    };
+    EXPECT_TRUE(has(500, 300));
+    EXPECT_TRUE(has(700, 1));
+    EXPECT_LE(model.lossMarksToDraw(10).size(), 10u);
 }
 
 TEST(PingChartModelTest, StatisticsCopyAsTabSeparatedText)
