@@ -34,7 +34,8 @@ GraphPane::GraphPane(QWidget *parent)
     m_table->setObjectName(QStringLiteral("StatisticsTable"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Sized to the contents when the columns change, not at every redraw:
+    // measuring every cell each time would cost more than the chart.
     m_table->horizontalHeader()->setStretchLastSection(true);
     // The pane's own menu, not the table's.
     m_table->setContextMenuPolicy(Qt::NoContextMenu);
@@ -126,9 +127,11 @@ void GraphPane::fillTable(const QStringList &titles, const QList<QStringList> &r
 {
     if (titles != m_tableTitles) {
         m_tableTitles = titles;
+        m_table->setRowCount(0);
         m_table->setColumnCount(int(titles.size()));
         m_table->setHorizontalHeaderLabels(titles);
     }
+    const bool newTable = m_table->rowCount() != rows.size();
     m_table->setRowCount(int(rows.size()));
     for (int row = 0; row < rows.size(); ++row) {
         for (int column = 0; column < rows[row].size(); ++column) {
@@ -140,6 +143,8 @@ void GraphPane::fillTable(const QStringList &titles, const QList<QStringList> &r
             item->setText(rows[row][column]);
         }
     }
+    if (newTable)
+        m_table->resizeColumnsToContents();
 }
 
 QString GraphPane::statisticsText() const

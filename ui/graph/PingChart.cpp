@@ -30,7 +30,6 @@ PingChart::PingChart(QWidget *parent)
       m_time(new QValueAxis), m_rttAxis(new QValueAxis)
 {
     setObjectName(QStringLiteral("PingChart"));
-    setRenderHint(QPainter::Antialiasing);
     // Made with its chart: a view made without one makes a default chart
     // that setChart() would leave to nobody.
     QChart *chart = this->chart();

@@ -11,5 +11,7 @@ void fitRttAxis(QValueAxis &axis, double top)
 {
     axis.setRange(0, top);
     axis.applyNiceNumbers();
-    axis.setLabelFormat(axis.max() < WholeNumbersFrom ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
+    const QString format = axis.max() < WholeNumbersFrom ? QStringLiteral("%.1f") : QStringLiteral("%.0f");
+    if (axis.labelFormat() != format)
+        axis.setLabelFormat(format);
 }

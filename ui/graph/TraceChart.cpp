@@ -22,7 +22,6 @@ TraceChart::TraceChart(QWidget *parent)
       m_rttAxis(new QValueAxis)
 {
     setObjectName(QStringLiteral("TraceChart"));
-    setRenderHint(QPainter::Antialiasing);
     QChart *chart = this->chart();
     chart->legend()->setAlignment(Qt::AlignTop);
     chart->setMargins(QMargins(4, 4, 4, 4));
