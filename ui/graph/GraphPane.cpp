@@ -21,6 +21,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace {
+// How the pane's height is first shared between the chart and the table.
+constexpr int ChartShare = 300;
+constexpr int TableShare = 100;
+} // namespace
+
 GraphPane::GraphPane(QWidget *parent)
     : QWidget(parent), m_charts(new QStackedWidget), m_pingChart(new PingChart), m_traceChart(new TraceChart),
       m_table(new QTableWidget)
@@ -28,8 +34,10 @@ GraphPane::GraphPane(QWidget *parent)
     setObjectName(QStringLiteral("GraphView"));
     m_charts->addWidget(m_pingChart);
     m_charts->addWidget(m_traceChart);
-    // Room for the axes' labels and titles: below that Qt Charts elides them.
-    m_charts->setMinimumHeight(220);
+    // Small enough not to hold the window's height up; the splitter below
+    // gives the chart most of the pane (Qt Charts elides the axes' labels
+    // and titles when squeezed much further).
+    m_charts->setMinimumHeight(120);
 
     m_table->setObjectName(QStringLiteral("StatisticsTable"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -48,7 +56,7 @@ GraphPane::GraphPane(QWidget *parent)
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     // The chart takes most of the height from the start, not only on resizes.
-    splitter->setSizes({3 * m_charts->minimumHeight(), m_charts->minimumHeight()});
+    splitter->setSizes({ChartShare, TableShare});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
