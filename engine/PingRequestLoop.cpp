@@ -1,6 +1,7 @@
 #include "engine/PingRequestLoop.h"
 
 #include "engine/EchoRequestData.h"
+#include "engine/EchoSample.h"
 #include "engine/HostText.h"
 #include "engine/ProbeSettings.h"
 #include "engine/RunContext.h"
@@ -88,6 +89,7 @@ void PingRequestLoop::sendRequest()
     if (result.outcome == EchoOutcome::Interrupted)
         return;
     ++m_counts.sent;
+    m_run.reports.sample(echoSample(m_run, quint32(number), result, result.isReplyFrom(m_run.destination)));
 
     if (result.isReplyFrom(m_run.destination)) {
         m_counts.countReply(result.roundTripMs());

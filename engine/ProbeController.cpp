@@ -10,6 +10,7 @@
 #include "engine/WinsockErrorText.h"
 #include "output/ResultWriter.h"
 #include "output/RtfEscape.h"
+#include "stats/StatisticsText.h"
 #include "platform/EchoService.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
@@ -129,6 +130,7 @@ void ProbeController::OnPing()
     }
     m_state.m_bCancel = false;
     m_state.m_bResolvedFromName = 0;
+    ++m_runSerial;
     if (m_settings.m_bContinuous) {
         m_state.m_bContinuousActive = true;
         m_state.m_contTotals = {};
@@ -155,6 +157,12 @@ void ProbeController::OnTrace()
         m_state.m_bCancel = true;
         if (m_nOsMajorVersion > 5)
             AppendResult(loadString(StringId::RtfCancelingTrace), QString(), 1);
+        if (m_traceRound > 0 && !m_state.m_bTraceWorkerRunning) {
+            // Between two rounds (or resolving a round's host): the
+            // repeated trace ends here, with its summary.
+            endRepeatedTrace();
+            return;
+        }
         // The cancel withdrew the name resolution: nothing else ends it.
         setStatus(loadString(m_state.m_bTracing ? StringId::StatusCancellingTrace : StringId::StatusReady));
         m_frame.RefreshBars();
@@ -163,6 +171,9 @@ void ProbeController::OnTrace()
     m_state.m_bCancel = false;
     m_state.m_bResolvedFromName = 0;
     m_state.m_bTracing = true;
+    ++m_runSerial;
+    m_traceRound = m_settings.m_bTraceContinuous ? 1 : 0;
+    m_traceStatistics.clear();
     StartOperation();
 }
 
@@ -223,7 +234,7 @@ void ProbeController::StartOperation()
             writeLookupStartLine(host);
         } else {
             setStatus(formatString(loadString(StringId::StatusLookingUpAddress), {host}));
-            if (!m_settings.m_bContinuous)
+            if (!m_settings.m_bContinuous && !laterTraceRound())
                 // Formatted here rather than by the writer: an empty host (blanks
                 // only) would leave the writer's "%s" standing in the line.
                 AppendResult(formatString(loadString(StringId::RtfLookingUpAddress), {escapeRtf(host)}),
@@ -237,9 +248,7 @@ void ProbeController::StartOperation()
                                    {escapeRtf(host), QStringLiteral("%s")}));
         startWorker(WorkerKind::Ping);
     } else if (m_state.m_bTracing) {
-        AppendStamped(formatString(loadString(StringId::StartTraceLine),
-                                   {escapeRtf(host), QStringLiteral("%s")}));
-        startWorker(WorkerKind::Trace);
+        startTraceRound(escapeRtf(host));
     } else if (m_state.m_bLookingUp) {
         // A dotted address is looked up in reverse; the status stays.
         writeLookupStartLine(host);
@@ -260,6 +269,8 @@ void ProbeController::startWorker(WorkerKind kind)
     run->destination = m_state.m_dwDestAddr;
     run->resolvedFromName = m_state.m_bResolvedFromName != 0;
     run->currentAddress = run->resolvedFromName ? quint32(m_state.m_dwCurrentAddr) : run->destination;
+    run->runId = m_runSerial;
+    run->round = kind == WorkerKind::Trace ? std::max<quint32>(m_traceRound, 1) : 0;
     if (kind == WorkerKind::ContinuousPing)
         run->totals = &m_state.m_contTotals;
 
@@ -333,6 +344,16 @@ void ProbeController::onRunFinished(RunContext &run)
         return;
     }
 
+    if (run.kind == WorkerKind::Trace && m_traceRound > 0) {
+        m_state.m_bTraceWorkerRunning = false;
+        const bool stopping = run.stop.stopping() || m_state.m_bCancel || closing;
+        if (run.handleFailed || stopping || !m_settings.m_bTraceContinuous)
+            endRepeatedTrace();
+        else
+            scheduleNextTraceRound();
+        return;
+    }
+
     // A single ping or a trace: the operation ends with its worker.
     (run.kind == WorkerKind::Ping ? m_state.m_bPingWorkerRunning : m_state.m_bTraceWorkerRunning) = false;
     m_state.m_bLookingUp = false;
@@ -352,6 +373,7 @@ void ProbeController::endOperation()
     // Ending a continuous run also ends its wait for the next cycle.
     stopContinuousTimers();
     m_state.m_bContinuousActive = false;
+    m_traceRound = 0;
     m_state.m_bLookingUp = false;
     m_state.m_bTracing = false;
     m_state.m_bPinging = false;
@@ -367,6 +389,14 @@ void ProbeController::onCycleTimer()
 {
     // A tick landing after this would count past 1.
     m_countdownTimer.stop();
+    if (m_state.m_bTracing && m_traceRound > 0) {
+        // Switched off during the wait: the repeated trace ends now.
+        if (!m_settings.m_bTraceContinuous) {
+            endRepeatedTrace();
+            return;
+        }
+        ++m_traceRound;
+    }
     // The next cycle reads the host box again: a host changed during the
     // wait is pinged from now on.
     StartOperation();
@@ -401,6 +431,55 @@ void ProbeController::scheduleNextCycle()
     setStatus(formatString(loadString(StringId::StatusContinuousWait), {quint32(interval)}));
     m_frame.RefreshBars();
     m_countdownTimer.start(1000);
+}
+
+void ProbeController::startTraceRound(const QString &host)
+{
+    if (!laterTraceRound())
+        AppendStamped(formatString(loadString(StringId::StartTraceLine), {host, QStringLiteral("%s")}));
+    startWorker(WorkerKind::Trace);
+}
+
+void ProbeController::scheduleNextTraceRound()
+{
+    const int interval = m_settings.m_nContInterval;
+    m_cycleTimer.start(interval * 1000);
+    setStatus(formatString(loadString(StringId::StatusTraceWait), {quint32(interval)}));
+    m_frame.RefreshBars();
+}
+
+void ProbeController::endRepeatedTrace()
+{
+    m_cycleTimer.stop();
+    const bool closing = m_state.m_bClosing;
+    if (!closing)
+        writeTraceSummary();
+    m_traceRound = 0;
+    m_state.m_bLookingUp = false;
+    m_state.m_bTracing = false;
+    m_state.m_bPinging = false;
+    if (!closing) {
+        setStatus(loadString(StringId::StatusReady));
+        m_frame.RefreshBars();
+    }
+}
+
+void ProbeController::writeTraceSummary()
+{
+    if (m_traceStatistics.isEmpty())
+        return;
+    const auto row = [this](int templateId, const QStringList &cells, int style) {
+        QList<FormatArg> args;
+        for (const QString &cell : cells)
+            args.append(escapeRtf(cell));
+        AppendResult(formatString(loadString(templateId), std::span<const FormatArg>(args.constData(), args.size())),
+                     QString(), style);
+    };
+    AppendResult(formatString(loadString(StringId::TraceSummaryTitle), {m_traceStatistics.rounds()}), QString(),
+                 0);
+    row(StringId::TraceSummaryHeaderRow, StatisticsText::hopColumnTitles(), 5);
+    for (const HopTable::Hop &hop : m_traceStatistics.hops())
+        row(StringId::TraceSummaryRow, StatisticsText::hopCells(hop), 0);
 }
 
 void ProbeController::stopRun(bool closing)
@@ -509,10 +588,41 @@ void ProbeController::refreshBarsIfStale()
         m_frame.RefreshBars();
 }
 
+void ProbeController::deliverSamples()
+{
+    QList<ProbeSample> batch;
+    {
+        std::lock_guard lock(m_sampleMutex);
+        batch.swap(m_pendingSamples);
+    }
+    if (batch.isEmpty())
+        return;
+    if (m_traceRound > 0) {
+        for (const ProbeSample &sample : batch)
+            m_traceStatistics.add(sample);
+    }
+    emit probeSamples(batch);
+}
+
+void ProbeController::sample(const ProbeSample &sample)
+{
+    // The first sample of a batch asks the UI thread to take it; later ones
+    // join it until then. The worker holds the lock only for the append.
+    bool first = false;
+    {
+        std::lock_guard lock(m_sampleMutex);
+        first = m_pendingSamples.isEmpty();
+        m_pendingSamples.append(sample);
+    }
+    if (first)
+        QMetaObject::invokeMethod(this, &ProbeController::deliverSamples, Qt::QueuedConnection);
+}
+
 void ProbeController::resultText(const QString &text, int style)
 {
     postToFrame([this, message = ResultTextMessage{text, QString(), style}] {
-        AppendResult(message.text, message.argument, message.style);
+        if (!laterTraceRound())
+            AppendResult(message.text, message.argument, message.style);
     });
 }
 
@@ -533,7 +643,10 @@ void ProbeController::status(const QString &text, bool refresh)
 
 void ProbeController::echoFailure(const EchoFailureMessage &message)
 {
-    postToFrame([this, message] { ShowEchoFailure(message); });
+    postToFrame([this, message] {
+        if (!laterTraceRound())
+            ShowEchoFailure(message);
+    });
 }
 
 void ProbeController::warning(const QString &text)

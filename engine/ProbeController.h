@@ -8,13 +8,17 @@
 #include "engine/WorkerMessages.h"
 #include "platform/HostEntry.h"
 #include "platform/HostResolver.h"
+#include "stats/HopTable.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QTimer>
 
+#include <QList>
+
 #include <list>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class FrameInterface;
@@ -102,6 +106,10 @@ public:
 signals:
     // The last worker thread has ended.
     void workersEnded();
+    // Probe outcomes for the Graph pane, in the order they were made, at
+    // most one batch per pass of the event loop, ahead of the run's last
+    // report. They never go through the Results pane.
+    void probeSamples(const QList<ProbeSample> &samples);
 
 private:
     using WorkerKind = RunContext::Kind;
@@ -114,6 +122,14 @@ private:
     void onCycleTimer();
     void onCountdownTimer();
     void scheduleNextCycle();
+    // A repeated trace: the start line and worker of a round (the start line
+    // only for the first), the wait before the next round, the end with its
+    // summary table.
+    void startTraceRound(const QString &host);
+    bool laterTraceRound() const { return m_traceRound > 1; }
+    void scheduleNextTraceRound();
+    void endRepeatedTrace();
+    void writeTraceSummary();
     // Stops the running worker's run (cancel or close) and abandons its
     // pending hop look-up.
     void stopRun(bool closing);
@@ -138,6 +154,7 @@ private:
     void deliverReportsBeforeStop();
     // After a batch of posted reports: the bars once, if a status asked.
     void refreshBarsIfStale();
+    void deliverSamples();
 
     // RunReports: called on the worker's thread.
     void resultText(const QString &text, int style) override;
@@ -145,6 +162,7 @@ private:
     void echoFailure(const EchoFailureMessage &message) override;
     void warning(const QString &text) override;
     void beep() override;
+    void sample(const ProbeSample &sample) override;
     std::optional<std::optional<QString>> hopName(RunContext &run, quint32 address) override;
     void finished(RunContext &run) override;
 
@@ -163,6 +181,16 @@ private:
     std::list<std::thread> m_workers;      // started and not joined yet
     std::shared_ptr<RunContext> m_run;     // the worker's run until its last report
     platform::HostResolver::Handle m_hopLookup = 0; // the run's pending hop look-up
+
+    // Numbers the operations, so the Graph pane tells one run from the next.
+    quint64 m_runSerial = 0;
+    // The repeated trace's round (0 when the trace is not repeated) and its
+    // per-hop statistics for the summary. Later rounds write nothing into
+    // the Results pane; the Graph pane shows them.
+    quint32 m_traceRound = 0;
+    HopTable m_traceStatistics;
+    std::mutex m_sampleMutex;
+    QList<ProbeSample> m_pendingSamples; // guarded by m_sampleMutex
 
     static constexpr int MaxPostedReports = 256;
     ReportQueue m_posted;                  // the worker's rows and statuses on their way

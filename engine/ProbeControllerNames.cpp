@@ -181,8 +181,7 @@ void ProbeController::onCommandHostResolved(int error, const platform::HostEntry
         AppendStamped(formatString(loadString(StringId::StartPingLine), {host, QStringLiteral("%s")}));
         startWorker(WorkerKind::Ping);
     } else if (m_state.m_bTracing) {
-        AppendStamped(formatString(loadString(StringId::StartTraceLine), {host, QStringLiteral("%s")}));
-        startWorker(WorkerKind::Trace);
+        startTraceRound(host);
     } else if (m_state.m_bLookingUp) {
         WriteLookupReport(m_writer, *m_pHostEntry);
         m_hostEntryBuf = {};

@@ -25,6 +25,10 @@ struct ProbeSettings {
     std::atomic<bool> m_bAutoSort{true};
     std::atomic<bool> m_bContinuous{false};
     std::atomic<int> m_nContInterval{2}; // seconds, 1..99
+    // A trace repeats its rounds, m_nContInterval apart, until cancelled.
+    std::atomic<bool> m_bTraceContinuous{false};
+    // Minutes of a continuous ping the Graph pane keeps, 1..99.
+    std::atomic<int> m_nGraphMinutes{10};
     std::atomic<bool> m_bLogging{false};
     QString m_strLogPath = QStringLiteral("ZtPlog.rtf");
     std::atomic<bool> m_bWarnDelete{true};

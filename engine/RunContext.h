@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/WorkerMessages.h"
+#include "stats/ProbeSample.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -57,7 +58,7 @@ private:
 class RunContext;
 
 // The reports a worker makes to the controller. Each blocks the worker until
-// the UI thread has handled it, except beep().
+// the UI thread has handled it, except beep() and sample().
 class RunReports {
 public:
     virtual ~RunReports() = default;
@@ -67,6 +68,9 @@ public:
     virtual void echoFailure(const EchoFailureMessage &message) = 0;
     virtual void warning(const QString &text) = 0;
     virtual void beep() = 0;
+    // One probe's outcome for the Graph pane. Never waits: the samples are
+    // handed to the UI thread in batches.
+    virtual void sample(const ProbeSample &sample) = 0;
     // Asks for the name of a hop's address through the withdrawable
     // resolver; nothing when the run was stopped before the answer.
     virtual std::optional<std::optional<QString>> hopName(RunContext &run, quint32 address) = 0;
@@ -102,6 +106,10 @@ public:
     quint32 destination = 0;     // network byte order
     quint32 currentAddress = 0;  // the first address the status shows
     bool resolvedFromName = false;
+    // The operation this run belongs to (a continuous ping's cycles and a
+    // repeated trace's rounds share it) and, for a trace, its round.
+    quint64 runId = 0;
+    quint32 round = 0;
     // A continuous cycle counts into the run's totals (owned by the
     // controller, read by its summary only after this cycle has finished).
     PingCounts *totals = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/TraceWorker.h"
 
 #include "engine/ContactProbe.h"
+#include "engine/EchoSample.h"
 #include "engine/HopWindow.h"
 #include "engine/HostText.h"
 #include "engine/ProbeSettings.h"
@@ -46,7 +47,8 @@ private:
     void sendHops(HopWindow &window);
     bool writeVerdicts(HopWindow &window);
     bool reportHop(quint32 hop, const EchoResult &result);
-    void writeHopRow(quint32 hop, const EchoResult &answer);
+    // Returns the hop's name when one was found.
+    QString writeHopRow(quint32 hop, const EchoResult &answer);
 
     RunContext &m_run;
     const ProbeSettings &m_settings;
@@ -113,10 +115,11 @@ void Trace::writeHeader()
         loadString(m_settings.m_bTraceDNS ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow), 5);
 }
 
-void Trace::writeHopRow(quint32 hop, const EchoResult &answer)
+QString Trace::writeHopRow(quint32 hop, const EchoResult &answer)
 {
     const QString address = HostText::dottedAddress(answer.address);
     QString row;
+    QString hopName;
     if (!m_settings.m_bTraceDNS) {
         row = formatString(loadString(StringId::TraceReplyRow), {hop, address, answer.roundTripMs()});
     } else {
@@ -124,15 +127,18 @@ void Trace::writeHopRow(quint32 hop, const EchoResult &answer)
         const auto name = m_run.reports.hopName(m_run, answer.address);
         // Abandoned by a cancel or the close: nothing more for this hop.
         if (!name)
-            return;
-        if (*name)
+            return QString();
+        if (*name) {
+            hopName = **name;
             row = formatString(loadString(StringId::TraceDnsReplyRow),
-                               {hop, address, answer.roundTripMs(), escapeRtf(**name)});
-        else
+                               {hop, address, answer.roundTripMs(), escapeRtf(hopName)});
+        } else {
             row = formatString(loadString(StringId::TraceNoDnsNameRow),
                                {hop, address, answer.roundTripMs(), loadString(StringId::NoDnsNameFound)});
+        }
     }
     m_run.reports.resultText(row, 0);
+    return hopName;
 }
 
 void Trace::showTracingHop(quint32 hop)
@@ -149,8 +155,10 @@ void Trace::showTracingHop(quint32 hop)
 // further hop would misrepresent the path).
 bool Trace::reportHop(quint32 hop, const EchoResult &result)
 {
+    const QString name = result.answered() ? writeHopRow(hop, result) : QString();
+    if (result.outcome != EchoOutcome::Interrupted)
+        m_run.reports.sample(echoSample(m_run, hop, result, result.answered(), name));
     if (result.answered()) {
-        writeHopRow(hop, result);
         if (result.isReplyFrom(m_run.destination)) {
             m_run.reports.resultText(loadString(StringId::RtfHostReached), 2);
             m_reached = true;

@@ -14,7 +14,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.ondrel.example/")
 # dpkg-shlibdeps names the libraries the program links (Qt 6 Core, Gui, Widgets,
-# PrintSupport, libcap, the C and C++ runtimes); libqt6gui6 also brings the X11 platform
+# PrintSupport, Charts, libcap, the C and C++ runtimes); libqt6gui6 also brings the X11 platform
 # plugin. setcap (libcap2-bin) is a dependency rather than a recommendation because apt
 # configures only dependencies before the postinst that needs them; where setcap is
 # missing all the same (dpkg --force-depends), the postinst leaves the program alone.

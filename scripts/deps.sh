@@ -11,6 +11,8 @@ packages=(
     build-essential g++ cmake ninja-build pkg-config
     # Qt 6 Widgets; Qt6Gui's CMake package needs the GL headers
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    # the Graph pane's charts
+    qt6-charts-dev
     # raising and dropping CAP_NET_RAW at start-up
     libcap-dev
     # tests and benchmarks

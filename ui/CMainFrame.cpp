@@ -31,6 +31,7 @@
 #include "ui/VisualLooks.h"
 #include "ui/WorkspaceLayout.h"
 #include "ui/dialogs/CHTMLAboutDialog.h"
+#include "ui/graph/GraphPane.h"
 #include "ui/dialogs/HtmlMessagePresenter.h"
 #include "ui/options/CReRuzaOptionsPaneDialog.h"
 #include "ui/options/CZtLogOptionsPaneDialog.h"
@@ -54,6 +55,7 @@
 namespace {
 
 constexpr QSize ResultsPaneSize(900, 300);
+constexpr int GraphPaneWidth = 520;
 // The window's normal size before any layout was saved (it opens maximised).
 constexpr QSize DefaultWindowSize(1024, 720);
 
@@ -191,8 +193,29 @@ void CMainFrame::createDockingWindows()
                                | QDockWidget::DockWidgetFloatable);
     m_resultsDock->setWidget(m_results);
 
+    createGraphPane();
     m_options = new OptionsContainer(*this, *m_commands);
     dockPanesDefault();
+}
+
+void CMainFrame::createGraphPane()
+{
+    m_graph = new GraphPane(this);
+    m_graphDock = new QDockWidget(loadString(StringId::GraphPaneCaption), this);
+    m_graphDock->setObjectName(QStringLiteral("GraphPane"));
+    m_graphDock->setProperty("paneId", BarId::GraphPane);
+    m_graphDock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    m_graphDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                             | QDockWidget::DockWidgetFloatable);
+    m_graphDock->setWidget(m_graph);
+    // The samples go to the pane whether it is shown or not, so it is
+    // complete when the user opens it; it draws only while shown.
+    const ProbeSettings &settings = m_controller->settings();
+    connect(m_controller.get(), &ProbeController::probeSamples, m_graph,
+            [this, &settings](const QList<ProbeSample> &samples) {
+                m_graph->setHistory(std::chrono::minutes(settings.m_nGraphMinutes.load()));
+                m_graph->addSamples(samples);
+            });
 }
 
 void CMainFrame::createOptionPanes()
@@ -320,8 +343,12 @@ void CMainFrame::dockPanesDefault()
     m_resultsDock->setFloating(false);
     addDockWidget(Qt::LeftDockWidgetArea, m_resultsDock);
     m_resultsDock->show();
+    // Beside the Results pane, to its right.
+    m_graphDock->setFloating(false);
+    splitDockWidget(m_resultsDock, m_graphDock, Qt::Horizontal);
+    m_graphDock->show();
     m_options->dockDefault();
-    resizeDocks({m_resultsDock}, {ResultsPaneSize.width()}, Qt::Horizontal);
+    resizeDocks({m_resultsDock, m_graphDock}, {ResultsPaneSize.width(), GraphPaneWidth}, Qt::Horizontal);
 }
 
 void CMainFrame::registerCommands()
@@ -371,6 +398,19 @@ void CMainFrame::registerCommands()
     }
     commands.setHandler(ViewStatusBar, [this] { m_statusBar->setVisible(m_statusBar->isHidden()); });
     commands.setUpdate(ViewStatusBar, [this](CommandState &state) { state.checked = !m_statusBar->isHidden(); });
+    // As an options pane's command: hide it, or show it and bring it forward.
+    commands.setHandler(ViewGraph, [this] {
+        if (OptionsContainer::isOpen(m_graphDock)) {
+            m_graphDock->hide();
+        } else {
+            m_graphDock->show();
+            m_graphDock->raise();
+        }
+    });
+    commands.setUpdate(ViewGraph, [this](CommandState &state) {
+        state.enabled = true;
+        state.checked = OptionsContainer::isOpen(m_graphDock);
+    });
     m_log->install(commands);
     // Status-bar double-click on the size pane: Clear All Text in the pane.
     commands.setHandler(PaneId::TextSize, [this] { m_results->OnEditClear(); });
@@ -392,6 +432,7 @@ void CMainFrame::fillToolbarsMenu(QMenu *menu)
         menu->addAction(bar->toggleViewAction());
     menu->addSeparator();
     menu->addAction(m_resultsDock->toggleViewAction());
+    menu->addAction(m_graphDock->toggleViewAction());
     for (QDockWidget *pane : m_options->panes())
         menu->addAction(pane->toggleViewAction());
     menu->addSeparator();

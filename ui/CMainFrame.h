@@ -25,6 +25,7 @@ class SystemTray;
 class CStatusViewPane;
 class CommandTable;
 class EnterKeyFilter;
+class GraphPane;
 class MainMenu;
 class MessagePresenter;
 class OptionsContainer;
@@ -77,6 +78,8 @@ public:
     CMFCFriendlyStatusbar &statusPanes() { return *m_statusBar; }
     CStatusViewPane &resultsPane() { return *m_results; }
     QDockWidget *resultsDock() const { return m_resultsDock; }
+    GraphPane &graphPane() { return *m_graph; }
+    QDockWidget *graphDock() const { return m_graphDock; }
     OptionsContainer &options() { return *m_options; }
     WorkspaceLayout &workspaceLayout() { return *m_layout; }
     WorkspaceStore &workspaceStore() { return m_store; }
@@ -132,6 +135,7 @@ protected:
 private:
     void createStatusBar();
     void createDockingWindows();
+    void createGraphPane();
     void createOptionPanes();
     void dockPanesDefault();
     void registerCommands();
@@ -157,6 +161,8 @@ private:
     // Widgets are owned by Qt's parent tree; these point into it.
     CStatusViewPane *m_results = nullptr;
     QDockWidget *m_resultsDock = nullptr;
+    GraphPane *m_graph = nullptr;
+    QDockWidget *m_graphDock = nullptr;
     CMFCFriendlyStatusbar *m_statusBar = nullptr;
     OptionsContainer *m_options = nullptr;
     ToolBars *m_toolBars = nullptr;

@@ -50,6 +50,7 @@ constexpr int DefaultHelp = 57671;
 // View menu.
 constexpr int ViewToolbars = 59392;
 constexpr int ViewStatusBar = 59393;
+constexpr int ViewGraph = 11030;
 constexpr int AppLookWindows2000 = 210;
 constexpr int AppLookOfficeXp = 211;
 constexpr int AppLookWindowsXp = 212;
@@ -91,6 +92,7 @@ constexpr int LogToolBar = 338;
 constexpr int DeleteHostMenu = 379;
 constexpr int MainMenu = 128;
 constexpr int ResultsPane = 133;
+constexpr int GraphPane = 134;
 constexpr int PingOptionsPane = 22;
 constexpr int OtherOptionsPane = 26;
 constexpr int LogOptionsPane = 27;

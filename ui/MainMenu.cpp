@@ -58,6 +58,7 @@ MainMenu::MainMenu(CommandTable &commands, QWidget *parent)
     addItem(office2007, AppLookOffice2007Black, StringId::MenuLookBlack, true);
     addItem(office2007, AppLookOffice2007Silver, StringId::MenuLookSilver, true);
     addItem(office2007, AppLookOffice2007Aqua, StringId::MenuLookAqua, true);
+    addItem(view, ViewGraph, StringId::MenuGraph, true);
 
     QMenu *help = addPopup(StringId::MenuPopupHelp);
     addItem(help, HelpFinder, StringId::MenuHelpTopicsMain);

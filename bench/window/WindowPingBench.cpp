@@ -2,7 +2,11 @@
 // logging on), timed against iputils' `ping -f` in the same run:
 //
 //   window_ping_bench               a 5000-packet verbose ping of 127.0.0.1
+//   window_ping_bench graph         the same with the Graph pane shown
 //   window_ping_bench continuous    20 cycles of 250 packets, 1 s apart
+//
+// The Graph pane is hidden unless asked for (it draws only while shown), so
+// the first two compare the window with and without it.
 //
 // While the run goes, a 10 ms timer measures the longest gap between its
 // ticks: the longest time the window did not answer input. At the end the
@@ -17,10 +21,12 @@
 #include "ui/CMainFrame.h"
 #include "ui/CReRuzaApp.h"
 #include "ui/CStatusViewPane.h"
+#include "ui/graph/GraphPane.h"
 #include "ui/ResultsTextView.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -95,6 +101,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool continuous = argc > 1 && std::strcmp(argv[1], "continuous") == 0;
+    const bool graphShown = argc > 1 && std::strcmp(argv[1], "graph") == 0;
     const RunShape shape = continuous ? RunShape{250, 20, 1} : RunShape{5000, 1, 1};
 
     QApplication app(argc, argv);
@@ -110,6 +117,8 @@ int main(int argc, char **argv)
     CMainFrame &frame = *reruza.mainFrame();
     ProbeController &controller = frame.controller();
     frame.FindHostCombo()->setEditText(QStringLiteral("127.0.0.1"));
+    frame.graphDock()->setVisible(graphShown);
+    const int redrawsBefore = frame.graphPane().redrawCount();
 
     QElapsedTimer run;
     qint64 longestGapMs = 0;
@@ -165,7 +174,9 @@ int main(int argc, char **argv)
                     shape.cycles, theirs);
     } else {
         const double theirs = iputilsSeconds(shape.packets);
-        std::printf("%d-packet verbose ping of 127.0.0.1 through the window: %.2f s\n", shape.packets, ours);
+        std::printf("%d-packet verbose ping of 127.0.0.1 through the window, Graph pane %s: %.2f s\n",
+                    shape.packets, graphShown ? "shown" : "hidden", ours);
+        std::printf("graph redraws: %d\n", frame.graphPane().redrawCount() - redrawsBefore);
         std::printf("iputils ping -f -c %d 127.0.0.1:                        %.2f s\n", shape.packets, theirs);
         if (theirs > 0)
             std::printf("ratio: %.1fx\n", ours / theirs);

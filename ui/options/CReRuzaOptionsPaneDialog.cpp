@@ -30,6 +30,7 @@ constexpr int PacketsSpinMaximum = 5000;
 constexpr int TimeoutSpinMaximum = 99;
 constexpr int HopsSpinMaximum = 255;
 constexpr int IntervalSpinMaximum = 99;
+constexpr int GraphMinutesMaximum = 99;
 constexpr int PacketDataLines = 3;
 
 QLabel *labelFor(QFormLayout *form, QWidget *field)
@@ -83,6 +84,9 @@ void CReRuzaOptionsPaneDialog::createControls()
     m_continuous->setObjectName(controlName(ControlId::ContinuousEnable));
     m_interval =
         numberEdit(ControlId::ContinuousInterval, ControlId::ContinuousIntervalSpin, 2, 1, IntervalSpinMaximum, this);
+    m_traceContinuous = checkBox(ControlId::TraceContinuous, this);
+    m_graphHistory =
+        numberEdit(ControlId::GraphHistory, ControlId::GraphHistorySpin, 2, 0, GraphMinutesMaximum, this);
 }
 
 void CReRuzaOptionsPaneDialog::layOutControls()
@@ -116,18 +120,21 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     addRow(traceForm, StringId::LabelHops, m_hops);
     addCheckRow(traceForm, StringId::LabelTraceDns, m_traceDns);
     traceForm->addRow(m_fastTrace);
+    addCheckRow(traceForm, StringId::LabelTraceContinuous, m_traceContinuous);
     QGroupBox *trace = groupBox(StringId::GroupTraceOptions, this);
     trace->setLayout(traceForm);
 
     QFormLayout *continuousForm = form();
     continuousForm->addRow(m_continuous);
     addRow(continuousForm, StringId::LabelInterval, m_interval);
+    addRow(continuousForm, StringId::LabelGraphHistory, m_graphHistory);
     QGroupBox *continuous = groupBox(StringId::GroupContinuousPing, this);
     continuous->setLayout(continuousForm);
 
     // The two small groups share one label column.
     const QList<QLabel *> rightLabels{labelFor(traceForm, m_hops), labelFor(traceForm, m_traceDns),
-                                      labelFor(continuousForm, m_interval)};
+                                      labelFor(traceForm, m_traceContinuous), labelFor(continuousForm, m_interval),
+                                      labelFor(continuousForm, m_graphHistory)};
     int labelWidth = 0;
     for (QLabel *label : rightLabels)
         labelWidth = std::max(labelWidth, label->sizeHint().width());
@@ -151,7 +158,8 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     // Tab order: the order of the controls in the dialog.
     QWidget *order[] = {m_packets,    m_timeout,          m_packetData,   m_packetDataSize, m_verbose,
                         m_statistics, m_beep,             m_showReturnedData, m_dontFragment, m_hops,
-                        m_traceDns,   m_fastTrace,        m_continuous,   m_interval};
+                        m_traceDns,   m_fastTrace,        m_traceContinuous, m_continuous, m_interval,
+                        m_graphHistory};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -173,7 +181,8 @@ void CReRuzaOptionsPaneDialog::addToolTips()
     tips.addTool(m_interval, loadString(StringId::TipContinuousInterval));
     tips.addTool(m_hops, loadString(StringId::TipHops));
     tips.addTool(m_traceDns, loadString(StringId::TipTraceDns));
-    tips.addTool(m_fastTrace, loadString(StringId::TipFastTrace));
+                        m_traceDns,   m_fastTrace,        m_traceContinuous, m_continuous, m_interval,
+                        m_graphHistory};
 }
 
 void CReRuzaOptionsPaneDialog::connectHandlers()
@@ -185,6 +194,7 @@ void CReRuzaOptionsPaneDialog::connectHandlers()
     clamped(m_packets, SettingsRange::MaxPackets, m_settings.m_nPackets);
     clamped(m_timeout, SettingsRange::MaxTimeout, m_settings.m_nTimeout);
     clamped(m_hops, SettingsRange::MaxHops, m_settings.m_nHops);
+    clamped(m_graphHistory, GraphMinutesMaximum, m_settings.m_nGraphMinutes);
     connect(m_interval, &DigitsSpinEdit::textChanged, this, &CReRuzaOptionsPaneDialog::OnIntervalChange);
     connect(m_packetData, &QPlainTextEdit::textChanged, this, &CReRuzaOptionsPaneDialog::OnPacketDataChange);
 
@@ -199,6 +209,7 @@ void CReRuzaOptionsPaneDialog::connectHandlers()
     inverted(m_traceDns, m_settings.m_bTraceDNS);
     inverted(m_fastTrace, m_settings.m_fastTrace);
     inverted(m_continuous, m_settings.m_bContinuous);
+    inverted(m_traceContinuous, m_settings.m_bTraceContinuous);
 
     // Beep on Finish and Don't Fragment Packets take effect at once: the
     // record follows the box (the settings are saved from the record).
@@ -254,4 +265,6 @@ void CReRuzaOptionsPaneDialog::showSettings()
     m_fastTrace->setChecked(m_settings.m_fastTrace);
     m_continuous->setChecked(m_settings.m_bContinuous);
     m_interval->setEditText(editText(m_settings.m_nContInterval));
+    m_traceContinuous->setChecked(m_settings.m_bTraceContinuous);
+    m_graphHistory->setEditText(editText(m_settings.m_nGraphMinutes));
 }

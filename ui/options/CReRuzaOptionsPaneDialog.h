@@ -12,7 +12,8 @@ struct ProbeSettings;
 
 // The "Ping/TraceRoute Options" pane (dialog 314): packets, time-out, ping
 // data and its size, the ping check boxes, the hop limit with DNS names and
-// the fast trace switch, and the continuous ping's switch and interval. Every change of a control goes
+// the fast trace switch, the continuous ping's switch and interval, the
+// repeated trace's switch and the minutes the Graph pane keeps. Every change of a control goes
 // straight into the settings record: number edits through ClampEditValue,
 // the interval edit with its two-character rule, the ping data under the
 // controller's string lock, the check boxes by inverting their member.
@@ -61,4 +62,6 @@ private:
     QCheckBox *m_fastTrace = nullptr;
     QCheckBox *m_continuous = nullptr;
     DigitsSpinEdit *m_interval = nullptr;
+    QCheckBox *m_traceContinuous = nullptr;
+    DigitsSpinEdit *m_graphHistory = nullptr;
 };

@@ -34,6 +34,9 @@ constexpr int FastTrace = 1041;
 constexpr int ContinuousEnable = 1004;
 constexpr int ContinuousInterval = 1005;
 constexpr int ContinuousIntervalSpin = 1012;
+constexpr int TraceContinuous = 1090;
+constexpr int GraphHistory = 1091;
+constexpr int GraphHistorySpin = 1092;
 
 // Other Options (dialog 316).
 constexpr int PurgeResults = 1002;

@@ -64,7 +64,7 @@ TEST_F(CommandsTest, MainMenuHasEveryPopupAndItemInOrder)
         {"&Toolkit", {11000, 11001, 11002, 0, 11016, 0, 57665}},
         {"&Log", {11011, 0, 11012, 11013}},
         {"&Options", {11016, 0, 314, 319, 316}},
-        {"&View", {-1, 59393, -1}},
+        {"&View", {-1, 59393, -1, 11030}},
         {"&Help", {57667, 0, 57664, 11019, 0, 11020, 11021, 0, 1003}},
     };
     const QList<QAction *> popups = bar->actions();
@@ -201,8 +201,8 @@ TEST_F(CommandsTest, ToolbarsMenuListsEveryBarAndPaneThenCustomize)
         if (!action->isSeparator())
             texts << action->text();
     delete menu;
-    EXPECT_EQ(texts, QStringList({"Menu Bar", "Toolkit", "Hosts", "Log", "Results", "Ping/TraceRoute Options",
-                                  "Log Options", "Other Options", "Customize..."}));
+    EXPECT_EQ(texts, QStringList({"Menu Bar", "Toolkit", "Hosts", "Log", "Results", "Graph",
+                                  "Ping/TraceRoute Options", "Log Options", "Other Options", "Customize..."}));
 }
 
 TEST_F(CommandsTest, CustomizeDialogMovesTheHostBoxAndManagesUserToolbars)

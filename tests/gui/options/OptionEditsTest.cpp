@@ -142,6 +142,10 @@ const TypingCase TypingCases[] = {
      [](const ProbeSettings &s) { return s.m_nPurgeResultsMB.load(); }},
     {"PurgeLogNinetyNineStays", ControlId::PurgeLog, QStringLiteral("99"), QStringLiteral("99"),
      [](const ProbeSettings &s) { return s.m_nPurgeLogMB.load(); }},
+    {"GraphHistoryZeroIsOne", ControlId::GraphHistory, QStringLiteral("0"), QStringLiteral("1"),
+     [](const ProbeSettings &s) { return s.m_nGraphMinutes.load(); }},
+    {"GraphHistoryStopsAtTwoCharacters", ControlId::GraphHistory, QStringLiteral("123"), QStringLiteral("12"),
+     [](const ProbeSettings &s) { return s.m_nGraphMinutes.load(); }},
 };
 
 class TypingTest : public OptionEditsTest, public ::testing::WithParamInterface<TypingCase> {};
@@ -282,6 +286,8 @@ const CheckCase CheckCases[] = {
      StringId::LabelFastTrace},
     {"ContinuousEnable", ControlId::ContinuousEnable, 0, [](const ProbeSettings &s) { return s.m_bContinuous.load(); },
      StringId::LabelContinuousEnable},
+    {"TraceContinuous", ControlId::TraceContinuous, StringId::LabelTraceContinuous,
+     [](const ProbeSettings &s) { return s.m_bTraceContinuous.load(); }},
     {"Beep", ControlId::Beep, StringId::LabelBeep, [](const ProbeSettings &s) { return s.m_bBeep == 1; }},
     {"DontFragment", ControlId::DontFragment, StringId::LabelDontFragment,
      [](const ProbeSettings &s) { return s.m_bDontFragment.load(); }},

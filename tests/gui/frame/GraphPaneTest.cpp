@@ -1,0 +1,105 @@
+#include "FrameRig.h"
+
+#include "ui/CommandIds.h"
+#include "ui/OptionsContainer.h"
+#include "ui/WorkspaceLayout.h"
+#include "ui/graph/GraphPane.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QMenu>
+
+#include <memory>
+
+namespace {
+
+class GraphPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearSettingsStore();
+        start = std::make_unique<AppStart>();
+        ASSERT_TRUE(start->started);
+    }
+
+    CMainFrame &frame() { return start->frame(); }
+
+    std::unique_ptr<AppStart> start;
+};
+
+} // namespace
+
+TEST_F(GraphPaneTest, DockedBesideTheResultsPaneByDefault)
+{
+    QDockWidget *graph = frame().graphDock();
+    QDockWidget *results = frame().resultsDock();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->windowTitle(), "Graph");
+    EXPECT_TRUE(graph->isVisible());
+    EXPECT_FALSE(graph->isFloating());
+    EXPECT_EQ(frame().dockWidgetArea(graph), frame().dockWidgetArea(results));
+    // Side by side, not a tab behind the Results pane.
+    EXPECT_FALSE(frame().tabifiedDockWidgets(results).contains(graph));
+    EXPECT_GT(graph->geometry().left(), results->geometry().right());
+}
+
+TEST_F(GraphPaneTest, ViewMenuCommandAndPaneListShowAndHideIt)
+{
+    QDockWidget *graph = frame().graphDock();
+    frame().commands().issue(CommandId::ViewGraph);
+    EXPECT_FALSE(OptionsContainer::isOpen(graph));
+    frame().RefreshBars();
+    EXPECT_FALSE(frame().commands().state(CommandId::ViewGraph).checked);
+    frame().commands().issue(CommandId::ViewGraph);
+    EXPECT_TRUE(OptionsContainer::isOpen(graph));
+    frame().RefreshBars();
+    EXPECT_TRUE(frame().commands().state(CommandId::ViewGraph).checked);
+
+    std::unique_ptr<QMenu> panes(frame().createPopupMenu());
+    EXPECT_TRUE(panes->actions().contains(graph->toggleViewAction()));
+}
+
+TEST_F(GraphPaneTest, ALayoutSavedBeforeThePaneExistedStillRestores)
+{
+    // The layout of a window without the pane, with the Results pane
+    // floating.
+    QDockWidget *graph = frame().graphDock();
+    frame().removeDockWidget(graph);
+    frame().resultsDock()->setFloating(true);
+    const QByteArray older = frame().workspaceLayout().save();
+    frame().workspaceLayout().applyDefault();
+    ASSERT_FALSE(frame().resultsDock()->isFloating());
+
+    ASSERT_TRUE(frame().workspaceLayout().restore(older, false));
+    EXPECT_TRUE(frame().resultsDock()->isFloating());
+    // The pane keeps its place and stays shown.
+    EXPECT_TRUE(graph->isVisible());
+    EXPECT_NE(frame().dockWidgetArea(graph), Qt::NoDockWidgetArea);
+}
+
+TEST_F(GraphPaneTest, HiddenPaneStaysHiddenAtTheNextStart)
+{
+    frame().commands().issue(CommandId::ViewGraph);
+    frame().close();
+    start.reset();
+    start = std::make_unique<AppStart>();
+    ASSERT_TRUE(start->started);
+    EXPECT_FALSE(OptionsContainer::isOpen(frame().graphDock()));
+}
+
+TEST_F(GraphPaneTest, PingOfLoopbackFeedsThePane)
+{
+    ProbeSettings &settings = frame().controller().settings();
+    settings.m_nPackets = 4;
+    frame().FindHostCombo()->setEditText(QStringLiteral("127.0.0.1"));
+    frame().OnPing();
+    ASSERT_TRUE(runUntil([&] { return !frame().controller().state().m_bPinging
+                                      && !frame().controller().workerAlive(); },
+                         30000));
+    const GraphPane &pane = frame().graphPane();
+    EXPECT_EQ(pane.view(), GraphPane::View::Ping);
+    EXPECT_EQ(pane.pingModel().statistics().sent(), 4u);
+    EXPECT_EQ(pane.pingModel().statistics().received(), 4u);
+    EXPECT_EQ(pane.pingModel().points().size(), 4u);
+}

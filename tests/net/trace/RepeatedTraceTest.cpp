@@ -1,0 +1,211 @@
+#include "output/RtfLogFile.h"
+#include "tests/gui/log/LogChecks.h"
+#include "tests/net/testbed/Topology.h"
+#include "tests/support/ControllerRig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using platform::EchoSocketKind;
+
+namespace {
+
+const QString SummaryTitle = QStringLiteral("{\\b Trace statistics of %1 rounds:} \\par }");
+const QString StartLine = QStringLiteral("{Starting trace to ");
+const QString HostReached = QStringLiteral("{Host reached} \\par }");
+
+// The cells of a row of the summary table (header or hop).
+QStringList summaryCells(const QString &fragment)
+{
+    static const QRegularExpression cell(QStringLiteral(R"(\\pard\\intbl (?:\{\\b  )?(?: )?(.*?)\}? \\cell )"));
+    QStringList cells;
+    for (auto it = cell.globalMatch(fragment); it.hasNext();)
+        cells.append(it.next().captured(1));
+    return cells;
+}
+
+// A packet filter rule in one of the testbed's routers, removed when the
+// test ends.
+class RouterFilter {
+public:
+    RouterFilter(const QString &role, const QString &chainRule)
+        : m_namespace(qEnvironmentVariable("RERUZA_TESTBED_PREFIX") + role)
+    {
+        QProcess nft;
+        nft.start("ip", {"netns", "exec", m_namespace, "nft", "-f", "-"});
+        nft.waitForStarted(5000);
+        nft.write(QStringLiteral("table ip rzrepeat { chain c { %1 }; }").arg(chainRule).toUtf8());
+        nft.closeWriteChannel();
+        nft.waitForFinished(10000);
+        m_ok = nft.exitStatus() == QProcess::NormalExit && nft.exitCode() == 0;
+    }
+    ~RouterFilter()
+    {
+        QProcess::execute("ip", {"netns", "exec", m_namespace, "nft", "delete", "table", "ip", "rzrepeat"});
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_namespace;
+    bool m_ok = false;
+};
+
+} // namespace
+
+// "Trace continuously": rounds an interval apart until cancelled, the first
+// round's rows in the Results pane, one summary table at the end.
+class RepeatedTraceTest : public ::testing::TestWithParam<EchoSocketKind> {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!rig.start(&why))
+            GTEST_SKIP() << why;
+        controller = rig.controller.get();
+        settings().m_bTraceContinuous = true;
+        settings().m_nContInterval = 1;
+        settings().m_nTimeout = 1;
+        QObject::connect(controller, &ProbeController::probeSamples,
+                         [this](const QList<ProbeSample> &batch) { samples += batch; });
+    }
+
+    // Starts a repeated trace and waits for the wait after round `rounds`.
+    void traceRounds(const QString &host, int rounds)
+    {
+        rig.frame.host = host;
+        controller->OnTrace();
+        for (int round = 1; round <= rounds; ++round) {
+            const auto waitingAfter = [&] {
+                return latestRound() == quint32(round)
+                    && controller->statusText() == " Continuous trace...1 seconds until next trace.";
+            };
+            ASSERT_TRUE(waitUntil(waitingAfter, 60000)) << "round " << round << ":\n" << dump();
+        }
+    }
+
+    quint32 latestRound() const { return samples.isEmpty() ? 0 : samples.back().round; }
+
+    int count(const QString &prefix) const
+    {
+        int n = 0;
+        for (const QString &fragment : rig.sinks.fragments())
+            n += fragment.contains(prefix) ? 1 : 0;
+        return n;
+    }
+
+    std::string dump() const { return rig.sinks.fragments().join('\n').toStdString(); }
+    ProbeSettings &settings() { return controller->settings(); }
+
+    ControllerRig rig{GetParam()};
+    ProbeController *controller = nullptr;
+    QList<ProbeSample> samples;
+};
+
+TEST_P(RepeatedTraceTest, CancelDuringTheWaitWritesTheFirstRoundAndOneSummary)
+{
+    traceRounds(QStringLiteral("127.0.0.1"), 3);
+    EXPECT_TRUE(controller->state().m_bTracing) << "the trace goes on between rounds";
+    controller->OnTrace();
+    // No round runs: the trace ends at once (the last round's thread may
+    // still be on its way out).
+    EXPECT_FALSE(controller->state().m_bTracing);
+    EXPECT_TRUE(rig.waitIdle(5000));
+    EXPECT_EQ(controller->statusText(), "Ready");
+
+    // The first round's lines only.
+    EXPECT_EQ(count(StartLine), 1) << dump();
+    EXPECT_EQ(count(HostReached), 1) << dump();
+    const QStringList f = rig.sinks.fragments();
+    const int title = f.indexOf(SummaryTitle.arg(3));
+    ASSERT_GE(title, 0) << dump();
+    ASSERT_EQ(f.size(), title + 3) << "title, header and one hop:\n" << dump();
+    EXPECT_EQ(summaryCells(f[title + 1]),
+              QStringList({"Hop", "Address", "Loss %", "Sent", "Last", "Avg", "Best", "Worst", "StDev"}));
+    EXPECT_EQ(rig.sinks.entries[title + 1].style, 5);
+    const QStringList hop = summaryCells(f[title + 2]);
+    ASSERT_EQ(hop.size(), 9) << f[title + 2].toStdString();
+    EXPECT_EQ(hop.mid(0, 4), QStringList({"1", "127.0.0.1", "0.0", "3"}));
+
+    // The Graph pane saw every round; the pane's samples carry them.
+    ASSERT_EQ(samples.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(samples[i].kind, ProbeSample::Kind::Trace);
+        EXPECT_EQ(samples[i].round, quint32(i + 1));
+        EXPECT_EQ(samples[i].number, 1u);
+        EXPECT_TRUE(samples[i].answered());
+    }
+}
+
+TEST_P(RepeatedTraceTest, SwitchedOffDuringTheWaitEndsWithTheSummary)
+{
+    traceRounds(QStringLiteral("127.0.0.1"), 1);
+    settings().m_bTraceContinuous = false;
+    ASSERT_TRUE(rig.waitIdle(5000));
+    EXPECT_GE(rig.indexOf(SummaryTitle.arg(1)), 0) << dump();
+    EXPECT_EQ(controller->statusText(), "Ready");
+}
+
+TEST_P(RepeatedTraceTest, CloseDuringTheWaitWritesNoSummary)
+{
+    traceRounds(QStringLiteral("127.0.0.1"), 2);
+    controller->closeRunningOperations();
+    EXPECT_TRUE(rig.idle());
+    EXPECT_TRUE(rig.sinks.fragments().last().startsWith("Exiting...Shutting down trace")) << dump();
+    EXPECT_EQ(count(QStringLiteral("Trace statistics")), 0);
+}
+
+// Hop 1's router answers every second probe: over four rounds, half of
+// them. (Three rounds of one probe each could only give a third or two
+// thirds.) The table, in the log, is read back by LibreOffice.
+TEST_P(RepeatedTraceTest, RouterDroppingEverySecondProbeShowsHalfLostInTheLog)
+{
+    if (!testbed::isActive())
+        GTEST_SKIP() << "needs the namespace testbed (run as root through ctest)";
+    RouterFilter halfSilent(QStringLiteral("r1"),
+                            QStringLiteral("type filter hook output priority 0; "
+                                           "icmp type time-exceeded numgen inc mod 2 == 0 drop;"));
+    ASSERT_TRUE(halfSilent.ok());
+    traceRounds(testbed::kFarHost, 4);
+    controller->OnTrace();
+    ASSERT_TRUE(rig.waitIdle(10000));
+
+    const QStringList f = rig.sinks.fragments();
+    const int title = f.indexOf(SummaryTitle.arg(4));
+    ASSERT_GE(title, 0) << dump();
+    ASSERT_EQ(f.size(), title + 2 + testbed::kFarHostHops) << dump();
+    EXPECT_EQ(summaryCells(f[title + 2]).mid(0, 4), QStringList({"1", testbed::kRouter1, "50.0", "4"}));
+    EXPECT_EQ(summaryCells(f[title + 3]).mid(0, 4), QStringList({"2", testbed::kRouter2, "0.0", "4"}));
+    EXPECT_EQ(summaryCells(f[title + 5]).mid(0, 4), QStringList({"4", testbed::kFarHost, "0.0", "4"}));
+
+    QTemporaryDir dir;
+    RtfLogFile log;
+    const QString path = dir.filePath("trace.rtf");
+    ASSERT_EQ(log.open(path), RtfLogFile::OpenResult::Opened);
+    for (const QString &fragment : f)
+        ASSERT_TRUE(log.appendEntry(fragment));
+    log.close();
+    const QString profile = QUrl::fromLocalFile(dir.filePath("lo")).toString();
+    const LogChecks::ToolRun run = LogChecks::runTool(
+        "soffice",
+        {"--headless", "--norestore", "-env:UserInstallation=" + profile, "--convert-to", "txt:Text", "--outdir",
+         dir.path(), path},
+        180'000);
+    ASSERT_EQ(run.error, QString());
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    QFile text(dir.filePath("trace.txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString words = LogChecks::wordsOf(QString::fromUtf8(text.readAll()));
+    EXPECT_TRUE(words.contains("Trace statistics of 4 rounds:")) << words.toStdString();
+    EXPECT_TRUE(words.contains("Hop Address Loss % Sent Last Avg Best Worst StDev")) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("1 %1 50.0 4").arg(testbed::kRouter1))) << words.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketKinds, RepeatedTraceTest,
+                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                         [](const auto &info) { return socketKindName(info.param); });
