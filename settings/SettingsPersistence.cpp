@@ -74,6 +74,9 @@ void LoadSettings(ProbeSettings &settings, const SettingsStore &store, QMutex *s
     settings.m_bShowReturnedData = readFlag(store, RetData, fallback.m_bShowReturnedData);
     settings.m_bTraceDNS = readFlag(store, TraceDNS, fallback.m_bTraceDNS);
     settings.m_fastTrace = readFlag(store, FastTrace, fallback.m_fastTrace);
+    settings.m_bTraceContinuous = readFlag(store, TraceContinuous, fallback.m_bTraceContinuous);
+    settings.m_nGraphMinutes =
+        readEditValue(store, GraphMinutes, fallback.m_nGraphMinutes, SettingsRange::MaxGraphMinutes);
     settings.m_bAutoSort = readFlag(store, AutoSort, fallback.m_bAutoSort);
     settings.m_bContinuous = readFlag(store, ContPing, fallback.m_bContinuous);
     settings.m_nContInterval = EditValueRules::settledIntervalValue(
@@ -102,6 +105,8 @@ void SaveSettings(const ProbeSettings &settings, SettingsStore &store, QMutex *s
     writeFlag(store, RetData, settings.m_bShowReturnedData);
     writeFlag(store, TraceDNS, settings.m_bTraceDNS);
     writeFlag(store, FastTrace, settings.m_fastTrace);
+    writeFlag(store, TraceContinuous, settings.m_bTraceContinuous);
+    store.writeInt(Options, GraphMinutes, settings.m_nGraphMinutes);
     writeFlag(store, AutoSort, settings.m_bAutoSort);
     store.writeInt(Options, Hops, settings.m_nHops);
     writeFlag(store, ContPing, settings.m_bContinuous);

@@ -19,6 +19,8 @@ inline const QString Fragment = QStringLiteral("Fragment");
 inline const QString RetData = QStringLiteral("RetData");
 inline const QString TraceDNS = QStringLiteral("TraceDNS");
 inline const QString FastTrace = QStringLiteral("FastTrace");
+inline const QString TraceContinuous = QStringLiteral("TraceContinuous");
+inline const QString GraphMinutes = QStringLiteral("GraphMinutes");
 inline const QString AutoSort = QStringLiteral("AutoSort");
 inline const QString ContPing = QStringLiteral("ContPing");
 inline const QString ContPingInterval = QStringLiteral("ContPingInterval");
@@ -42,6 +44,7 @@ constexpr int MaxHops = 255;
 constexpr int MaxContInterval = 99;
 constexpr int MaxPurgeResultsMB = 5;
 constexpr int MaxPurgeLogMB = 99;
+constexpr int MaxGraphMinutes = 99;
 } // namespace SettingsRange
 
 // Reads every value of the "Options" section into the settings record, in

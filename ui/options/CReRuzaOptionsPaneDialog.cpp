@@ -30,7 +30,6 @@ constexpr int PacketsSpinMaximum = 5000;
 constexpr int TimeoutSpinMaximum = 99;
 constexpr int HopsSpinMaximum = 255;
 constexpr int IntervalSpinMaximum = 99;
-constexpr int GraphMinutesMaximum = 99;
 constexpr int PacketDataLines = 3;
 
 QLabel *labelFor(QFormLayout *form, QWidget *field)
@@ -86,7 +85,7 @@ void CReRuzaOptionsPaneDialog::createControls()
         numberEdit(ControlId::ContinuousInterval, ControlId::ContinuousIntervalSpin, 2, 1, IntervalSpinMaximum, this);
     m_traceContinuous = checkBox(ControlId::TraceContinuous, this);
     m_graphHistory =
-        numberEdit(ControlId::GraphHistory, ControlId::GraphHistorySpin, 2, 0, GraphMinutesMaximum, this);
+        numberEdit(ControlId::GraphHistory, ControlId::GraphHistorySpin, 2, 0, SettingsRange::MaxGraphMinutes, this);
 }
 
 void CReRuzaOptionsPaneDialog::layOutControls()
@@ -181,8 +180,9 @@ void CReRuzaOptionsPaneDialog::addToolTips()
     tips.addTool(m_interval, loadString(StringId::TipContinuousInterval));
     tips.addTool(m_hops, loadString(StringId::TipHops));
     tips.addTool(m_traceDns, loadString(StringId::TipTraceDns));
-                        m_traceDns,   m_fastTrace,        m_traceContinuous, m_continuous, m_interval,
-                        m_graphHistory};
+    tips.addTool(m_fastTrace, loadString(StringId::TipFastTrace));
+    tips.addTool(m_traceContinuous, loadString(StringId::TipTraceContinuous));
+    tips.addTool(m_graphHistory, loadString(StringId::TipGraphHistory));
 }
 
 void CReRuzaOptionsPaneDialog::connectHandlers()
@@ -194,7 +194,7 @@ void CReRuzaOptionsPaneDialog::connectHandlers()
     clamped(m_packets, SettingsRange::MaxPackets, m_settings.m_nPackets);
     clamped(m_timeout, SettingsRange::MaxTimeout, m_settings.m_nTimeout);
     clamped(m_hops, SettingsRange::MaxHops, m_settings.m_nHops);
-    clamped(m_graphHistory, GraphMinutesMaximum, m_settings.m_nGraphMinutes);
+    clamped(m_graphHistory, SettingsRange::MaxGraphMinutes, m_settings.m_nGraphMinutes);
     connect(m_interval, &DigitsSpinEdit::textChanged, this, &CReRuzaOptionsPaneDialog::OnIntervalChange);
     connect(m_packetData, &QPlainTextEdit::textChanged, this, &CReRuzaOptionsPaneDialog::OnPacketDataChange);
 

@@ -8,6 +8,7 @@
 #include "ui/CReRuzaApp.h"
 #include "ui/CommandTable.h"
 #include "ui/MessagePresenter.h"
+#include "ui/LayoutCrashGuard.h"
 #include "ui/WorkspaceStore.h"
 
 #include <QDeadlineTimer>
@@ -116,9 +117,11 @@ inline bool runUntil(const std::function<bool()> &done, int limitMs)
 }
 
 // Empties the settings store between tests.
+// An empty store, and no layout mark a failed test may have left beside it.
 inline void clearSettingsStore()
 {
     WorkspaceStore::openSettings()->clear();
+    LayoutCrashGuard::disarm();
 }
 
 // Whether this process may send ICMP echo requests (an unprivileged ICMP

@@ -101,7 +101,16 @@ TEST_F(LayoutTest, SecondStartRestoresTheSavedPlacementAndBars)
     EXPECT_TRUE(frame.resultsDock()->isFloating());
 }
 
-TEST_F(LayoutTest, AStartAfterOneThatEndedWhileApplyingTheLayoutUsesTheDefaultAndSaysSo)
+// Where a start that died inside restoreState left its mark: this
+// version's mark file, or the key an earlier version kept in the store.
+enum class MarkLeftIn { File, StoreOfAnEarlierVersion };
+
+class LayoutCrashMarkTest : public LayoutTest, public ::testing::WithParamInterface<MarkLeftIn> {};
+
+INSTANTIATE_TEST_SUITE_P(Marks, LayoutCrashMarkTest,
+                         ::testing::Values(MarkLeftIn::File, MarkLeftIn::StoreOfAnEarlierVersion));
+
+TEST_P(LayoutCrashMarkTest, AStartAfterOneThatEndedWhileApplyingTheLayoutUsesTheDefaultAndSaysSo)
 {
     {
         AppStart first;
@@ -110,8 +119,11 @@ TEST_F(LayoutTest, AStartAfterOneThatEndedWhileApplyingTheLayoutUsesTheDefaultAn
     }
     // A normal start leaves no mark behind.
     EXPECT_FALSE(LayoutCrashGuard::wasInterrupted());
-    // As a start that died inside restoreState leaves the store.
-    LayoutCrashGuard::arm();
+    if (GetParam() == MarkLeftIn::File)
+        LayoutCrashGuard::arm();
+    else
+        WorkspaceStore::openSettings()->setValue(QStringLiteral("LayoutGuard/RestoreInProgress"), 1);
+    ASSERT_TRUE(LayoutCrashGuard::wasInterrupted());
 
     AppStart second;
     ASSERT_TRUE(second.started);

@@ -61,6 +61,7 @@ TEST_F(SettingsRoundTripTest, AFreshStoreShowsTheDefaults)
     EXPECT_EQ(run.editText(ControlId::Timeout), QStringLiteral("5"));
     EXPECT_EQ(run.editText(ControlId::Hops), QStringLiteral("30"));
     EXPECT_EQ(run.editText(ControlId::ContinuousInterval), QStringLiteral("2"));
+    EXPECT_EQ(run.editText(ControlId::GraphHistory), QStringLiteral("10"));
     EXPECT_EQ(run.editText(ControlId::PurgeResults), QStringLiteral("1"));
     EXPECT_EQ(run.editText(ControlId::PurgeLog), QStringLiteral("4"));
     EXPECT_EQ(run.rig.control<QLineEdit>(ControlId::PacketDataSize)->text(), QStringLiteral("64"));
@@ -69,7 +70,7 @@ TEST_F(SettingsRoundTripTest, AFreshStoreShowsTheDefaults)
                    ControlId::WarnBeforeDelete})
         EXPECT_TRUE(run.checked(on)) << on;
     for (int off : {ControlId::Beep, ControlId::DontFragment, ControlId::ShowReturnedData, ControlId::TraceDns,
-                    ControlId::ContinuousEnable, ControlId::LogToggle})
+                    ControlId::TraceContinuous, ControlId::ContinuousEnable, ControlId::LogToggle})
         EXPECT_FALSE(run.checked(off)) << off;
 }
 
@@ -81,6 +82,7 @@ TEST_F(SettingsRoundTripTest, EveryEditedControlShowsItsValueAfterARestart)
         run.type(ControlId::Timeout, QStringLiteral("17"));
         run.type(ControlId::Hops, QStringLiteral("64"));
         run.type(ControlId::ContinuousInterval, QStringLiteral("9"));
+        run.type(ControlId::GraphHistory, QStringLiteral("25"));
         run.type(ControlId::PurgeResults, QStringLiteral("3"));
         run.type(ControlId::PurgeLog, QStringLiteral("12"));
         auto *data = run.rig.control<LimitedTextEdit>(ControlId::PacketData);
@@ -91,7 +93,7 @@ TEST_F(SettingsRoundTripTest, EveryEditedControlShowsItsValueAfterARestart)
         QTest::keyClicks(path, QStringLiteral("other.rtf"));
         for (int id : {ControlId::Verbose, ControlId::Statistics, ControlId::Beep, ControlId::DontFragment,
                        ControlId::ShowReturnedData, ControlId::TraceDns, ControlId::FastTrace,
-                       ControlId::ContinuousEnable})
+                       ControlId::TraceContinuous, ControlId::ContinuousEnable})
             run.click(id);
         // The log check box and the two host list switches belong to
         // handlers outside the panes; their members as those set them.
@@ -108,6 +110,7 @@ TEST_F(SettingsRoundTripTest, EveryEditedControlShowsItsValueAfterARestart)
     EXPECT_EQ(restarted.editText(ControlId::Timeout), QStringLiteral("17"));
     EXPECT_EQ(restarted.editText(ControlId::Hops), QStringLiteral("64"));
     EXPECT_EQ(restarted.editText(ControlId::ContinuousInterval), QStringLiteral("9"));
+    EXPECT_EQ(restarted.editText(ControlId::GraphHistory), QStringLiteral("25"));
     EXPECT_EQ(restarted.editText(ControlId::PurgeResults), QStringLiteral("3"));
     EXPECT_EQ(restarted.editText(ControlId::PurgeLog), QStringLiteral("12"));
     EXPECT_EQ(restarted.rig.control<LimitedTextEdit>(ControlId::PacketData)->toPlainText(), QStringLiteral("new data"));
@@ -117,7 +120,7 @@ TEST_F(SettingsRoundTripTest, EveryEditedControlShowsItsValueAfterARestart)
                     ControlId::WarnBeforeDelete})
         EXPECT_FALSE(restarted.checked(off)) << off;
     for (int on : {ControlId::Beep, ControlId::DontFragment, ControlId::ShowReturnedData, ControlId::TraceDns,
-                   ControlId::ContinuousEnable, ControlId::LogToggle})
+                   ControlId::TraceContinuous, ControlId::ContinuousEnable, ControlId::LogToggle})
         EXPECT_TRUE(restarted.checked(on)) << on;
     EXPECT_EQ(restarted.rig.settings.m_bBeep, 1);
     EXPECT_EQ(restarted.rig.settings.m_nPackets, 42);

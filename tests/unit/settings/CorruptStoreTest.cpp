@@ -80,6 +80,7 @@ QMap<QString, int> numbersOf(const ProbeSettings &s)
         {"Log Check", s.m_bLogging},     {"Warn Current", s.m_bWarnDelete},
         {"PurgeStatus", s.m_nPurgeResultsMB}, {"PurgeLog", s.m_nPurgeLogMB},
         {"StartTask", s.m_bStartTask},   {"FastTrace", s.m_fastTrace},
+        {"TraceContinuous", s.m_bTraceContinuous}, {"GraphMinutes", s.m_nGraphMinutes},
     };
 }
 

@@ -75,7 +75,8 @@ TEST_F(SettingsPersistenceTest, TheFirstSaveWritesEveryOptionsValue)
         QStringLiteral("Ping String"), QStringLiteral("PurgeLog"),    QStringLiteral("PurgeStatus"),
         QStringLiteral("RetData"),    QStringLiteral("StartTask"),    QStringLiteral("Statistics"),
         QStringLiteral("Timeout"),    QStringLiteral("TraceDNS"),     QStringLiteral("Verbose"),
-        QStringLiteral("Warn Current"), QStringLiteral("FastTrace"),
+        QStringLiteral("Warn Current"), QStringLiteral("FastTrace"), QStringLiteral("TraceContinuous"),
+        QStringLiteral("GraphMinutes"),
     };
     expected.sort();
     EXPECT_EQ(names, expected);
@@ -99,6 +100,8 @@ TEST_F(SettingsPersistenceTest, EveryChangedValueSurvivesARestart)
         settings.m_bShowReturnedData = true;
         settings.m_bTraceDNS = true;
         settings.m_fastTrace = false;
+        settings.m_bTraceContinuous = true;
+        settings.m_nGraphMinutes = 42;
         settings.m_bAutoSort = false;
         settings.m_bContinuous = true;
         settings.m_nContInterval = 17;
@@ -124,6 +127,8 @@ TEST_F(SettingsPersistenceTest, EveryChangedValueSurvivesARestart)
     EXPECT_TRUE(loaded.m_bShowReturnedData);
     EXPECT_TRUE(loaded.m_bTraceDNS);
     EXPECT_FALSE(loaded.m_fastTrace);
+    EXPECT_TRUE(loaded.m_bTraceContinuous);
+    EXPECT_EQ(loaded.m_nGraphMinutes, 42);
     EXPECT_FALSE(loaded.m_bAutoSort);
     EXPECT_TRUE(loaded.m_bContinuous);
     EXPECT_EQ(loaded.m_nContInterval, 17);
