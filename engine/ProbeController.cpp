@@ -356,13 +356,7 @@ void ProbeController::onRunFinished(RunContext &run)
 
     // A single ping or a trace: the operation ends with its worker.
     (run.kind == WorkerKind::Ping ? m_state.m_bPingWorkerRunning : m_state.m_bTraceWorkerRunning) = false;
-    m_state.m_bLookingUp = false;
-    m_state.m_bTracing = false;
-    m_state.m_bPinging = false;
-    if (!closing) {
-        setStatus(loadString(StringId::StatusReady));
-        m_frame.RefreshBars();
-    }
+    endPingOrTrace(closing);
     // Switched on during a single ping: a continuous run starts right away.
     if (run.kind == WorkerKind::Ping && !run.handleFailed && !closing && m_settings.m_bContinuous)
         OnPing();
@@ -455,6 +449,11 @@ void ProbeController::endRepeatedTrace()
     if (!closing)
         writeTraceSummary();
     m_traceRound = 0;
+    endPingOrTrace(closing);
+}
+
+void ProbeController::endPingOrTrace(bool closing)
+{
     m_state.m_bLookingUp = false;
     m_state.m_bTracing = false;
     m_state.m_bPinging = false;

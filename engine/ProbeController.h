@@ -118,6 +118,8 @@ private:
     void onWorkerExited(std::thread::id id);
     void onRunFinished(RunContext &run);
     void endOperation();
+    // A ping or trace ends: its flags cleared, "Ready" unless closing.
+    void endPingOrTrace(bool closing);
     void stopContinuousTimers();
     void onCycleTimer();
     void onCountdownTimer();
