@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/WorkerMessages.h"
+#include "platform/IpAddress.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -69,7 +70,8 @@ public:
     virtual void beep() = 0;
     // Asks for the name of a hop's address through the withdrawable
     // resolver; nothing when the run was stopped before the answer.
-    virtual std::optional<std::optional<QString>> hopName(RunContext &run, quint32 address) = 0;
+    virtual std::optional<std::optional<QString>> hopName(RunContext &run,
+                                                          const platform::IpAddress &address) = 0;
     // The worker's last report: the controller ends or continues the
     // operation. After it the worker touches nothing of the controller's.
     virtual void finished(RunContext &run) = 0;
@@ -99,8 +101,8 @@ public:
     // Snapshot taken on the UI thread before the worker starts.
     QString host;
     QString pingData;
-    quint32 destination = 0;     // network byte order
-    quint32 currentAddress = 0;  // the first address the status shows
+    platform::IpAddress destination;
+    platform::IpAddress currentAddress; // the first address the status shows
     bool resolvedFromName = false;
     // A continuous cycle counts into the run's totals (owned by the
     // controller, read by its summary only after this cycle has finished).

@@ -1,5 +1,6 @@
 #include "engine/TraceWorker.h"
 
+#include "engine/AddressTableRows.h"
 #include "engine/HostText.h"
 #include "engine/ProbeSettings.h"
 #include "engine/RunContext.h"
@@ -33,6 +34,10 @@ private:
     void reportNotContacted();
     void traceHops();
     void writeHopRow(quint32 hop, const EchoResult &answer);
+    QString rowTemplate(int stringId) const
+    {
+        return AddressTableRows::rowTemplate(stringId, m_run.destination.isV6());
+    }
 
     RunContext &m_run;
     const ProbeSettings &m_settings;
@@ -56,7 +61,7 @@ bool Trace::contactHost()
 {
     const QString status = m_run.resolvedFromName
         ? formatString(loadString(StringId::StatusContactingResolved),
-                       {m_run.host, HostText::dottedAddress(m_run.currentAddress)})
+                       {m_run.host, m_run.currentAddress.toString()})
         : formatString(loadString(StringId::StatusContacting), {m_run.host});
     m_run.reports.status(status);
 
@@ -88,10 +93,10 @@ void Trace::reportNotContacted()
 
 void Trace::writeHopRow(quint32 hop, const EchoResult &answer)
 {
-    const QString address = HostText::dottedAddress(answer.address);
+    const QString address = answer.address.toString();
     QString row;
     if (!m_settings.m_bTraceDNS) {
-        row = formatString(loadString(StringId::TraceReplyRow), {hop, address, answer.roundTripMs()});
+        row = formatString(rowTemplate(StringId::TraceReplyRow), {hop, address, answer.roundTripMs()});
     } else {
         m_run.reports.status(formatString(loadString(StringId::StatusLookingUpHopName), {hop, address}));
         const auto name = m_run.reports.hopName(m_run, answer.address);
@@ -99,10 +104,10 @@ void Trace::writeHopRow(quint32 hop, const EchoResult &answer)
         if (!name)
             return;
         if (*name)
-            row = formatString(loadString(StringId::TraceDnsReplyRow),
+            row = formatString(rowTemplate(StringId::TraceDnsReplyRow),
                                {hop, address, answer.roundTripMs(), escapeRtf(**name)});
         else
-            row = formatString(loadString(StringId::TraceNoDnsNameRow),
+            row = formatString(rowTemplate(StringId::TraceNoDnsNameRow),
                                {hop, address, answer.roundTripMs(), loadString(StringId::NoDnsNameFound)});
     }
     m_run.reports.resultText(row, 0);
@@ -133,6 +138,7 @@ void Trace::traceHops()
             failure.hop = hop;
             failure.rowKind = quint32(m_settings.m_bTraceDNS ? EchoFailureRow::TraceWithDns
                                                              : EchoFailureRow::Trace);
+            failure.wideAddressColumn = m_run.destination.isV6();
             m_run.reports.echoFailure(failure);
         }
         if (stopping())
@@ -156,7 +162,7 @@ int Trace::run()
     }
 
     m_run.reports.resultText(
-        loadString(m_settings.m_bTraceDNS ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow), 5);
+        rowTemplate(m_settings.m_bTraceDNS ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow), 5);
     traceHops();
 
     if (m_settings.m_bBeep == 1)

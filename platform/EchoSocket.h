@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -15,7 +17,8 @@
 
 namespace platform {
 
-// One open echo handle: an ICMP socket (datagram or raw) and an eventfd that
+// One open echo handle: an ICMP or ICMPv6 socket (datagram or raw) and an
+// eventfd that
 // wakes a pending wait. Owned through shared_ptr by EchoService's handle
 // map and, for the duration of a send, by the sending thread, so closing
 // the handle never pulls the descriptors from under a wait.
@@ -24,12 +27,12 @@ namespace platform {
 // the other. wake() and close() may be called from any thread at any time.
 class EchoSocket : public EchoChannel {
 public:
-    // Opens a socket of the given kind; Automatic tries a datagram socket
-    // first, then a raw one. Where the process may not create a raw socket
+    // Opens a socket of the given kind for destinations of the family;
+    // Automatic tries a datagram socket first, then a raw one. Where the process may not create a raw socket
     // (it dropped CAP_NET_RAW at start-up), one is lent by IcmpPrivilege's
     // reserve and goes back there with the last owner. Null on failure,
     // with *error set to errno.
-    static std::shared_ptr<EchoSocket> open(EchoSocketKind kind, int *error);
+    static std::shared_ptr<EchoSocket> open(EchoSocketKind kind, IpAddress::Family family, int *error);
 
     ~EchoSocket() override;
     EchoSocket(const EchoSocket &) = delete;
@@ -43,14 +46,21 @@ public:
     void close() override;
 
 private:
-    EchoSocket(EchoSocketKind kind, UniqueFd socket, UniqueFd wakeFd, quint16 identifier,
-               bool lentByReserve);
+    EchoSocket(EchoSocketKind kind, IpAddress::Family family, UniqueFd socket, UniqueFd wakeFd,
+               quint16 identifier, bool lentByReserve);
 
-    static UniqueFd openSocket(EchoSocketKind kind, int *error);
-    static bool configureSocket(EchoSocketKind kind, int fd, int *error);
-    static UniqueFd adoptReservedRawSocket();
+    static UniqueFd openSocket(EchoSocketKind kind, IpAddress::Family family, int *error);
+    static bool configureSocket(EchoSocketKind kind, IpAddress::Family family, int fd, int *error);
+    static bool configureSocket6(EchoSocketKind kind, int fd, int *error);
+    static UniqueFd adoptReservedRawSocket(IpAddress::Family family);
     static void discardQueuedPackets(int fd);
     static void attachIdentifierFilter(int fd, quint16 identifier);
+    static void attachIdentifierFilter6(int fd, quint16 identifier);
+
+    bool isV6() const { return m_family == IpAddress::Family::V6; }
+    int applyOptions6(const EchoRequest &request);
+    std::optional<icmp::Message> parseDatagram(std::span<const quint8> bytes, const msghdr &msg,
+                                               const sockaddr_storage &from) const;
 
     bool consumeWake();
     void silenceBell();
@@ -65,6 +75,7 @@ private:
     void discardErrorQueue();
 
     const EchoSocketKind m_kind;
+    const IpAddress::Family m_family;
     UniqueFd m_socket;                     // not const: a lent socket goes back to the reserve
     const bool m_lentByReserve;            // taken from IcmpPrivilege's raw socket reserve
     const UniqueFd m_wakeFd;

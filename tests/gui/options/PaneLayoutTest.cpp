@@ -54,8 +54,8 @@ struct PaneCase {
 const PaneCase Panes[] = {
     {"PingTraceRouteOptions", [](PaneRig &rig) -> QWidget * { return &rig.ping; },
      {ControlId::Packets, ControlId::Timeout, ControlId::PacketData, ControlId::PacketDataSize, ControlId::Verbose,
-      ControlId::Statistics, ControlId::Beep, ControlId::ShowReturnedData, ControlId::DontFragment, ControlId::Hops,
-      ControlId::TraceDns, ControlId::ContinuousEnable, ControlId::ContinuousInterval}},
+      ControlId::Statistics, ControlId::Beep, ControlId::ShowReturnedData, ControlId::DontFragment,
+      ControlId::IpVersion, ControlId::Hops, ControlId::TraceDns, ControlId::ContinuousEnable, ControlId::ContinuousInterval}},
     {"OtherOptions", [](PaneRig &rig) -> QWidget * { return &rig.other; },
      {ControlId::PurgeResults, ControlId::PurgeLog, ControlId::ExportSettings, ControlId::ImportSettings,
       ControlId::Autosort, ControlId::WarnBeforeDelete, ControlId::ResetGui}},

@@ -120,7 +120,7 @@ TEST_F(NameResolutionTest, LookupOfAnAddressAsksInReverseAndLeavesTheStatus)
     EXPECT_EQ(sinks.fragments(), QStringList{stamped("Starting lookup on 198.18.4.2 - ")});
     EXPECT_EQ(controller.statusText(), "Earlier status");
     ASSERT_TRUE(asked());
-    EXPECT_EQ(names->addresses(), QList<quint32>{address("198.18.4.2")});
+    EXPECT_EQ(names->addresses(), QList<platform::IpAddress>{address("198.18.4.2")});
     EXPECT_TRUE(names->names().isEmpty());
 
     answer();
