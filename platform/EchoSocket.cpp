@@ -326,15 +326,21 @@ void EchoSocket::silenceBell()
     }
 }
 
+int EchoSocket::setOption(int level, int name, int value, int &current)
+{
+    // Socket options persist, so only changes are passed to the kernel.
+    if (value == current)
+        return 0;
+    if (::setsockopt(m_socket.get(), level, name, &value, sizeof value) < 0)
+        return errno;
+    current = value;
+    return 0;
+}
+
 int EchoSocket::applyOptions6(const EchoRequest &request)
 {
     const auto set = [this](int name, int value, int &current) {
-        if (value == current)
-            return 0;
-        if (::setsockopt(m_socket.get(), SOL_IPV6, name, &value, sizeof value) < 0)
-            return errno;
-        current = value;
-        return 0;
+        return setOption(SOL_IPV6, name, value, current);
     };
     // IPV6_UNICAST_HOPS: -1 is the route's default; 0 is refused (EINVAL)
     // as IP_TTL refuses it.
@@ -353,14 +359,8 @@ int EchoSocket::applyOptions(const EchoRequest &request)
 {
     if (isV6())
         return applyOptions6(request);
-    // Socket options persist, so only changes are passed to the kernel.
     const auto set = [this](int name, int value, int &current) {
-        if (value == current)
-            return 0;
-        if (::setsockopt(m_socket.get(), SOL_IP, name, &value, sizeof value) < 0)
-            return errno;
-        current = value;
-        return 0;
+        return setOption(SOL_IP, name, value, current);
     };
     // IP_TTL: EINVAL for 0 (no packet may leave with TTL 0); the request
     // then fails before anything is sent.

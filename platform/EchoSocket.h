@@ -59,6 +59,9 @@ private:
 
     bool isV6() const { return m_family == IpAddress::Family::V6; }
     int applyOptions6(const EchoRequest &request);
+    // Sets a socket option unless `current` says it has that value already;
+    // 0 or the errno.
+    int setOption(int level, int name, int value, int &current);
     std::optional<icmp::Message> parseDatagram(std::span<const quint8> bytes, const msghdr &msg,
                                                const sockaddr_storage &from) const;
 
@@ -85,9 +88,9 @@ private:
 
     std::mutex m_sendMutex;                // serialises echo()
     quint16 m_sequence = 0;                // guarded by m_sendMutex
-    int m_ttl = -2;                        // guarded by m_sendMutex; last value set, -2 = unknown
+    int m_ttl = -2;                        // guarded by m_sendMutex; last value set (IPv6: hop limit), -2 = unknown
     int m_tos = -1;                        // guarded by m_sendMutex; -1 = unknown
-    int m_pmtuDiscovery = -1;              // guarded by m_sendMutex; -1 = unknown
+    int m_pmtuDiscovery = -1;              // guarded by m_sendMutex; IPv6: IPV6_DONTFRAG; -1 = unknown
     std::vector<quint8> m_request;         // guarded by m_sendMutex
     std::vector<quint8> m_receiveBuffer;   // guarded by m_sendMutex
 };
