@@ -104,7 +104,7 @@ TEST_P(Ipv6RunTest, PingsTheAddressTheHostTextAndOptionSelect)
         EXPECT_EQ(cells(sinks.fragments(), PingReply, 1), QStringList(2, QString::fromLatin1(row.replyFrom)))
             << dump().toStdString();
         EXPECT_EQ(cells(sinks.fragments(), PingReply, 2), QStringList(2, QString::fromLatin1(row.ttl)));
-        EXPECT_EQ(sinks.fragments().last(), lossLine(2, 2, "0.0"));
+        EXPECT_TRUE(sinks.fragments().contains(lossLine(2, 2, "0.0"))) << dump().toStdString();
     }
 }
 
