@@ -5,7 +5,6 @@
 #include "engine/ProbeController.h"
 
 #include "engine/FrameInterface.h"
-#include "engine/HostText.h"
 #include "engine/LookupReport.h"
 #include "engine/WinsockErrorText.h"
 #include "output/RtfEscape.h"

@@ -1,7 +1,6 @@
 #include "engine/TraceWorker.h"
 
 #include "engine/AddressTableRows.h"
-#include "engine/HostText.h"
 #include "engine/ProbeSettings.h"
 #include "engine/RunContext.h"
 #include "output/RtfEscape.h"
