@@ -18,7 +18,7 @@ public:
     static constexpr int Attempts = 2;
     static constexpr std::chrono::milliseconds Timeout{1500};
 
-    explicit ContactProbe(quint32 destination) : m_destination(destination) {}
+    explicit ContactProbe(platform::IpAddress destination) : m_destination(destination) {}
 
     bool needsSend() const { return !m_contacted && !m_ticket && m_attempts < Attempts; }
     bool decided() const { return m_contacted || (!m_ticket && m_attempts >= Attempts); }
@@ -53,7 +53,7 @@ public:
     }
 
 private:
-    const quint32 m_destination;
+    const platform::IpAddress m_destination;
     std::optional<platform::ProbeTicket> m_ticket;
     int m_attempts = 0;
     bool m_contacted = false;

@@ -1,5 +1,6 @@
 #include "engine/ContinuousPingWorker.h"
 
+#include "engine/AddressTableRows.h"
 #include "engine/PingStatistics.h"
 #include "engine/PingRequestLoop.h"
 #include "engine/ProbeSettings.h"
@@ -19,7 +20,8 @@ int runCycle(RunContext &run)
     // after the cycle's last report or while no cycle runs.
     PingCounts &totals = *run.totals;
     if (run.settings.m_bVerbose && totals.sent == 0)
-        run.reports.resultText(loadString(StringId::PingHeaderRow), 5);
+        run.reports.resultText(
+            AddressTableRows::rowTemplate(StringId::PingHeaderRow, run.destination.isV6()), 5);
     PingRequestLoop(run, handle.get(), totals, {/*otherHostStyle*/ 0, /*quietWhenStopping*/ true})
         .run();
 

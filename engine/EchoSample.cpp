@@ -1,6 +1,5 @@
 #include "engine/EchoSample.h"
 
-#include "engine/HostText.h"
 #include "engine/RunContext.h"
 #include "platform/EchoService.h"
 
@@ -16,7 +15,7 @@ ProbeSample echoSample(const RunContext &run, quint32 number, const platform::Ec
     sample.number = number;
     sample.round = run.round;
     if (result.answered())
-        sample.address = HostText::dottedAddress(result.address);
+        sample.address = result.address.toString();
     sample.name = name;
     if (counted)
         sample.outcome = ProbeSample::Outcome::Answered;

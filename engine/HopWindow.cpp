@@ -7,7 +7,7 @@
 using platform::EchoOutcome;
 using platform::EchoResult;
 
-bool HopWindow::endsPath(const EchoResult &result, quint32 destination)
+bool HopWindow::endsPath(const EchoResult &result, const platform::IpAddress &destination)
 {
     if (result.isReplyFrom(destination))
         return true;

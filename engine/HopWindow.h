@@ -42,8 +42,7 @@ public:
     static constexpr int NearFactor = 10;
     static constexpr std::chrono::milliseconds SilenceFloor{25};
 
-    // destination: network byte order, as in the echo requests.
-    explicit HopWindow(quint32 destination) : m_destination(destination) {}
+    explicit HopWindow(platform::IpAddress destination) : m_destination(destination) {}
 
     struct Verdict {
         quint32 hop = 0;
@@ -79,7 +78,7 @@ public:
     bool done(quint32 hopLimit) const;
 
     // Answers that end the path at their hop.
-    static bool endsPath(const platform::EchoResult &result, quint32 destination);
+    static bool endsPath(const platform::EchoResult &result, const platform::IpAddress &destination);
 
 private:
     struct Hop {
@@ -96,5 +95,5 @@ private:
     quint32 m_lastSent = 0;
     quint32 m_written = 0;
     std::optional<quint32> m_endHop;
-    const quint32 m_destination;
+    const platform::IpAddress m_destination;
 };

@@ -28,6 +28,16 @@ quint32 parseDottedAddress(const QString &host)
     return quint32(address.s_addr);
 }
 
+std::optional<platform::IpAddress> parseAddress(const QString &host)
+{
+    if (const quint32 v4 = parseDottedAddress(host); v4 != NoAddress)
+        return platform::IpAddress(v4);
+    const auto address = platform::IpAddress::parse(host);
+    if (!address || address->isV4())
+        return std::nullopt;
+    return address;
+}
+
 QString dottedAddress(quint32 address)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(&address);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/IpAddress.h"
+
 #include <QString>
 #include <QtGlobal>
 
-// Host box text rules and IPv4 address conversions shared by the commands
-// and the workers.
+#include <optional>
+
+// Host box text rules and address conversions shared by the commands and
+// the workers.
 namespace HostText {
 
 // All ones: what the address conversion returns for a text that is not a
@@ -23,6 +27,12 @@ QString NormalizeHostText(const QString &text);
 // NoAddress otherwise, so "10.0.0.1 foo" or "127.1" are names.
 // "255.255.255.255" is NoAddress too and is looked up as a name.
 quint32 parseDottedAddress(const QString &host);
+
+// A text that is one address and nothing else: a dotted quad as
+// parseDottedAddress() reads it, or an IPv6 address with or without
+// brackets and zone (IpAddress::parse). Nothing for a name, so
+// "255.255.255.255" is looked up as a name here too.
+std::optional<platform::IpAddress> parseAddress(const QString &host);
 
 // Address in network byte order as a dotted quad.
 QString dottedAddress(quint32 address);

@@ -1,5 +1,6 @@
 #include "engine/PingRequestLoop.h"
 
+#include "engine/AddressTableRows.h"
 #include "engine/EchoRequestData.h"
 #include "engine/EchoSample.h"
 #include "engine/HostText.h"
@@ -42,7 +43,7 @@ PingRequestLoop::PingRequestLoop(RunContext &run, int handle, PingCounts &counts
     , m_rules(rules)
     , m_dontFragment(run.settings.m_bDontFragment)
     , m_request(EchoRequestData::fromPingData(run.pingData).payload())
-    , m_addressText(HostText::dottedAddress(run.currentAddress))
+    , m_addressText(run.currentAddress.toString())
 {
 }
 
@@ -99,7 +100,7 @@ void PingRequestLoop::sendRequest()
         // fragmentation needed ...).
         if (settings.m_bVerbose)
             m_run.reports.resultText(formatString(loadString(StringId::RtfHostResponded),
-                                                  {HostText::dottedAddress(result.address)}),
+                                                  {result.address.toString()}),
                                      m_rules.otherHostStyle);
     } else {
         writeFailure(number, result);
@@ -110,11 +111,12 @@ void PingRequestLoop::writeReply(quint64 number, const EchoResult &result)
 {
     const ProbeSettings &settings = m_run.settings;
     const bool stopping = m_run.stop.stopping();
-    m_addressText = HostText::dottedAddress(result.address);
+    m_addressText = result.address.toString();
     if (settings.m_bVerbose) {
         // The request's text went out with two zero bytes after it.
         const quint32 bytesReceived = quint32(std::max<qsizetype>(result.data.size() - 2, 0));
-        m_run.reports.resultText(formatString(loadString(StringId::PingReplyRow),
+        m_run.reports.resultText(formatString(AddressTableRows::rowTemplate(StringId::PingReplyRow,
+                                                                            m_run.destination.isV6()),
                                               {QString::number(number), m_addressText,
                                                result.roundTripMs(), quint32(result.ttl),
                                                bytesReceived}),
@@ -143,5 +145,6 @@ void PingRequestLoop::writeFailure(quint64 number, const EchoResult &result)
     failure.sequence = quint32(number);
     failure.hop = 0;
     failure.rowKind = quint32(EchoFailureRow::Ping);
+    failure.wideAddressColumn = m_run.destination.isV6();
     m_run.reports.echoFailure(failure);
 }

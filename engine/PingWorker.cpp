@@ -1,5 +1,6 @@
 #include "engine/PingWorker.h"
 
+#include "engine/AddressTableRows.h"
 #include "engine/PingRequestLoop.h"
 #include "engine/PingStatistics.h"
 #include "engine/ProbeSettings.h"
@@ -17,7 +18,8 @@ int runPing(RunContext &run)
         return 1;
 
     if (settings.m_bVerbose)
-        run.reports.resultText(loadString(StringId::PingHeaderRow), 5);
+        run.reports.resultText(
+            AddressTableRows::rowTemplate(StringId::PingHeaderRow, run.destination.isV6()), 5);
     PingCounts counts;
     PingRequestLoop(run, handle.get(), counts, {/*otherHostStyle*/ 1, /*quietWhenStopping*/ false})
         .run();

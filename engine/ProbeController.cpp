@@ -1,5 +1,6 @@
 #include "engine/ProbeController.h"
 
+#include "engine/AddressTableRows.h"
 #include "engine/EchoStatusText.h"
 #include "engine/FrameInterface.h"
 #include "engine/HostText.h"
@@ -226,9 +227,9 @@ void ProbeController::StartOperation()
     }
 
     m_frame.AddHostOnUse(host);
-    m_state.m_dwDestAddr = HostText::parseDottedAddress(host);
+    m_state.setDestination(HostText::parseAddress(host));
 
-    if (m_state.m_dwDestAddr == HostText::NoAddress) {
+    if (!m_state.m_destination) {
         if (m_state.m_bLookingUp) {
             setStatus(formatString(loadString(StringId::StatusPerformingLookup), {host}));
             writeLookupStartLine(host);
@@ -252,7 +253,7 @@ void ProbeController::StartOperation()
     } else if (m_state.m_bLookingUp) {
         // A dotted address is looked up in reverse; the status stays.
         writeLookupStartLine(host);
-        requestLookupByAddress(m_state.m_dwDestAddr);
+        requestLookupByAddress(*m_state.m_destination);
     } else if (m_settings.m_bContinuous || m_state.m_bContinuousActive) {
         // The run's start line was written by the Ping command; later cycles
         // write none.
@@ -266,9 +267,9 @@ void ProbeController::startWorker(WorkerKind kind)
     auto run = std::make_shared<RunContext>(kind, m_settings, m_echo, static_cast<RunReports &>(*this));
     run->host = hostText();
     run->pingData = pingData();
-    run->destination = m_state.m_dwDestAddr;
+    run->destination = m_state.m_destination.value_or(platform::IpAddress());
     run->resolvedFromName = m_state.m_bResolvedFromName != 0;
-    run->currentAddress = run->resolvedFromName ? quint32(m_state.m_dwCurrentAddr) : run->destination;
+    run->currentAddress = run->resolvedFromName ? m_state.m_currentAddress : run->destination;
     run->runId = m_runSerial;
     run->round = kind == WorkerKind::Trace ? std::max<quint32>(m_traceRound, 1) : 0;
     if (kind == WorkerKind::ContinuousPing)
@@ -539,16 +540,19 @@ void ProbeController::ShowEchoFailure(const EchoFailureMessage &message)
     const bool dontFragment =
         EchoFailureRow(message.rowKind) == EchoFailureRow::Ping && m_settings.m_bDontFragment;
     const QString text = EchoStatusText(message.status, dontFragment);
+    const auto rowTemplate = [&](int stringId) {
+        return AddressTableRows::rowTemplate(stringId, message.wideAddressColumn);
+    };
     QString row;
     switch (EchoFailureRow(message.rowKind)) {
     case EchoFailureRow::Ping:
-        row = formatString(loadString(StringId::PingFailureRow), {message.sequence, text});
+        row = formatString(rowTemplate(StringId::PingFailureRow), {message.sequence, text});
         break;
     case EchoFailureRow::Trace:
-        row = formatString(loadString(StringId::TraceFailureRow), {message.hop, text});
+        row = formatString(rowTemplate(StringId::TraceFailureRow), {message.hop, text});
         break;
     default:
-        row = formatString(loadString(StringId::TraceDnsFailureRow), {message.hop, text});
+        row = formatString(rowTemplate(StringId::TraceDnsFailureRow), {message.hop, text});
         break;
     }
     AppendResult(row, QString(), 9);
@@ -658,7 +662,8 @@ void ProbeController::beep()
     QMetaObject::invokeMethod(this, [this] { m_frame.beep(); }, Qt::QueuedConnection);
 }
 
-std::optional<std::optional<QString>> ProbeController::hopName(RunContext &run, quint32 address)
+std::optional<std::optional<QString>> ProbeController::hopName(RunContext &run,
+                                                               const platform::IpAddress &address)
 {
     run.stop.expectHopName();
     bool asked = false;

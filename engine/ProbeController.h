@@ -139,7 +139,7 @@ private:
     void withdrawPendingLookup();
     void writeLookupStartLine(const QString &host);
     void requestLookupByName(const QString &host);
-    void requestLookupByAddress(quint32 address);
+    void requestLookupByAddress(const platform::IpAddress &address);
     void onLocalHostResolved(int error, const platform::HostEntry &entry);
     void onCommandHostResolved(int error, const platform::HostEntry &entry);
     // A report the worker waits for, and one it only posts: posted reports
@@ -165,7 +165,8 @@ private:
     void warning(const QString &text) override;
     void beep() override;
     void sample(const ProbeSample &sample) override;
-    std::optional<std::optional<QString>> hopName(RunContext &run, quint32 address) override;
+    std::optional<std::optional<QString>> hopName(RunContext &run,
+                                                  const platform::IpAddress &address) override;
     void finished(RunContext &run) override;
 
     FrameInterface &m_frame;

@@ -5,20 +5,51 @@
 #include "engine/ProbeController.h"
 
 #include "engine/FrameInterface.h"
-#include "engine/HostText.h"
 #include "engine/LookupReport.h"
 #include "engine/WinsockErrorText.h"
 #include "output/RtfEscape.h"
 #include "platform/NetworkInfo.h"
+#include "platform/SocketError.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
 // The buffer gethostname() fills at start-up; a longer name fails with
 // "Bad address" and the part that fitted is looked up all the same.
 constexpr int LocalHostNameSize = 64;
+
+// The local host's addresses as the window shows them: the IPv4 ones first,
+// in the name service's order (the title shows the first), then the IPv6
+// ones, those reachable from other hosts before link-local and loopback.
+QList<platform::IpAddress> localAddressOrder(const QList<platform::IpAddress> &addresses)
+{
+    const auto rank = [](const platform::IpAddress &address) {
+        if (address.isV4())
+            return 0;
+        return address.isV6LinkLocal() || address.isV6Loopback() ? 2 : 1;
+    };
+    QList<platform::IpAddress> ordered = addresses;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const auto &a, const auto &b) { return rank(a) < rank(b); });
+    return ordered;
+}
+
+// The address a ping or trace of a name goes to: the first the name service
+// gave (the system's preference) of the IP versions allowed.
+std::optional<platform::IpAddress> addressToProbe(const QList<platform::IpAddress> &addresses,
+                                                  IpVersion version)
+{
+    for (const platform::IpAddress &address : addresses) {
+        if (version == IpVersion::Automatic || (version == IpVersion::V4Only) == address.isV4())
+            return address;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -94,7 +125,7 @@ void ProbeController::requestLookupByName(const QString &host)
     }
 }
 
-void ProbeController::requestLookupByAddress(quint32 address)
+void ProbeController::requestLookupByAddress(const platform::IpAddress &address)
 {
     m_hostEntryBuf = {};
     m_pHostEntry = nullptr;
@@ -136,17 +167,17 @@ void ProbeController::onLocalHostResolved(int error, const platform::HostEntry &
         // A command may have started before this answer: its address is not
         // ours to change.
         const bool ownsAddress = !m_state.anyOperation();
+        const QList<platform::IpAddress> addresses = localAddressOrder(entry.addresses);
         if (ownsAddress)
-            m_state.m_dwCurrentAddr = entry.addresses.first();
+            m_state.setCurrentAddress(addresses.first());
         m_frame.setMainWindowTitle(formatString(
             loadString(StringId::MainTitleLocalHost),
             {loadString(StringId::ProductText), QString::fromLocal8Bit(entry.officialName),
-             HostText::dottedAddress(entry.addresses.first())}));
-        for (qsizetype i = 1; i < entry.addresses.size(); ++i) {
+             addresses.first().toString()}));
+        for (qsizetype i = 1; i < addresses.size(); ++i) {
             if (ownsAddress)
-                m_state.m_dwCurrentAddr = entry.addresses.at(i);
-            AppendResult(loadString(StringId::RtfAdditionalLocalAddress),
-                         HostText::dottedAddress(entry.addresses.at(i)), 0);
+                m_state.setCurrentAddress(addresses.at(i));
+            AppendResult(loadString(StringId::RtfAdditionalLocalAddress), addresses.at(i).toString(), 0);
         }
     }
     // The start-up line stays the status until this answer. A command given
@@ -169,11 +200,20 @@ void ProbeController::onCommandHostResolved(int error, const platform::HostEntry
     }
 
     // A successful answer always carries an address (the resolver reports
-    // "no data" otherwise); only the first one is probed.
+    // "no data" otherwise). A ping or trace probes only the first one of
+    // the IP version the options allow; a lookup lists them all.
+    const auto probed = m_state.m_bLookingUp
+        ? std::optional(entry.addresses.first())
+        : addressToProbe(entry.addresses, IpVersion(m_settings.m_nIpVersion.load()));
+    if (!probed) {
+        // Only addresses of the other IP version: as a name without any.
+        onCommandHostResolved(platform::SocketError::NoData, platform::HostEntry());
+        return;
+    }
     m_hostEntryBuf = entry;
     m_pHostEntry = &m_hostEntryBuf;
-    m_state.m_dwCurrentAddr = entry.addresses.first();
-    m_state.m_dwDestAddr = entry.addresses.first();
+    m_state.setCurrentAddress(*probed);
+    m_state.setDestination(*probed);
     m_state.m_bResolvedFromName = 1;
 
     const QString host = escapeRtf(hostText());

@@ -4,6 +4,14 @@
 
 #include <atomic>
 
+// Which addresses of a name a ping or trace may use ("IP version" option).
+// An address typed as such is used as typed.
+enum class IpVersion {
+    Automatic = 0, // the first address the name service gives
+    V4Only = 1,
+    V6Only = 2,
+};
+
 // The option values every operation reads, with their defaults. Numbers and
 // flags are atomics because running workers read them while the UI thread's
 // option handlers change them; the strings are guarded by the controller's
@@ -22,6 +30,7 @@ struct ProbeSettings {
     std::atomic<bool> m_bShowReturnedData{false};
     std::atomic<bool> m_bTraceDNS{false};
     std::atomic<bool> m_fastTrace{true}; // several hops in flight at once
+    std::atomic<int> m_nIpVersion{int(IpVersion::Automatic)}; // an IpVersion
     std::atomic<bool> m_bAutoSort{true};
     std::atomic<bool> m_bContinuous{false};
     std::atomic<int> m_nContInterval{2}; // seconds, 1..99

@@ -73,7 +73,7 @@ std::optional<std::optional<QString>> RunStopToken::waitHopName()
 
 RunEchoHandle::RunEchoHandle(RunContext &run) : m_run(run)
 {
-    m_handle = run.echo.createHandle();
+    m_handle = run.echo.createHandle(run.destination.family());
     if (m_handle < 0) {
         run.handleFailed = true;
         // Also in the Results pane, so the fix outlives the box.

@@ -2,6 +2,7 @@
 
 #include "engine/WorkerMessages.h"
 #include "stats/ProbeSample.h"
+#include "platform/IpAddress.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -73,7 +74,8 @@ public:
     virtual void sample(const ProbeSample &sample) = 0;
     // Asks for the name of a hop's address through the withdrawable
     // resolver; nothing when the run was stopped before the answer.
-    virtual std::optional<std::optional<QString>> hopName(RunContext &run, quint32 address) = 0;
+    virtual std::optional<std::optional<QString>> hopName(RunContext &run,
+                                                          const platform::IpAddress &address) = 0;
     // The worker's last report: the controller ends or continues the
     // operation. After it the worker touches nothing of the controller's.
     virtual void finished(RunContext &run) = 0;
@@ -103,8 +105,8 @@ public:
     // Snapshot taken on the UI thread before the worker starts.
     QString host;
     QString pingData;
-    quint32 destination = 0;     // network byte order
-    quint32 currentAddress = 0;  // the first address the status shows
+    platform::IpAddress destination;
+    platform::IpAddress currentAddress; // the first address the status shows
     bool resolvedFromName = false;
     // The operation this run belongs to (a continuous ping's cycles and a
     // repeated trace's rounds share it) and, for a trace, its round.

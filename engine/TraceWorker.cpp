@@ -4,6 +4,7 @@
 #include "engine/EchoSample.h"
 #include "engine/HopWindow.h"
 #include "engine/HostText.h"
+#include "engine/AddressTableRows.h"
 #include "engine/ProbeSettings.h"
 #include "engine/RunContext.h"
 #include "output/RtfEscape.h"
@@ -49,6 +50,10 @@ private:
     bool reportHop(quint32 hop, const EchoResult &result);
     // Returns the hop's name when one was found.
     QString writeHopRow(quint32 hop, const EchoResult &answer);
+    QString rowTemplate(int stringId) const
+    {
+        return AddressTableRows::rowTemplate(stringId, m_run.destination.isV6());
+    }
 
     RunContext &m_run;
     const ProbeSettings &m_settings;
@@ -72,7 +77,7 @@ void Trace::showContacting()
 {
     const QString status = m_run.resolvedFromName
         ? formatString(loadString(StringId::StatusContactingResolved),
-                       {m_run.host, HostText::dottedAddress(m_run.currentAddress)})
+                       {m_run.host, m_run.currentAddress.toString()})
         : formatString(loadString(StringId::StatusContacting), {m_run.host});
     m_run.reports.status(status);
 }
@@ -112,16 +117,16 @@ void Trace::reportNotContacted()
 void Trace::writeHeader()
 {
     m_run.reports.resultText(
-        loadString(m_settings.m_bTraceDNS ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow), 5);
+        rowTemplate(m_settings.m_bTraceDNS ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow), 5);
 }
 
 QString Trace::writeHopRow(quint32 hop, const EchoResult &answer)
 {
-    const QString address = HostText::dottedAddress(answer.address);
+    const QString address = answer.address.toString();
     QString row;
     QString hopName;
     if (!m_settings.m_bTraceDNS) {
-        row = formatString(loadString(StringId::TraceReplyRow), {hop, address, answer.roundTripMs()});
+        row = formatString(rowTemplate(StringId::TraceReplyRow), {hop, address, answer.roundTripMs()});
     } else {
         m_run.reports.status(formatString(loadString(StringId::StatusLookingUpHopName), {hop, address}));
         const auto name = m_run.reports.hopName(m_run, answer.address);
@@ -130,10 +135,10 @@ QString Trace::writeHopRow(quint32 hop, const EchoResult &answer)
             return QString();
         if (*name) {
             hopName = **name;
-            row = formatString(loadString(StringId::TraceDnsReplyRow),
+            row = formatString(rowTemplate(StringId::TraceDnsReplyRow),
                                {hop, address, answer.roundTripMs(), escapeRtf(hopName)});
         } else {
-            row = formatString(loadString(StringId::TraceNoDnsNameRow),
+            row = formatString(rowTemplate(StringId::TraceNoDnsNameRow),
                                {hop, address, answer.roundTripMs(), loadString(StringId::NoDnsNameFound)});
         }
     }
@@ -173,6 +178,7 @@ bool Trace::reportHop(quint32 hop, const EchoResult &result)
         failure.hop = hop;
         failure.rowKind = quint32(m_settings.m_bTraceDNS ? EchoFailureRow::TraceWithDns
                                                          : EchoFailureRow::Trace);
+        failure.wideAddressColumn = m_run.destination.isV6();
         m_run.reports.echoFailure(failure);
     }
     return false;

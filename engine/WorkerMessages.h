@@ -23,4 +23,5 @@ struct EchoFailureMessage {
     quint32 sequence = 0; // ping number (0 from the trace)
     quint32 hop = 0;      // hop number (0 from the ping workers)
     quint32 rowKind = quint32(EchoFailureRow::Ping);
+    bool wideAddressColumn = false; // the run's table shows IPv6 addresses
 };

@@ -14,7 +14,10 @@ namespace {
 class SocketBackend : public EchoBackend {
 public:
     explicit SocketBackend(EchoSocketKind kind) : m_kind(kind) {}
-    std::shared_ptr<EchoChannel> open(int *error) override { return EchoSocket::open(m_kind, error); }
+    std::shared_ptr<EchoChannel> open(IpAddress::Family family, int *error) override
+    {
+        return EchoSocket::open(m_kind, family, error);
+    }
 
 private:
     const EchoSocketKind m_kind;
@@ -28,7 +31,7 @@ quint32 EchoResult::roundTripMs() const
     return ms <= 0 ? 0 : ms >= qint64(UINT_MAX) ? UINT_MAX : quint32(ms);
 }
 
-bool EchoResult::isReplyFrom(quint32 destination) const
+bool EchoResult::isReplyFrom(const IpAddress &destination) const
 {
     return outcome == EchoOutcome::Answered && status == IpStatus::Success && address == destination;
 }
@@ -90,10 +93,10 @@ EchoService::~EchoService()
         entry.second->close();
 }
 
-int EchoService::createHandle()
+int EchoService::createHandle(IpAddress::Family family)
 {
     int error = 0;
-    auto channel = m_backend->open(&error);
+    auto channel = m_backend->open(family, &error);
     if (!channel) {
         m_lastError.store(error);
         return InvalidHandle;

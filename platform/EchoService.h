@@ -18,7 +18,8 @@
 // interrupt()/closeHandle() on another thread.
 //
 // Socket kinds: an unprivileged ICMP datagram socket (allowed by
-// net.ipv4.ping_group_range) is tried first, then a raw socket (CAP_NET_RAW).
+// net.ipv4.ping_group_range, which governs ICMPv6 too) is tried first, then
+// a raw socket (CAP_NET_RAW).
 // Tests can force either kind, or put a backend of their own behind it.
 
 namespace platform {
@@ -34,8 +35,9 @@ public:
     EchoService(const EchoService &) = delete;
     EchoService &operator=(const EchoService &) = delete;
 
-    // Returns a handle or InvalidHandle; lastError() then holds the errno.
-    int createHandle();
+    // A handle for echoes to addresses of the family, or InvalidHandle;
+    // lastError() then holds the errno.
+    int createHandle(IpAddress::Family family = IpAddress::Family::V4);
 
     // Closes the handle; a send pending on it returns at once as
     // Interrupted. False for a handle that is not open.

@@ -6,6 +6,7 @@
 #include <linux/errqueue.h>
 #include <linux/filter.h>
 #include <linux/icmp.h>
+#include <netinet/icmp6.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -35,7 +36,7 @@ constexpr int MaxStaleErrors = 1024;
 // Sends of one request before its refusal is believed; see sendLocked().
 constexpr int MaxSendAttempts = 3;
 
-// The largest IPv4 datagram.
+// The largest IPv4 datagram (and IPv6 packet without a jumbo payload).
 constexpr std::size_t ReceiveBufferSize = 65536;
 
 // Raw sockets see every ICMP message the host receives, so the identifier
@@ -89,11 +90,28 @@ EchoResult withOutcome(EchoOutcome outcome)
     return EchoResult::withOutcome(outcome);
 }
 
+// The address a socket call filled in; 0.0.0.0 when it filled in none.
+IpAddress socketAddress(const sockaddr_storage &address)
+{
+    if (address.ss_family == AF_INET6)
+        return IpAddress::fromSockaddr(reinterpret_cast<const sockaddr_in6 &>(address));
+    if (address.ss_family == AF_INET)
+        return reinterpret_cast<const sockaddr_in &>(address).sin_addr.s_addr;
+    return {};
+}
+
+// The same host, whatever zone the kernel reports a global address with.
+bool sameHost(const IpAddress &a, const IpAddress &b)
+{
+    return a.family() == b.family() && a.v6Bytes() == b.v6Bytes();
+}
+
 } // namespace
 
-EchoSocket::EchoSocket(EchoSocketKind kind, UniqueFd socket, UniqueFd wakeFd, quint16 identifier,
-                       bool lentByReserve)
+EchoSocket::EchoSocket(EchoSocketKind kind, IpAddress::Family family, UniqueFd socket,
+                       UniqueFd wakeFd, quint16 identifier, bool lentByReserve)
     : m_kind(kind)
+    , m_family(family)
     , m_socket(std::move(socket))
     , m_lentByReserve(lentByReserve)
     , m_wakeFd(std::move(wakeFd))
@@ -107,16 +125,17 @@ EchoSocket::~EchoSocket()
     // The last owner is gone, so no echo() is using the socket any more: the
     // next handle can have it.
     if (m_lentByReserve)
-        IcmpPrivilege::returnRawSocket(std::move(m_socket));
+        IcmpPrivilege::returnRawSocket(std::move(m_socket), m_family);
 }
 
-std::shared_ptr<EchoSocket> EchoSocket::open(EchoSocketKind kind, int *error)
+std::shared_ptr<EchoSocket> EchoSocket::open(EchoSocketKind kind, IpAddress::Family family,
+                                             int *error)
 {
     EchoSocketKind opened = kind;
     UniqueFd socket;
     if (kind == EchoSocketKind::Automatic) {
         opened = EchoSocketKind::Datagram;
-        socket = openSocket(opened, error);
+        socket = openSocket(opened, family, error);
         // EACCES: our group is outside net.ipv4.ping_group_range (the kernel
         // default "1 0" admits nobody); EPROTONOSUPPORT/ESOCKTNOSUPPORT: a
         // kernel without ICMP datagram sockets. A raw socket may still be
@@ -126,17 +145,17 @@ std::shared_ptr<EchoSocket> EchoSocket::open(EchoSocketKind kind, int *error)
             && (*error == EACCES || *error == EPERM || *error == EPROTONOSUPPORT
                 || *error == ESOCKTNOSUPPORT)) {
             opened = EchoSocketKind::Raw;
-            socket = openSocket(opened, error);
+            socket = openSocket(opened, family, error);
         }
     } else {
-        socket = openSocket(kind, error);
+        socket = openSocket(kind, family, error);
     }
     // EPERM: no CAP_NET_RAW, which after start-up is the rule (the program
     // drops every capability). The raw sockets opened while the permitted
     // capability was raised are lent out instead.
     bool lentByReserve = false;
     if (!socket && opened == EchoSocketKind::Raw && *error == EPERM) {
-        socket = adoptReservedRawSocket();
+        socket = adoptReservedRawSocket(family);
         lentByReserve = bool(socket);
     }
     if (!socket)
@@ -146,27 +165,29 @@ std::shared_ptr<EchoSocket> EchoSocket::open(EchoSocketKind kind, int *error)
     if (!wakeFd) {
         *error = errno;
         if (lentByReserve)
-            IcmpPrivilege::returnRawSocket(std::move(socket));
+            IcmpPrivilege::returnRawSocket(std::move(socket), family);
         return nullptr;
     }
     // A socket lent again gets a new identifier, so that late answers to its
     // previous user's requests (still queued, or still on their way) are
     // never taken for answers to this one's.
     const quint16 identifier = nextIdentifier();
-    if (opened == EchoSocketKind::Raw)
+    if (opened == EchoSocketKind::Raw && family == IpAddress::Family::V6)
+        attachIdentifierFilter6(socket.get(), identifier);
+    else if (opened == EchoSocketKind::Raw)
         attachIdentifierFilter(socket.get(), identifier);
     if (lentByReserve)
         discardQueuedPackets(socket.get());
-    return std::shared_ptr<EchoSocket>(new EchoSocket(opened, std::move(socket), std::move(wakeFd),
-                                                      identifier, lentByReserve));
+    return std::shared_ptr<EchoSocket>(new EchoSocket(opened, family, std::move(socket),
+                                                      std::move(wakeFd), identifier, lentByReserve));
 }
 
-UniqueFd EchoSocket::adoptReservedRawSocket()
+UniqueFd EchoSocket::adoptReservedRawSocket(IpAddress::Family family)
 {
-    UniqueFd socket = IcmpPrivilege::takeRawSocket();
+    UniqueFd socket = IcmpPrivilege::takeRawSocket(family);
     int error = 0;
-    if (socket && !configureSocket(EchoSocketKind::Raw, socket.get(), &error)) {
-        IcmpPrivilege::returnRawSocket(std::move(socket));
+    if (socket && !configureSocket(EchoSocketKind::Raw, family, socket.get(), &error)) {
+        IcmpPrivilege::returnRawSocket(std::move(socket), family);
         return {};
     }
     return socket;
@@ -208,26 +229,79 @@ void EchoSocket::attachIdentifierFilter(int fd, quint16 identifier)
     ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
 }
 
-UniqueFd EchoSocket::openSocket(EchoSocketKind kind, int *error)
+void EchoSocket::attachIdentifierFilter6(int fd, quint16 identifier)
+{
+    // As attachIdentifierFilter(), for ICMPv6: a raw ICMPv6 socket's packets
+    // start with the ICMPv6 header itself.
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 0),                          // A = icmpv6 type
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, icmp::Type6EchoReply, 1, 0), // echo reply?
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),                         // no: keep whole
+        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 4),                          // A = identifier
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, identifier, 0, 1),          // ours?
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),                         // yes: keep whole
+        BPF_STMT(BPF_RET | BPF_K, 0),                                   // no: drop
+    };
+    const sock_fprog program{quint16(sizeof code / sizeof code[0]), code};
+    ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
+}
+
+UniqueFd EchoSocket::openSocket(EchoSocketKind kind, IpAddress::Family family, int *error)
 {
     const int type = kind == EchoSocketKind::Datagram ? SOCK_DGRAM : SOCK_RAW;
+    const bool v6 = family == IpAddress::Family::V6;
     // Datagram: EACCES outside ping_group_range. Raw: EPERM without CAP_NET_RAW.
-    UniqueFd fd(::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP));
+    // Either, IPv6: EAFNOSUPPORT on a kernel without IPv6.
+    UniqueFd fd(::socket(v6 ? AF_INET6 : AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                         v6 ? IPPROTO_ICMPV6 : IPPROTO_ICMP));
     if (!fd) {
         *error = errno;
         return {};
     }
-    if (!configureSocket(kind, fd.get(), error))
+    if (!configureSocket(kind, family, fd.get(), error))
         return {};
     return fd;
 }
 
-bool EchoSocket::configureSocket(EchoSocketKind kind, int fd, int *error)
+bool EchoSocket::configureSocket6(EchoSocketKind kind, int fd, int *error)
+{
+    // IPV6_RECVHOPLIMIT: every packet carries the hop limit it arrived with
+    // (neither kind of ICMPv6 socket sees the IPv6 header).
+    const int on = 1;
+    if (::setsockopt(fd, SOL_IPV6, IPV6_RECVHOPLIMIT, &on, sizeof on) < 0) {
+        *error = errno;
+        return false;
+    }
+    if (kind == EchoSocketKind::Datagram) {
+        // IPV6_RECVERR: ICMPv6 errors answering our requests are queued on
+        // the error queue with the offender's address.
+        if (::setsockopt(fd, SOL_IPV6, IPV6_RECVERR, &on, sizeof on) < 0) {
+            *error = errno;
+            return false;
+        }
+        return true;
+    }
+    // A raw socket receives the errors as packets. Let through only the
+    // types that can answer an echo request; as for IPv4, a refused filter
+    // is harmless. The kernel computes the checksum of what a raw ICMPv6
+    // socket sends and verifies that of what it receives.
+    icmp6_filter filter{};
+    ICMP6_FILTER_SETBLOCKALL(&filter);
+    for (const quint8 type : {icmp::Type6EchoReply, icmp::Type6DestUnreachable, icmp::Type6PacketTooBig,
+                              icmp::Type6TimeExceeded, icmp::Type6ParameterProblem})
+        ICMP6_FILTER_SETPASS(type, &filter);
+    ::setsockopt(fd, SOL_ICMPV6, ICMP6_FILTER, &filter, sizeof filter);
+    return true;
+}
+
+bool EchoSocket::configureSocket(EchoSocketKind kind, IpAddress::Family family, int fd, int *error)
 {
     // Arrival time stamps for the round trips (see arrivalTime()); without
     // them the read time serves.
     const int stamps = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &stamps, sizeof stamps);
+    if (family == IpAddress::Family::V6)
+        return configureSocket6(kind, fd, error);
     if (kind == EchoSocketKind::Datagram) {
         // IP_RECVERR: ICMP errors answering our requests are queued on the
         // error queue with the offender's address instead of being reduced
@@ -284,16 +358,41 @@ void EchoSocket::silenceBell()
     }
 }
 
-int EchoSocket::applyOptions(const EchoRequest &request)
+int EchoSocket::setOption(int level, int name, int value, int &current)
 {
     // Socket options persist, so only changes are passed to the kernel.
-    const auto set = [this](int name, int value, int &current) {
-        if (value == current)
-            return 0;
-        if (::setsockopt(m_socket.get(), SOL_IP, name, &value, sizeof value) < 0)
-            return errno;
-        current = value;
+    if (value == current)
         return 0;
+    if (::setsockopt(m_socket.get(), level, name, &value, sizeof value) < 0)
+        return errno;
+    current = value;
+    return 0;
+}
+
+int EchoSocket::applyOptions6(const EchoRequest &request)
+{
+    const auto set = [this](int name, int value, int &current) {
+        return setOption(SOL_IPV6, name, value, current);
+    };
+    // IPV6_UNICAST_HOPS: -1 is the route's default; 0 is refused (EINVAL)
+    // as IP_TTL refuses it.
+    if (request.ttl == 0)
+        return EINVAL;
+    if (const int error = set(IPV6_UNICAST_HOPS, request.ttl, m_ttl))
+        return error;
+    if (const int error = set(IPV6_TCLASS, request.tos, m_tos))
+        return error;
+    // IPv6 routers never fragment. Set: the kernel refuses a packet above
+    // the path MTU with EMSGSIZE; clear: this host fragments it.
+    return set(IPV6_DONTFRAG, request.dontFragment ? 1 : 0, m_pmtuDiscovery);
+}
+
+int EchoSocket::applyOptions(const EchoRequest &request)
+{
+    if (isV6())
+        return applyOptions6(request);
+    const auto set = [this](int name, int value, int &current) {
+        return setOption(SOL_IP, name, value, current);
     };
     // IP_TTL: EINVAL for 0 (no packet may leave with TTL 0); the request
     // then fails before anything is sent.
@@ -370,10 +469,22 @@ ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
     const quint16 sequence = ++m_sequence;
     const std::span<const quint8> payload(reinterpret_cast<const quint8 *>(request.data.constData()),
                                           std::size_t(request.data.size()));
-    icmp::buildEchoRequest(m_request, m_identifier, sequence, payload);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = request.destination;
+    // A destination of the other family cannot be reached on this socket.
+    if (request.destination.family() != m_family)
+        return {std::nullopt, failed(EAFNOSUPPORT)};
+    sockaddr_storage to{};
+    socklen_t toSize = 0;
+    if (isV6()) {
+        icmp::buildEcho6Request(m_request, m_identifier, sequence, payload);
+        request.destination.toSockaddr(reinterpret_cast<sockaddr_in6 &>(to));
+        toSize = sizeof(sockaddr_in6);
+    } else {
+        icmp::buildEchoRequest(m_request, m_identifier, sequence, payload);
+        auto &to4 = reinterpret_cast<sockaddr_in &>(to);
+        to4.sin_family = AF_INET;
+        to4.sin_addr.s_addr = request.destination.v4();
+        toSize = sizeof(sockaddr_in);
+    }
 
     // An ICMP error that answered an earlier request is also kept as the
     // socket's pending error, and a send fails with that error, unsent (the
@@ -389,7 +500,7 @@ ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
         sentAt = Clock::now();
         do {
             sent = ::sendto(m_socket.get(), m_request.data(), m_request.size(), 0,
-                            reinterpret_cast<const sockaddr *>(&to), sizeof to);
+                            reinterpret_cast<const sockaddr *>(&to), toSize);
         } while (sent < 0 && errno == EINTR);
     }
     if (sent < 0) {
@@ -402,6 +513,7 @@ ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
         //  EACCES        a "prohibit" route, or a broadcast destination
         //  EINVAL        a "blackhole" route
         //  EPERM         an output firewall rule dropped it
+        //  EINVAL        (IPv6) a link-local destination without its zone
         //  ENOBUFS, EAGAIN  the transmit queue is full
         return {std::nullopt, failed(errno)};
     }
@@ -468,7 +580,7 @@ const ProbeTicket *EchoSocket::answeredTicket(const icmp::Message &answer,
 std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> waiting)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
-        sockaddr_in from{};
+        sockaddr_storage from{};
         alignas(cmsghdr) char control[128];
         iovec iov{m_receiveBuffer.data(), m_receiveBuffer.size()};
         msghdr msg{};
@@ -498,31 +610,15 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
         if (msg.msg_flags & MSG_TRUNC)
             continue;
         const std::span<const quint8> bytes(m_receiveBuffer.data(), std::size_t(received));
-        std::optional<icmp::Message> answer;
-        if (m_kind == EchoSocketKind::Raw) {
-            answer = icmp::parseIpPacket(bytes);
-        } else {
-            // A datagram socket hands over the ICMP message alone; the sender
-            // comes with the address and the TTL with IP_RECVTTL.
-            answer = icmp::parseIcmpMessage(bytes);
-            if (answer) {
-                answer->source = from.sin_addr.s_addr;
-                for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-                    if (c->cmsg_level == SOL_IP && c->cmsg_type == IP_TTL
-                        && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
-                        int ttl = 0;
-                        std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
-                        answer->ttl = quint8(ttl);
-                    }
-                }
-            }
-        }
+        const std::optional<icmp::Message> answer = m_kind == EchoSocketKind::Raw && !isV6()
+            ? icmp::parseIpPacket(bytes)
+            : parseDatagram(bytes, msg, from);
         if (!answer)
             continue; // damaged
         const ProbeTicket *ticket = answeredTicket(*answer, waiting);
         if (!ticket)
             continue; // someone else's packet, or an answer no longer awaited
-        const auto status = icmp::ipStatusFor(answer->type, answer->code);
+        const auto status = icmp::ipStatusFor(answer->type, answer->code, m_family);
         if (!status)
             continue;
 
@@ -531,7 +627,7 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
         result.status = *status;
         result.ttl = answer->ttl;
         result.roundTrip = arrivalTime(msg, ticket->sentAt) - ticket->sentAt;
-        if (answer->type == icmp::TypeEchoReply)
+        if (!icmp::isError(answer->type, m_family))
             result.data = QByteArray(reinterpret_cast<const char *>(answer->payload.data()),
                                      qsizetype(answer->payload.size()));
         return ProbeAnswer{ticket->sequence, result};
@@ -539,10 +635,36 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
     return std::nullopt;
 }
 
+std::optional<icmp::Message> EchoSocket::parseDatagram(std::span<const quint8> bytes,
+                                                       const msghdr &msg,
+                                                       const sockaddr_storage &from) const
+{
+    // The ICMP message alone, as an ICMP datagram socket and any ICMPv6
+    // socket hand it over: the sender comes with the address, the TTL (hop
+    // limit) with the control data.
+    auto answer = isV6() ? icmp::parseIcmp6Message(bytes) : icmp::parseIcmpMessage(bytes);
+    if (!answer)
+        return std::nullopt;
+    const int ttlLevel = isV6() ? SOL_IPV6 : SOL_IP;
+    const int ttlType = isV6() ? IPV6_HOPLIMIT : IP_TTL;
+    if (isV6())
+        answer->source = IpAddress::fromSockaddr(reinterpret_cast<const sockaddr_in6 &>(from));
+    else
+        answer->source = reinterpret_cast<const sockaddr_in &>(from).sin_addr.s_addr;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(const_cast<msghdr *>(&msg), c)) {
+        if (c->cmsg_level == ttlLevel && c->cmsg_type == ttlType && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
+            int ttl = 0;
+            std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
+            answer->ttl = quint8(ttl);
+        }
+    }
+    return answer;
+}
+
 std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicket> waiting)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
-        sockaddr_in target{};
+        sockaddr_storage target{};
         quint8 quoted[64];
         alignas(cmsghdr) char control[512];
         iovec iov{quoted, sizeof quoted};
@@ -562,19 +684,23 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
 
         sock_extended_err error{};
         bool haveError = false;
-        sockaddr_in offender{};
+        sockaddr_storage offender{};
         int ttl = 0;
+        const int level = isV6() ? SOL_IPV6 : SOL_IP;
+        const int errorType = isV6() ? IPV6_RECVERR : IP_RECVERR;
+        const int ttlType = isV6() ? IPV6_HOPLIMIT : IP_TTL;
+        const std::size_t offenderSize = isV6() ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
         for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-            if (c->cmsg_level != SOL_IP)
+            if (c->cmsg_level != level)
                 continue;
-            if (c->cmsg_type == IP_RECVERR && c->cmsg_len >= CMSG_LEN(sizeof error)) {
+            if (c->cmsg_type == errorType && c->cmsg_len >= CMSG_LEN(sizeof error)) {
                 std::memcpy(&error, CMSG_DATA(c), sizeof error);
                 haveError = true;
                 // SO_EE_OFFENDER: the address of the host that sent the error
                 // follows the record.
-                if (c->cmsg_len >= CMSG_LEN(sizeof error + sizeof offender))
-                    std::memcpy(&offender, CMSG_DATA(c) + sizeof error, sizeof offender);
-            } else if (c->cmsg_type == IP_TTL && c->cmsg_len >= CMSG_LEN(sizeof ttl)) {
+                if (c->cmsg_len >= CMSG_LEN(sizeof error + offenderSize))
+                    std::memcpy(&offender, CMSG_DATA(c) + sizeof error, offenderSize);
+            } else if (c->cmsg_type == ttlType && c->cmsg_len >= CMSG_LEN(sizeof ttl)) {
                 std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
             }
         }
@@ -591,24 +717,24 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
                 return ProbeAnswer{waiting.front().sequence, failed(int(error.ee_errno))};
             continue;
         }
-        if (error.ee_origin != SO_EE_ORIGIN_ICMP)
+        if (error.ee_origin != (isV6() ? SO_EE_ORIGIN_ICMP6 : SO_EE_ORIGIN_ICMP))
             continue;
         // The queued payload is our echo request's ICMP header as the router
         // quoted it; the kernel matched the identifier already.
-        const auto echo = icmp::parseQuotedEcho({quoted, std::size_t(received)});
+        const auto echo = icmp::parseQuotedEcho({quoted, std::size_t(received)}, m_family);
         if (!echo)
             continue;
         const auto ticket = std::find_if(waiting.begin(), waiting.end(), [&](const ProbeTicket &t) {
-            return t.sequence == echo->sequence && t.destination == target.sin_addr.s_addr;
+            return t.sequence == echo->sequence && sameHost(socketAddress(target), t.destination);
         });
         if (ticket == waiting.end())
             continue;
-        const auto status = icmp::ipStatusFor(error.ee_type, error.ee_code);
-        if (!status || !icmp::isError(error.ee_type))
+        const auto status = icmp::ipStatusFor(error.ee_type, error.ee_code, m_family);
+        if (!status || !icmp::isError(error.ee_type, m_family))
             continue;
 
         EchoResult result = withOutcome(EchoOutcome::Answered);
-        result.address = offender.sin_family == AF_INET ? offender.sin_addr.s_addr : 0;
+        result.address = socketAddress(offender);
         result.status = *status;
         result.ttl = quint8(ttl);
         result.roundTrip = arrivalTime(msg, ticket->sentAt) - ticket->sentAt;

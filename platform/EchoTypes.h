@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IpAddress.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -14,7 +16,7 @@ namespace platform {
 enum class EchoSocketKind { Automatic, Datagram, Raw };
 
 struct EchoRequest {
-    quint32 destination = 0;   // network byte order
+    IpAddress destination;     // either family; the channel must be of that family
     QByteArray data;           // sent as the echo's payload
     int ttl = -1;              // -1: the system default
     int tos = 0;
@@ -38,8 +40,8 @@ struct EchoResult {
     // Interrupted, GeneralFailure.
     quint32 status = 0;
     int error = 0;                    // errno when SendFailed or WaitFailed
-    quint32 address = 0;              // answering host, network byte order
-    quint8 ttl = 0;                   // time-to-live of the answer
+    IpAddress address;                // answering host
+    quint8 ttl = 0;                   // time-to-live (IPv6: hop limit) of the answer
     std::chrono::steady_clock::duration roundTrip{};
     QByteArray data;                  // an echo reply's data, as it came back
 
@@ -48,7 +50,7 @@ struct EchoResult {
     bool answered() const { return outcome == EchoOutcome::Answered; }
     // The one answer a ping counts as received: an echo reply from the
     // destination itself.
-    bool isReplyFrom(quint32 destination) const;
+    bool isReplyFrom(const IpAddress &destination) const;
 
     static EchoResult withOutcome(EchoOutcome outcome);
     static EchoResult sendFailed(int error);
@@ -65,7 +67,7 @@ quint32 statusForSendError(int error);
 
 // A request sent by EchoChannel::sendProbe(), whose answer is still awaited.
 struct ProbeTicket {
-    quint32 destination = 0; // network byte order
+    IpAddress destination;
     quint16 sequence = 0;
     std::chrono::steady_clock::time_point sentAt;
 };
@@ -119,8 +121,9 @@ public:
 class EchoBackend {
 public:
     virtual ~EchoBackend() = default;
-    // Null on failure, with *error set to the errno.
-    virtual std::shared_ptr<EchoChannel> open(int *error) = 0;
+    // A channel for destinations of the family. Null on failure, with
+    // *error set to the errno.
+    virtual std::shared_ptr<EchoChannel> open(IpAddress::Family family, int *error) = 0;
 };
 
 } // namespace platform

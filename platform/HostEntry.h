@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IpAddress.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
@@ -9,13 +11,14 @@ namespace platform {
 
 // The name service's answer about one host: the official (canonical) name,
 // the other names that lead to it (CNAME chain or /etc/hosts aliases) and the
-// IPv4 addresses, each list in the order the name service gave it. Names are
-// 8-bit text as the name service spells them; addresses are in network byte
-// order.
+// addresses, each list in the order the name service gave it. Names are
+// 8-bit text as the name service spells them. The addresses of the family
+// the system prefers for the name come first (IPv4 addresses keep their
+// order among themselves, as do IPv6 ones).
 struct HostEntry {
     QByteArray officialName;
     QList<QByteArray> aliases;
-    QList<quint32> addresses;
+    QList<IpAddress> addresses;
 
     friend bool operator==(const HostEntry &, const HostEntry &) = default;
 };

@@ -67,7 +67,7 @@ HostResolver::Handle HostResolver::requestByName(const QByteArray &name)
     return start([byName = m_backend.byName, name](HostEntry &entry) { return byName(name, entry); });
 }
 
-HostResolver::Handle HostResolver::requestByAddress(quint32 address)
+HostResolver::Handle HostResolver::requestByAddress(const IpAddress &address)
 {
     return start([byAddress = m_backend.byAddress, address](HostEntry &entry) {
         return byAddress(address, entry);

@@ -32,7 +32,7 @@ public:
     // (HostLookup.h), or a stand-in a test installs with setBackend().
     struct Backend {
         std::function<int(const QByteArray &name, HostEntry &entry)> byName;
-        std::function<int(quint32 address, HostEntry &entry)> byAddress;
+        std::function<int(const IpAddress &address, HostEntry &entry)> byAddress;
     };
     static Backend systemBackend();
     // The backend that resolvers made afterwards start with: for test
@@ -52,11 +52,10 @@ public:
     // Applies to requests made afterwards.
     void setBackend(Backend backend);
 
-    // Start a lookup of an 8-bit name, or of an IPv4 address in network byte
-    // order. Return the request's handle, or 0 when the request cannot be
+    // Start a lookup of an 8-bit name, or of an address of either family. Return the request's handle, or 0 when the request cannot be
     // made; lastError() then holds the socket error code.
     Handle requestByName(const QByteArray &name);
-    Handle requestByAddress(quint32 address);
+    Handle requestByAddress(const IpAddress &address);
 
     // Withdraws a pending request: its answer will not be delivered. False
     // when the handle is not pending (answered, withdrawn or never given);

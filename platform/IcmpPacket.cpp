@@ -22,6 +22,13 @@ quint32 readAddress(std::span<const quint8> bytes, std::size_t offset)
     return address;
 }
 
+IpAddress readAddress6(std::span<const quint8> bytes, std::size_t offset)
+{
+    std::array<quint8, 16> address;
+    std::memcpy(address.data(), bytes.data() + offset, address.size());
+    return IpAddress::fromV6(address);
+}
+
 // Fragment offset field (RFC 791): a later fragment carries no ICMP header.
 bool isLaterFragment(std::span<const quint8> ipHeader)
 {
@@ -44,6 +51,34 @@ void parseQuotedPacket(std::span<const quint8> quoted, Message &msg)
         msg.quotedDestination = readAddress(quoted, 16);
 }
 
+// The echo request an ICMPv6 error quotes (RFC 4443: as much of the
+// offending packet as fits). Only a packet whose first header is ICMPv6 is
+// ours: echo requests carry no extension headers.
+void parseQuoted6Packet(std::span<const quint8> quoted, Message &msg)
+{
+    if (quoted.size() < Ip6HeaderSize + HeaderSize || (quoted[0] >> 4) != 6)
+        return;
+    if (quoted[6] != ProtocolIcmp6)
+        return;
+    msg.quoted = parseQuotedEcho(quoted.subspan(Ip6HeaderSize, HeaderSize), IpAddress::Family::V6);
+    if (msg.quoted)
+        msg.quotedDestination = readAddress6(quoted, 24);
+}
+
+void writeEchoHeader(std::vector<quint8> &out, quint8 type, quint16 identifier, quint16 sequence,
+                     std::span<const quint8> payload)
+{
+    out.assign(HeaderSize + payload.size(), 0);
+    out[0] = type;
+    out[1] = 0;
+    out[4] = quint8(identifier >> 8);
+    out[5] = quint8(identifier);
+    out[6] = quint8(sequence >> 8);
+    out[7] = quint8(sequence);
+    if (!payload.empty())
+        std::memcpy(out.data() + HeaderSize, payload.data(), payload.size());
+}
+
 } // namespace
 
 quint16 checksum(std::span<const quint8> bytes)
@@ -63,23 +98,22 @@ quint16 checksum(std::span<const quint8> bytes)
 void buildEchoRequest(std::vector<quint8> &out, quint16 identifier, quint16 sequence,
                       std::span<const quint8> payload)
 {
-    out.assign(HeaderSize + payload.size(), 0);
-    out[0] = TypeEchoRequest;
-    out[1] = 0;
-    out[4] = quint8(identifier >> 8);
-    out[5] = quint8(identifier);
-    out[6] = quint8(sequence >> 8);
-    out[7] = quint8(sequence);
-    if (!payload.empty())
-        std::memcpy(out.data() + HeaderSize, payload.data(), payload.size());
+    writeEchoHeader(out, TypeEchoRequest, identifier, sequence, payload);
     const quint16 sum = checksum(out);
     out[2] = quint8(sum >> 8);
     out[3] = quint8(sum);
 }
 
-std::optional<QuotedEcho> parseQuotedEcho(std::span<const quint8> icmpHeader)
+void buildEcho6Request(std::vector<quint8> &out, quint16 identifier, quint16 sequence,
+                       std::span<const quint8> payload)
 {
-    if (icmpHeader.size() < HeaderSize || icmpHeader[0] != TypeEchoRequest)
+    writeEchoHeader(out, Type6EchoRequest, identifier, sequence, payload);
+}
+
+std::optional<QuotedEcho> parseQuotedEcho(std::span<const quint8> icmpHeader, IpAddress::Family family)
+{
+    const quint8 request = family == IpAddress::Family::V6 ? Type6EchoRequest : TypeEchoRequest;
+    if (icmpHeader.size() < HeaderSize || icmpHeader[0] != request)
         return std::nullopt;
     return QuotedEcho{read16(icmpHeader, 4), read16(icmpHeader, 6)};
 }
@@ -97,6 +131,24 @@ std::optional<Message> parseIcmpMessage(std::span<const quint8> message)
         msg.payload = message.subspan(HeaderSize);
     } else if (isError(msg.type)) {
         parseQuotedPacket(message.subspan(HeaderSize), msg);
+    }
+    return msg;
+}
+
+std::optional<Message> parseIcmp6Message(std::span<const quint8> message)
+{
+    if (message.size() < HeaderSize)
+        return std::nullopt;
+    Message msg;
+    msg.family = IpAddress::Family::V6;
+    msg.type = message[0];
+    msg.code = message[1];
+    if (msg.type == Type6EchoReply || msg.type == Type6EchoRequest) {
+        msg.identifier = read16(message, 4);
+        msg.sequence = read16(message, 6);
+        msg.payload = message.subspan(HeaderSize);
+    } else if (isError(msg.type, IpAddress::Family::V6)) {
+        parseQuoted6Packet(message.subspan(HeaderSize), msg);
     }
     return msg;
 }
@@ -124,14 +176,48 @@ std::optional<Message> parseIpPacket(std::span<const quint8> packet)
     return msg;
 }
 
-bool isError(quint8 type)
+bool isError(quint8 type, IpAddress::Family family)
 {
+    if (family == IpAddress::Family::V6)
+        return type >= Type6DestUnreachable && type <= Type6ParameterProblem;
     return type == TypeDestUnreachable || type == TypeSourceQuench || type == TypeTimeExceeded
         || type == TypeParameterProblem;
 }
 
-std::optional<quint32> ipStatusFor(quint8 type, quint8 code)
+namespace {
+
+std::optional<quint32> ip6StatusFor(quint8 type, quint8 code)
 {
+    switch (type) {
+    case Type6EchoReply:
+        return IpStatus::Success;
+    case Type6DestUnreachable:
+        switch (code) {
+        case 0: // no route to destination
+            return IpStatus::DestNetUnreachable;
+        case 4:
+            return IpStatus::DestPortUnreachable;
+        default: // administratively prohibited, address unreachable, reject route ...
+            return IpStatus::DestHostUnreachable;
+        }
+    case Type6PacketTooBig:
+        return IpStatus::PacketTooBig;
+    case Type6TimeExceeded:
+        // Code 1: fragment reassembly time exceeded; 0: hop limit exceeded in transit.
+        return code == 1 ? IpStatus::TtlExpiredReassembly : IpStatus::TtlExpiredTransit;
+    case Type6ParameterProblem:
+        return IpStatus::ParameterProblem;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<quint32> ipStatusFor(quint8 type, quint8 code, IpAddress::Family family)
+{
+    if (family == IpAddress::Family::V6)
+        return ip6StatusFor(type, code);
     switch (type) {
     case TypeEchoReply:
         return IpStatus::Success;
@@ -165,11 +251,14 @@ std::optional<quint32> ipStatusFor(quint8 type, quint8 code)
 
 bool answers(const Message &msg, const EchoRequestKey &key)
 {
-    if (msg.type == TypeEchoReply) {
+    if (msg.family != key.destination.family())
+        return false;
+    const quint8 reply = msg.family == IpAddress::Family::V6 ? Type6EchoReply : TypeEchoReply;
+    if (msg.type == reply) {
         return (!key.matchIdentifier || msg.identifier == key.identifier)
             && msg.sequence == key.sequence;
     }
-    if (isError(msg.type) && msg.quoted) {
+    if (isError(msg.type, msg.family) && msg.quoted) {
         return (!key.matchIdentifier || msg.quoted->identifier == key.identifier)
             && msg.quoted->sequence == key.sequence && msg.quotedDestination == key.destination;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IpAddress.h"
+
 #include <QtGlobal>
 
 #include <cstddef>
@@ -7,7 +9,8 @@
 #include <span>
 #include <vector>
 
-// ICMP echo packets as plain bytes (RFC 792): building an echo request,
+// ICMP echo packets as plain bytes (RFC 792, and RFC 4443 for ICMPv6):
+// building an echo request,
 // parsing what an ICMP socket receives, deciding whether it answers our
 // request, and the IP status an answer stands for. No system calls here, so
 // every function can be fed hand-made and malformed packets in tests.
@@ -23,9 +26,19 @@ constexpr quint8 TypeEchoRequest = 8;
 constexpr quint8 TypeTimeExceeded = 11;
 constexpr quint8 TypeParameterProblem = 12;
 
+// RFC 4443 message types used here.
+constexpr quint8 Type6DestUnreachable = 1;
+constexpr quint8 Type6PacketTooBig = 2;
+constexpr quint8 Type6TimeExceeded = 3;
+constexpr quint8 Type6ParameterProblem = 4;
+constexpr quint8 Type6EchoRequest = 128;
+constexpr quint8 Type6EchoReply = 129;
+
 constexpr std::size_t HeaderSize = 8;     // type, code, checksum, identifier, sequence
 constexpr std::size_t MinIpHeaderSize = 20;
 constexpr quint8 ProtocolIcmp = 1;
+constexpr std::size_t Ip6HeaderSize = 40;
+constexpr quint8 ProtocolIcmp6 = 58;
 
 // The Internet checksum (RFC 1071) of bytes, as the 16-bit value that is
 // written big-endian into the checksum field. Over a whole message that
@@ -35,6 +48,13 @@ quint16 checksum(std::span<const quint8> bytes);
 // Replaces out with an echo request (type 8, code 0) carrying payload.
 void buildEchoRequest(std::vector<quint8> &out, quint16 identifier, quint16 sequence,
                       std::span<const quint8> payload);
+
+// Replaces out with an ICMPv6 echo request (type 128, code 0) carrying
+// payload. Its checksum stays 0: it covers a pseudo-header with the source
+// address only the kernel knows, and the kernel fills it in on every ICMPv6
+// socket.
+void buildEcho6Request(std::vector<quint8> &out, quint16 identifier, quint16 sequence,
+                       std::span<const quint8> payload);
 
 // The identifier and sequence of an echo request quoted in an ICMP error.
 struct QuotedEcho {
@@ -47,15 +67,16 @@ struct QuotedEcho {
 // exceeded, parameter problem) `quoted` holds the echo request it quotes, if
 // it quotes one.
 struct Message {
+    IpAddress::Family family = IpAddress::Family::V4;
     quint8 type = 0;
     quint8 code = 0;
     quint16 identifier = 0;
     quint16 sequence = 0;
     std::span<const quint8> payload;     // echo messages: the data after the header
     quint8 ttl = 0;                      // from the IP header; 0 when there was none
-    quint32 source = 0;                  // from the IP header; 0 when there was none
+    IpAddress source;                    // from the IP header; 0.0.0.0 when there was none
     std::optional<QuotedEcho> quoted;    // errors only
-    quint32 quotedDestination = 0;       // errors: destination of the quoted packet
+    IpAddress quotedDestination;         // errors: destination of the quoted packet
 };
 
 // What a raw ICMP socket receives: an IPv4 header followed by the ICMP
@@ -66,20 +87,32 @@ std::optional<Message> parseIpPacket(std::span<const quint8> packet);
 // What an ICMP datagram socket receives: the ICMP message alone.
 std::optional<Message> parseIcmpMessage(std::span<const quint8> message);
 
-// The first 8 bytes of an ICMP message, if they are an echo request header.
-// This is the payload the error queue of a datagram socket carries.
-std::optional<QuotedEcho> parseQuotedEcho(std::span<const quint8> icmpHeader);
+// What an ICMPv6 socket receives, raw or datagram: the ICMPv6 message alone
+// (source and hop limit come with the socket's address and control data).
+// The kernel has verified its checksum. Errors (unreachable, packet too big,
+// time exceeded, parameter problem) quote the IPv6 packet they answer.
+std::optional<Message> parseIcmp6Message(std::span<const quint8> message);
+
+// The first 8 bytes of an ICMP message, if they are an echo request header
+// of the family. This is the payload the error queue of a datagram socket
+// carries.
+std::optional<QuotedEcho> parseQuotedEcho(std::span<const quint8> icmpHeader,
+                                          IpAddress::Family family = IpAddress::Family::V4);
 
 // True for the error types that may answer an echo request.
-bool isError(quint8 type);
+bool isError(quint8 type, IpAddress::Family family = IpAddress::Family::V4);
 
 // The IP status (IpStatus) an echo reply or ICMP error of this type and code
-// stands for; nothing for other types.
-std::optional<quint32> ipStatusFor(quint8 type, quint8 code);
+// stands for; nothing for other types. ICMPv6 errors map to the status of
+// their ICMP counterpart: no route to the net, prohibited and unreachable
+// addresses to the host, port to port, packet too big to "fragmentation
+// needed", time exceeded and parameter problem to theirs.
+std::optional<quint32> ipStatusFor(quint8 type, quint8 code,
+                                   IpAddress::Family family = IpAddress::Family::V4);
 
 // The request an answer is looked for.
 struct EchoRequestKey {
-    quint32 destination = 0;
+    IpAddress destination;
     quint16 identifier = 0;
     quint16 sequence = 0;
     bool matchIdentifier = true; // false on datagram sockets: the kernel sets and filters it

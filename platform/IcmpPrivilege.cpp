@@ -15,17 +15,39 @@ namespace platform::IcmpPrivilege {
 namespace {
 
 std::mutex reserveMutex;
-std::vector<UniqueFd> reserve; // guarded by reserveMutex
+std::vector<UniqueFd> reserve;  // guarded by reserveMutex; raw ICMP sockets
+std::vector<UniqueFd> reserve6; // guarded by reserveMutex; raw ICMPv6 sockets
+
+std::vector<UniqueFd> &reserveOf(IpAddress::Family family)
+{
+    return family == IpAddress::Family::V6 ? reserve6 : reserve;
+}
 
 // Datagram: EACCES when no group of ours is inside ping_group_range,
 // EPROTONOSUPPORT on a kernel without ICMP datagram sockets.
 // Raw: EPERM without CAP_NET_RAW in the effective set.
-UniqueFd openIcmpSocket(int type, int *error)
+// Either, IPv6: EAFNOSUPPORT on a kernel without IPv6.
+UniqueFd openIcmpSocket(int type, int *error, IpAddress::Family family = IpAddress::Family::V4)
 {
-    UniqueFd fd(::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP));
+    const bool v6 = family == IpAddress::Family::V6;
+    UniqueFd fd(::socket(v6 ? AF_INET6 : AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                         v6 ? IPPROTO_ICMPV6 : IPPROTO_ICMP));
     if (!fd)
         *error = errno;
     return fd;
+}
+
+// Fills the family's part of the reserve while CAP_NET_RAW is effective.
+int fillReserve(IpAddress::Family family, int *error)
+{
+    std::vector<UniqueFd> &sockets = reserveOf(family);
+    for (int i = 0; i < ReserveSize; ++i) {
+        UniqueFd fd = openIcmpSocket(SOCK_RAW, error, family);
+        if (!fd)
+            break;
+        sockets.push_back(std::move(fd));
+    }
+    return int(sockets.size());
 }
 
 bool permitted(cap_value_t capability)
@@ -108,13 +130,10 @@ Outcome settle()
         outcome.error = error;
         if (permitted(CAP_NET_RAW) && raiseEffective(CAP_NET_RAW, &outcome.error)) {
             std::lock_guard lock(reserveMutex);
-            for (int i = 0; i < ReserveSize; ++i) {
-                UniqueFd fd = openIcmpSocket(SOCK_RAW, &outcome.error);
-                if (!fd)
-                    break;
-                reserve.push_back(std::move(fd));
-            }
-            outcome.reserved = int(reserve.size());
+            outcome.reserved = fillReserve(IpAddress::Family::V4, &outcome.error);
+            // A host without IPv6 leaves this part empty; IPv4 goes on.
+            int error6 = 0;
+            outcome.reserved6 = fillReserve(IpAddress::Family::V6, &error6);
             if (outcome.reserved > 0) {
                 outcome.access = Access::RawReserve;
                 outcome.error = 0;
@@ -128,28 +147,29 @@ Outcome settle()
     return outcome;
 }
 
-UniqueFd takeRawSocket()
+UniqueFd takeRawSocket(IpAddress::Family family)
 {
     std::lock_guard lock(reserveMutex);
-    if (reserve.empty())
+    std::vector<UniqueFd> &sockets = reserveOf(family);
+    if (sockets.empty())
         return {};
-    UniqueFd fd = std::move(reserve.back());
-    reserve.pop_back();
+    UniqueFd fd = std::move(sockets.back());
+    sockets.pop_back();
     return fd;
 }
 
-void returnRawSocket(UniqueFd socket)
+void returnRawSocket(UniqueFd socket, IpAddress::Family family)
 {
     if (!socket)
         return;
     std::lock_guard lock(reserveMutex);
-    reserve.push_back(std::move(socket));
+    reserveOf(family).push_back(std::move(socket));
 }
 
-int reservedRawSockets()
+int reservedRawSockets(IpAddress::Family family)
 {
     std::lock_guard lock(reserveMutex);
-    return int(reserve.size());
+    return int(reserveOf(family).size());
 }
 
 std::string pingGroupRange()

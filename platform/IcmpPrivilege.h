@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/IpAddress.h"
 #include "platform/UniqueFd.h"
 
 #include <string>
@@ -15,7 +16,8 @@
 // sockets into a reserve, then drops every capability for good. Qt, its
 // plugins and everything the window does later run with none.
 //
-// The reserve is process-wide; EchoSocket takes a raw socket from it when it
+// The reserve holds raw ICMP and raw ICMPv6 sockets, ReserveSize of each
+// family; it is process-wide; EchoSocket takes a raw socket from it when it
 // cannot create one and hands it back when it closes. Thread-safe.
 namespace platform::IcmpPrivilege {
 
@@ -28,7 +30,8 @@ enum class Access {
 
 struct Outcome {
     Access access = Access::None;
-    int reserved = 0;   // raw sockets put into the reserve
+    int reserved = 0;   // raw ICMP sockets put into the reserve
+    int reserved6 = 0;  // raw ICMPv6 sockets put into the reserve (none on a host without IPv6)
     int error = 0;      // errno of the last refusal (Access::None) or of the drop
     bool dropped = false; // every capability is gone and no exec can regain one
 };
@@ -44,12 +47,13 @@ constexpr int ReserveSize = 2;
 // When dropped is false the caller must not go on.
 Outcome settle();
 
-// A raw ICMP socket from the reserve, or none when it is empty.
-UniqueFd takeRawSocket();
+// A raw ICMP (V4) or ICMPv6 (V6) socket from the reserve, or none when
+// that family's part is empty.
+UniqueFd takeRawSocket(IpAddress::Family family = IpAddress::Family::V4);
 // Returns a socket taken with takeRawSocket() once its user is done with it.
-void returnRawSocket(UniqueFd socket);
-// Raw sockets in the reserve right now.
-int reservedRawSockets();
+void returnRawSocket(UniqueFd socket, IpAddress::Family family = IpAddress::Family::V4);
+// Raw sockets of the family in the reserve right now.
+int reservedRawSockets(IpAddress::Family family = IpAddress::Family::V4);
 
 // The current net.ipv4.ping_group_range ("1 0" admits no group), or "?"
 // where it cannot be read.

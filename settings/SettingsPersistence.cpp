@@ -89,6 +89,11 @@ void LoadSettings(ProbeSettings &settings, const SettingsStore &store, QMutex *s
         readEditValue(store, PurgeStatus, fallback.m_nPurgeResultsMB, SettingsRange::MaxPurgeResultsMB);
     settings.m_nPurgeLogMB = readEditValue(store, PurgeLog, fallback.m_nPurgeLogMB, SettingsRange::MaxPurgeLogMB);
     settings.m_bStartTask = readFlag(store, StartTask, fallback.m_bStartTask);
+    // A value this version does not know is Automatic.
+    const int ipVersion = readInt(store, IpVersionValue, fallback.m_nIpVersion);
+    settings.m_nIpVersion = ipVersion >= int(IpVersion::Automatic) && ipVersion <= int(IpVersion::V6Only)
+        ? ipVersion
+        : int(IpVersion::Automatic);
 }
 
 void SaveSettings(const ProbeSettings &settings, SettingsStore &store, QMutex *stringLock)
@@ -117,6 +122,7 @@ void SaveSettings(const ProbeSettings &settings, SettingsStore &store, QMutex *s
     store.writeInt(Options, PurgeStatus, settings.m_nPurgeResultsMB);
     store.writeInt(Options, PurgeLog, settings.m_nPurgeLogMB);
     writeFlag(store, StartTask, false);
+    store.writeInt(Options, IpVersionValue, settings.m_nIpVersion);
     store.sync();
 }
 

@@ -30,6 +30,7 @@ inline const QString WarnCurrent = QStringLiteral("Warn Current");
 inline const QString PurgeStatus = QStringLiteral("PurgeStatus");
 inline const QString PurgeLog = QStringLiteral("PurgeLog");
 inline const QString StartTask = QStringLiteral("StartTask");
+inline const QString IpVersionValue = QStringLiteral("IpVersion");
 // "MRU": the host box text at the last close, and the start-up host text.
 inline const QString Address = QStringLiteral("Address");
 inline const QString HostName = QStringLiteral("HostName");

@@ -83,7 +83,7 @@ SettingsSchema SettingsSchema::storedSettings()
     schema.addValue(options + LogString, Type::Text, MaxPathSize);
     for (const QString &name : {Packets, Timeout, Hops, Verbose, Statistics, Beep, Fragment, RetData, TraceDNS,
                                 AutoSort, ContPing, ContPingInterval, LogCheck, WarnCurrent, PurgeStatus, PurgeLog,
-                                StartTask, FastTrace, TraceContinuous, GraphMinutes})
+                                StartTask, FastTrace, TraceContinuous, GraphMinutes, IpVersionValue})
         schema.addValue(options + name, Type::Integer);
     const QString mru = SettingsSection::MRU + QLatin1Char('/');
     schema.addValue(mru + Address, Type::Text, MaxHostSize);

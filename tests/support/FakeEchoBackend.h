@@ -36,7 +36,7 @@ public:
     static std::shared_ptr<FakeEchoBackend> create() { return std::make_shared<FakeEchoBackend>(); }
 
     // Answers. An echo reply with null data echoes the request's data.
-    static platform::EchoResult reply(quint32 from, quint32 rttMs = 1, quint8 ttl = 64)
+    static platform::EchoResult reply(const platform::IpAddress &from, quint32 rttMs = 1, quint8 ttl = 64)
     {
         platform::EchoResult result = platform::EchoResult::withOutcome(platform::EchoOutcome::Answered);
         result.status = IpStatus::Success;
@@ -45,7 +45,7 @@ public:
         result.roundTrip = std::chrono::milliseconds(rttMs);
         return result;
     }
-    static platform::EchoResult error(quint32 from, quint32 status, quint32 rttMs = 1)
+    static platform::EchoResult error(const platform::IpAddress &from, quint32 status, quint32 rttMs = 1)
     {
         platform::EchoResult result = reply(from, rttMs);
         result.status = status;
@@ -101,9 +101,11 @@ public:
         return m_requests;
     }
     int opened() const { return m_opened; }
+    // The family of the last channel opened.
+    platform::IpAddress::Family openedFamily() const { return m_openedFamily; }
     int closed() const { return m_closed; }
 
-    std::shared_ptr<platform::EchoChannel> open(int *error) override;
+    std::shared_ptr<platform::EchoChannel> open(platform::IpAddress::Family family, int *error) override;
 
 private:
     class Channel;
@@ -125,6 +127,7 @@ private:
     bool m_holdOpen = false;
     std::atomic<int> m_openError{0};
     std::atomic<int> m_opened{0};
+    std::atomic<platform::IpAddress::Family> m_openedFamily{platform::IpAddress::Family::V4};
     std::atomic<int> m_closed{0};
 };
 
@@ -178,7 +181,8 @@ private:
     std::shared_ptr<FakeEchoBackend> m_backend;
 };
 
-inline std::shared_ptr<platform::EchoChannel> FakeEchoBackend::open(int *error)
+inline std::shared_ptr<platform::EchoChannel> FakeEchoBackend::open(platform::IpAddress::Family family,
+                                                                   int *error)
 {
     std::unique_lock lock(m_mutex);
     if (m_holdOpen) {
@@ -192,6 +196,7 @@ inline std::shared_ptr<platform::EchoChannel> FakeEchoBackend::open(int *error)
         return nullptr;
     }
     ++m_opened;
+    m_openedFamily = family;
     return std::make_shared<Channel>(shared_from_this());
 }
 

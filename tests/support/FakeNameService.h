@@ -43,7 +43,7 @@ public:
                         return self->byName.value(name, self->fallback);
                     });
                 },
-                [self](quint32 address, platform::HostEntry &out) {
+                [self](const platform::IpAddress &address, platform::HostEntry &out) {
                     return self->answer(out, [&] {
                         self->m_addresses.append(address);
                         return self->byAddress.value(address, self->fallback);
@@ -69,7 +69,7 @@ public:
         std::lock_guard lock(m_mutex);
         return m_names;
     }
-    QList<quint32> addresses() const
+    QList<platform::IpAddress> addresses() const
     {
         std::lock_guard lock(m_mutex);
         return m_addresses;
@@ -77,7 +77,7 @@ public:
 
     // Filled before the first request; read by the resolver threads.
     QMap<QByteArray, Answer> byName;
-    QMap<quint32, Answer> byAddress;
+    QMap<platform::IpAddress, Answer> byAddress;
     Answer fallback;
 
 private:
@@ -99,5 +99,5 @@ private:
     bool m_open = true;             // guarded by m_mutex
     int m_finished = 0;             // guarded by m_mutex: lookups that returned
     QList<QByteArray> m_names;      // guarded by m_mutex: names asked for
-    QList<quint32> m_addresses;     // guarded by m_mutex: addresses asked for
+    QList<platform::IpAddress> m_addresses; // guarded by m_mutex: addresses asked for
 };

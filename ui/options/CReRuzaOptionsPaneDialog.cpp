@@ -12,6 +12,7 @@
 #include "ui/options/PaneToolTips.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -73,6 +74,10 @@ void CReRuzaOptionsPaneDialog::createControls()
     m_beep = checkBox(ControlId::Beep, this);
     m_showReturnedData = checkBox(ControlId::ShowReturnedData, this);
     m_dontFragment = checkBox(ControlId::DontFragment, this);
+    m_ipVersion = new QComboBox(this);
+    m_ipVersion->setObjectName(controlName(ControlId::IpVersion));
+    m_ipVersion->addItems({loadString(StringId::IpVersionAutomatic), loadString(StringId::IpVersionV4Only),
+                           loadString(StringId::IpVersionV6Only)});
 
     m_hops = numberEdit(ControlId::Hops, ControlId::HopsSpin, 2, 0, HopsSpinMaximum, this);
     m_traceDns = checkBox(ControlId::TraceDns, this);
@@ -108,6 +113,7 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     addCheckRow(switches, StringId::LabelBeep, m_beep);
     addCheckRow(switches, StringId::LabelReturnedData, m_showReturnedData);
     addCheckRow(switches, StringId::LabelDontFragment, m_dontFragment);
+    addRow(switches, StringId::LabelIpVersion, m_ipVersion);
 
     QGroupBox *ping = groupBox(StringId::GroupPingOptions, this);
     auto *pingLayout = new QHBoxLayout(ping);
@@ -156,9 +162,9 @@ void CReRuzaOptionsPaneDialog::layOutControls()
 
     // Tab order: the order of the controls in the dialog.
     QWidget *order[] = {m_packets,    m_timeout,          m_packetData,   m_packetDataSize, m_verbose,
-                        m_statistics, m_beep,             m_showReturnedData, m_dontFragment, m_hops,
-                        m_traceDns,   m_fastTrace,        m_traceContinuous, m_continuous, m_interval,
-                        m_graphHistory};
+                        m_statistics, m_beep,             m_showReturnedData, m_dontFragment, m_ipVersion,
+                        m_hops,       m_traceDns,         m_fastTrace,    m_traceContinuous, m_continuous,
+                        m_interval,   m_graphHistory};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -176,6 +182,7 @@ void CReRuzaOptionsPaneDialog::addToolTips()
     tips.addTool(m_beep, loadString(StringId::TipBeep));
     tips.addTool(m_showReturnedData, loadString(StringId::TipReturnedData));
     tips.addTool(m_dontFragment, loadString(StringId::TipDontFragment));
+    tips.addTool(m_ipVersion, loadString(StringId::TipIpVersion));
     tips.addTool(m_continuous, loadString(StringId::TipContinuousEnable));
     tips.addTool(m_interval, loadString(StringId::TipContinuousInterval));
     tips.addTool(m_hops, loadString(StringId::TipHops));
@@ -215,6 +222,8 @@ void CReRuzaOptionsPaneDialog::connectHandlers()
     // record follows the box (the settings are saved from the record).
     connect(m_beep, &QCheckBox::toggled, this, [this](bool on) { m_settings.m_bBeep = on ? 1 : 0; });
     connect(m_dontFragment, &QCheckBox::toggled, this, [this](bool on) { m_settings.m_bDontFragment = on; });
+    connect(m_ipVersion, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_settings.m_nIpVersion = index; });
 }
 
 void CReRuzaOptionsPaneDialog::OnPacketDataChange()
@@ -260,6 +269,7 @@ void CReRuzaOptionsPaneDialog::showSettings()
     m_statistics->setChecked(m_settings.m_bStatistics);
     m_beep->setChecked(m_settings.m_bBeep != 0);
     m_dontFragment->setChecked(m_settings.m_bDontFragment);
+    m_ipVersion->setCurrentIndex(m_settings.m_nIpVersion);
     m_showReturnedData->setChecked(m_settings.m_bShowReturnedData);
     m_traceDns->setChecked(m_settings.m_bTraceDNS);
     m_fastTrace->setChecked(m_settings.m_fastTrace);

@@ -6,6 +6,7 @@ class DigitsSpinEdit;
 class LimitedTextEdit;
 class PaneToolTips;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QMutex;
 struct ProbeSettings;
@@ -57,6 +58,7 @@ private:
     QCheckBox *m_beep = nullptr;
     QCheckBox *m_showReturnedData = nullptr;
     QCheckBox *m_dontFragment = nullptr;
+    QComboBox *m_ipVersion = nullptr; // items in IpVersion order
     DigitsSpinEdit *m_hops = nullptr;
     QCheckBox *m_traceDns = nullptr;
     QCheckBox *m_fastTrace = nullptr;

@@ -27,6 +27,7 @@ constexpr int Statistics = 1077;
 constexpr int Beep = 1078;
 constexpr int ShowReturnedData = 1080;
 constexpr int DontFragment = 1038;
+constexpr int IpVersion = 1093;
 constexpr int Hops = 1079;
 constexpr int HopsSpin = 1058;
 constexpr int TraceDns = 1040;

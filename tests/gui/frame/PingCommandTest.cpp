@@ -1,5 +1,6 @@
 #include "FrameRig.h"
 
+#include "engine/ProbeSettings.h"
 #include "ui/CMFCFriendlyStatusbar.h"
 #include "ui/CStatusViewPane.h"
 #include "ui/CZtMFCToolBar.h"
@@ -251,3 +252,34 @@ TEST_F(PingCommandTest, EmptyHostBoxGivesTheWarningBox)
 }
 
 } // namespace
+
+// IPv6 through the real window: the "IP version" box of the options pane
+// sets the option, and "::1" typed in the host box is pinged with Enter;
+// its rows stay one line each in the Results pane.
+TEST_F(PingCommandTest, Ipv6LoopbackPingedFromTheHostBox)
+{
+    SKIP_WITHOUT_ECHO();
+    frame().options().pingOptions()->raise();
+    auto *ipVersion =
+        frame().options().pingOptions()->findChild<QComboBox *>(controlName(ControlId::IpVersion));
+    ASSERT_NE(ipVersion, nullptr);
+    EXPECT_EQ(ipVersion->currentText(), "Automatic");
+    ipVersion->setCurrentIndex(ipVersion->findText("IPv6 only"));
+    EXPECT_EQ(frame().controller().settings().m_nIpVersion, int(IpVersion::V6Only));
+
+    frame().controller().settings().m_nPackets = 2;
+    frame().FindHostCombo()->setEditText(QStringLiteral("::1"));
+    QLineEdit *edit = frame().FindHostCombo()->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(pingEnded());
+
+    const QString text = frame().resultsPane().plainText();
+    EXPECT_TRUE(text.contains("Starting ping to ::1")) << text.toStdString();
+    // One address cell per reply row (the pane's text has a tab between cells).
+    int addressCells = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        addressCells += line.section(QLatin1Char('\t'), 1, 1).trimmed() == QLatin1String("::1");
+    EXPECT_EQ(addressCells, 2) << text.toStdString();
+    EXPECT_TRUE(text.contains("2 of 2 packets returned successfully")) << text.toStdString();
+}

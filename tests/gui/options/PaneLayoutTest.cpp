@@ -54,7 +54,8 @@ struct PaneCase {
 const PaneCase Panes[] = {
     {"PingTraceRouteOptions", [](PaneRig &rig) -> QWidget * { return &rig.ping; },
      {ControlId::Packets, ControlId::Timeout, ControlId::PacketData, ControlId::PacketDataSize, ControlId::Verbose,
-      ControlId::Statistics, ControlId::Beep, ControlId::ShowReturnedData, ControlId::DontFragment, ControlId::Hops,
+      ControlId::Statistics, ControlId::Beep, ControlId::ShowReturnedData, ControlId::DontFragment,
+      ControlId::IpVersion, ControlId::Hops,
       ControlId::TraceDns, ControlId::FastTrace, ControlId::TraceContinuous, ControlId::ContinuousEnable,
       ControlId::ContinuousInterval, ControlId::GraphHistory}},
     {"OtherOptions", [](PaneRig &rig) -> QWidget * { return &rig.other; },

@@ -180,7 +180,7 @@ protected:
         echo.lastError = m_service->lastError();
         echo.untouched = result.outcome == EchoOutcome::SendFailed;
         echo.records = result.answered() ? 1 : 0;
-        echo.record.address = result.address;
+        echo.record.address = result.address.v4();
         echo.record.status = result.status;
         echo.record.roundTripTime = result.roundTripMs();
         echo.record.dataSize = std::size_t(result.data.size());

@@ -48,7 +48,15 @@ std::unique_ptr<EchoTopology> EchoTopology::build(std::string *why)
         "ip link set r1 up\n"
         "ip link set r2 up\n"
         "ip route add blackhole 198.18.4.0/24\n"
-        "ip route add 198.18.6.0/24 dev r1\n";
+        "ip route add 198.18.6.0/24 dev r1\n"
+        // IPv6 alongside: the same roles under 2001:db8::/32; nodad makes
+        // each address usable at once.
+        "echo 1 > /proc/sys/net/ipv6/conf/all/forwarding\n"
+        "echo 0 > /proc/sys/net/ipv6/icmp/ratelimit\n"
+        "ip -6 addr add 2001:db8:1::1/64 dev r1 nodad\n"
+        "ip -6 route add blackhole 2001:db8:4::/48\n"
+        "ip -6 route add unreachable 2001:db8:5::/48\n"
+        "ip -6 route add prohibit 2001:db8:6::/48\n";
     const std::string hostScript =
         "set -e\n"
         "ip link set lo mtu 1500 up\n"
@@ -59,10 +67,16 @@ std::unique_ptr<EchoTopology> EchoTopology::build(std::string *why)
         "ip route add default via 198.18.0.1\n"
         "ip route add blackhole 198.18.7.0/24\n"
         "ip route add unreachable 198.18.8.0/24\n"
-        "ip route add prohibit 198.18.9.0/24\n";
+        "ip route add prohibit 198.18.9.0/24\n"
+        "ip -6 addr add 2001:db8::2/64 dev h0 nodad\n"
+        "ip -6 route add default via 2001:db8::1\n"
+        "ip -6 route add blackhole 2001:db8:7::/48\n"
+        "ip -6 route add unreachable 2001:db8:8::/48\n"
+        "ip -6 route add prohibit 2001:db8:9::/48\n";
     const std::string routerLinkScript =
         "set -e\n"
         "ip addr add 198.18.0.1/24 dev r0\n"
+        "ip -6 addr add 2001:db8::1/64 dev r0 nodad\n"
         "ip link set r0 up\n";
     if (!router->run(routerScript) || !host->run(hostScript) || !router->run(routerLinkScript)) {
         *why = "setting up the test namespaces failed (see the shell's messages)";

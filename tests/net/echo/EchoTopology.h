@@ -17,6 +17,12 @@
 //                   198.18.9.0/24 prohibit      (only when `nft` is installed)
 //     default route via 198.18.0.1
 //
+// IPv6 alongside, in 2001:db8::/32: host 2001:db8::2, router 2001:db8::1
+// and 2001:db8:1::1 (MTU 1280) with no one behind it, and the routes above
+// as IPv6 prefixes (Silent6, Local*6); the router answers
+// 2001:db8:5::/48 with "no route" and 2001:db8:6::/48 with "prohibited"
+// from routes of those types.
+//
 // The router's rejections come from nftables rather than from unreachable
 // routes because the kernel rate-limits route errors per source host with a
 // global setting (net.ipv4.route.error_cost) that a test must not change.
@@ -41,6 +47,14 @@ public:
     static constexpr const char *LocalBlackhole = "198.18.7.1";
     static constexpr const char *LocalUnreachable = "198.18.8.1";
     static constexpr const char *LocalProhibited = "198.18.9.1";
+    static constexpr const char *Router6 = "2001:db8::1";
+    static constexpr const char *BehindSmallMtu6 = "2001:db8:1::2";
+    static constexpr const char *Silent6 = "2001:db8:4::1";
+    static constexpr const char *RouterNoRoute6 = "2001:db8:5::1";
+    static constexpr const char *RouterProhibited6 = "2001:db8:6::1";
+    static constexpr const char *LocalBlackhole6 = "2001:db8:7::1";
+    static constexpr const char *LocalUnreachable6 = "2001:db8:8::1";
+    static constexpr const char *LocalProhibited6 = "2001:db8:9::1";
     static constexpr int RouterMtu = 1280;
     static constexpr int LoopbackMtu = 1500;
 

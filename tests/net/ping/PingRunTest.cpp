@@ -41,7 +41,7 @@ struct ReplyRow {
 std::optional<ReplyRow> parseReplyRow(const QString &fragment)
 {
     static const QRegularExpression row(QStringLiteral(
-        R"(\\pard\\intbl  (\d+) \\cell \\pard\\intbl ([\d.]+)  \\cell \\pard\\intbl  (\d+) \\cell )"
+        R"(\\pard\\intbl  (\d+) \\cell \\pard\\intbl ([\d.:a-f]+)  \\cell \\pard\\intbl  (\d+) \\cell )"
         R"(\\pard\\intbl  (\d+) \\cell \\pard\\intbl  (\d+) \\cell \\row)"));
     const auto m = row.match(fragment);
     if (!m.hasMatch())
@@ -140,6 +140,37 @@ TEST_P(PingRunTest, LoopbackFivePacketsWithDefaults)
     EXPECT_EQ(controller->statusText(), "Ready");
     EXPECT_EQ(frame.history, QStringList{"127.0.0.1"});
     EXPECT_EQ(rig.echo->openHandles(), 0u);
+}
+
+// IPv6 loopback, typed bare or in brackets: the same lines, the table with
+// its wide address column, the reply's hop limit in the TTL column.
+TEST_P(PingRunTest, Ipv6LoopbackPingsLikeIpv4)
+{
+    for (const QString host : {QStringLiteral("::1"), QStringLiteral("[::1]")}) {
+        SCOPED_TRACE(host.toStdString());
+        sinks.entries.clear();
+        settings().m_nPackets = 3;
+        runPing(host);
+
+        const QStringList f = sinks.fragments();
+        ASSERT_EQ(f.size(), 8) << f.join('\n').toStdString();
+        EXPECT_EQ(f[0], StartLine.arg(host));
+        EXPECT_TRUE(f[1].contains("\\cellx1000 ") && f[1].contains("\\cellx6000 ")
+                    && f[1].contains("\\cellx10000 "))
+            << f[1].toStdString();
+        const QList<ReplyRow> rows = replyRows();
+        ASSERT_EQ(rows.size(), 3);
+        for (const ReplyRow &row : rows) {
+            EXPECT_EQ(row.address, "::1");
+            EXPECT_EQ(row.ttl, 64u);
+            EXPECT_EQ(row.bytes, 64u);
+        }
+        EXPECT_EQ(f[5], Successful);
+        EXPECT_EQ(f[6], "{3 of 3 packets returned successfully : 0.0% PACKET LOSS} \\par }");
+        EXPECT_EQ(controller->statusText(), "Ready");
+        EXPECT_EQ(rig.echo->openHandles(), 0u);
+    }
+    EXPECT_EQ(frame.history, (QStringList{"::1", "[::1]"}));
 }
 
 TEST_P(PingRunTest, LongPingDataIsSentAsVelAndReturnedDataShown)

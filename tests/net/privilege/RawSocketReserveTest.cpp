@@ -47,6 +47,16 @@ bool lowerNetRaw()
     return lowered;
 }
 
+bool raiseNetRaw()
+{
+    cap_t caps = cap_get_proc();
+    const cap_value_t netRaw = CAP_NET_RAW;
+    const bool raised = caps && cap_set_flag(caps, CAP_EFFECTIVE, 1, &netRaw, CAP_SET) == 0
+                        && cap_set_proc(caps) == 0;
+    cap_free(caps);
+    return raised;
+}
+
 // A raw socket of the test's own that sees every ICMP message on loopback:
 // it reads the identifiers the handles use and sends what a stale queue
 // would hold.
@@ -103,6 +113,35 @@ private:
 };
 
 } // namespace
+
+// Runs before the test below lowers the capability for the rest of the
+// process, and leaves it raised again.
+TEST(RawSocketReserveTest, Ipv6HandlesBorrowFromAReserveOfTheirOwn)
+{
+    UniqueFd reserved(::socket(AF_INET6, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMPV6));
+    if (!reserved)
+        GTEST_SKIP() << "SKIP: needs CAP_NET_RAW (root) and IPv6 to fill the reserve";
+    IcmpPrivilege::returnRawSocket(std::move(reserved), IpAddress::Family::V6);
+    ASSERT_EQ(IcmpPrivilege::reservedRawSockets(IpAddress::Family::V6), 1);
+    ASSERT_EQ(IcmpPrivilege::reservedRawSockets(IpAddress::Family::V4), 0);
+    ASSERT_TRUE(lowerNetRaw());
+
+    EchoService echo(EchoSocketKind::Raw);
+    // The IPv4 part is empty: an IPv6 socket is never lent for IPv4.
+    EXPECT_EQ(echo.createHandle(IpAddress::Family::V4), EchoService::InvalidHandle);
+    const int handle = echo.createHandle(IpAddress::Family::V6);
+    ASSERT_NE(handle, EchoService::InvalidHandle) << "errno " << echo.lastError();
+    EXPECT_EQ(IcmpPrivilege::reservedRawSockets(IpAddress::Family::V6), 0);
+    EchoRequest request = loopbackEcho();
+    request.destination = *IpAddress::parse(QStringLiteral("::1"));
+    const EchoResult result = echo.echo(handle, request);
+    EXPECT_TRUE(result.isReplyFrom(request.destination)) << "outcome " << int(result.outcome);
+    ASSERT_TRUE(echo.closeHandle(handle));
+    EXPECT_EQ(IcmpPrivilege::reservedRawSockets(IpAddress::Family::V6), 1);
+
+    IcmpPrivilege::takeRawSocket(IpAddress::Family::V6);
+    ASSERT_TRUE(raiseNetRaw());
+}
 
 TEST(RawSocketReserveTest, LendsOneSocketPerHandleTakesItBackAndDrainsItsQueue)
 {

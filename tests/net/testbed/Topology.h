@@ -53,6 +53,25 @@ constexpr const char *kNoRouteAddr = "198.18.12.1";
 constexpr const char *kUnroutedAddr = "198.18.9.1";
 constexpr const char *kUnroutedRouter = kRouter3;
 
+// IPv6 alongside (every link 198.18.X.Y also has 2001:db8:X::Y): the far host and
+// its hop limit 64 - 3, the longest chain, the routers' answers and the names.
+constexpr const char *kClient6 = "2001:db8:1::2";
+constexpr const char *kRouter1_6 = "2001:db8:1::1";
+constexpr const char *kRouter2_6 = "2001:db8:2::2";
+constexpr const char *kRouter3_6 = "2001:db8:3::2";
+constexpr const char *kRouter4_6 = "2001:db8:10::2";
+constexpr const char *kFarHost6 = "2001:db8:4::2";
+constexpr const char *kChainHost6 = "2001:db8:11::2";
+// Behind the small link, whose IPv6 MTU is 1280: r3 answers "packet too big".
+constexpr const char *kSmallMtuHost6 = "2001:db8:5::2";
+constexpr int kSmallMtu6 = 1280;
+constexpr const char *kBlackholeAddr6 = "2001:db8:6::1";     // blackholed in r3
+constexpr const char *kUnreachableAddr6 = "2001:db8:7::1";   // r2 answers "no route"
+constexpr const char *kUnreachableRouter6 = kRouter2_6;
+// Names: AAAA only, and A and AAAA (both h2); ip6.arpa gives gw1/gw3.rz.test for r1/r3.
+constexpr const char *kV6OnlyName = "v6only.rz.test";
+constexpr const char *kDualName = "dual.rz.test";
+
 // True when running inside the testbed (run_in_testbed.sh sets RERUZA_TESTBED=1);
 // tests that need it skip otherwise.
 inline bool isActive()

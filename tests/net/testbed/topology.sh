@@ -36,6 +36,14 @@
 # Routers forward, and ICMP errors are not rate-limited in them, so tests that send many
 # probes in a burst still get one answer per probe.
 #
+# IPv6 alongside: every link address 198.18.X.Y also has 2001:db8:X::Y/64 (the same
+# digits), with the same routes, so h2 is 2001:db8:4::2, three routers away (hop limit
+# 64 - 3), h4 is 2001:db8:11::2 and h3 sits behind the small MTU at 2001:db8:5::2 (IPv6
+# needs at least 1280, so that link's MTU is 1280 for IPv6: r3 answers "packet too big"
+# to a larger packet). 2001:db8:6::/64 is blackholed in r3, 2001:db8:7::/64 unreachable
+# at r2 (r2 answers "no route"), 2001:db8:9::1 beyond r3's routes, 2001:db8:12::/64 has
+# no route in h1.
+#
 # Further parts (a namespace with a DNS server, packet filter rules) are meant to be added
 # as more build_* functions called from cmd_up, using add_ns, add_link and ns_sysctl.
 
@@ -70,8 +78,16 @@ add_ns() {
     ip -n "$(ns "$role")" link set lo up
 }
 
+# The IPv6 address of an IPv4 one: 198.18.X.Y/24 -> 2001:db8:X::Y/64.
+v6_of() {
+    local address=${1%/*} x y
+    IFS=. read -r _ _ x y <<<"$address"
+    echo "2001:db8:$x::$y/64"
+}
+
 # add_link A ADDR_A B ADDR_B [MTU]: a veth pair between namespaces A and B, the end in A
-# named "to-B" with ADDR_A (CIDR), the end in B named "to-A" with ADDR_B.
+# named "to-B" with ADDR_A (CIDR), the end in B named "to-A" with ADDR_B, and the IPv6
+# twins of both addresses (v6_of).
 add_link() {
     local a=$1 addr_a=$2 b=$3 addr_b=$4 mtu=${5:-}
     ip link add name "to-$b" netns "$(ns "$a")" type veth peer name "to-$a" netns "$(ns "$b")"
@@ -81,8 +97,27 @@ add_link() {
     fi
     ip -n "$(ns "$a")" addr add "$addr_a" dev "to-$b"
     ip -n "$(ns "$b")" addr add "$addr_b" dev "to-$a"
+    # IPv6 needs an MTU of 1280 at least (below it the kernel turns IPv6 off on the
+    # link); add_small_mtu_link6 gives such a link its IPv6 twin. nodad: usable at once,
+    # without duplicate address detection's delay.
+    if [[ -z $mtu || $mtu -ge 1280 ]]; then
+        ip -n "$(ns "$a")" -6 addr add "$(v6_of "$addr_a")" dev "to-$b" nodad
+        ip -n "$(ns "$b")" -6 addr add "$(v6_of "$addr_b")" dev "to-$a" nodad
+    fi
     ip -n "$(ns "$a")" link set "to-$b" up
     ip -n "$(ns "$b")" link set "to-$a" up
+}
+
+# add_small_mtu_link6 A ADDR_A B ADDR_B: an IPv6-only veth pair ("v6-B", "v6-A") with the
+# smallest MTU IPv6 allows, beside a link whose IPv4 MTU is smaller still.
+add_small_mtu_link6() {
+    local a=$1 addr_a=$2 b=$3 addr_b=$4
+    ip link add name "v6-$b" netns "$(ns "$a")" mtu 1280 type veth peer name "v6-$a" \
+        netns "$(ns "$b")" mtu 1280
+    ip -n "$(ns "$a")" -6 addr add "$addr_a" dev "v6-$b" nodad
+    ip -n "$(ns "$b")" -6 addr add "$addr_b" dev "v6-$a" nodad
+    ip -n "$(ns "$a")" link set "v6-$b" up
+    ip -n "$(ns "$b")" link set "v6-$a" up
 }
 
 add_route() {
@@ -94,7 +129,34 @@ add_route() {
 # Forwarding on; the ICMP error limits (per destination and, through the rate mask, the
 # global token bucket) off, so time-exceeded and unreachable answers are never dropped.
 make_router() {
-    ns_sysctl "$1" net.ipv4.ip_forward=1 net.ipv4.icmp_ratelimit=0 net.ipv4.icmp_ratemask=0
+    ns_sysctl "$1" net.ipv4.ip_forward=1 net.ipv4.icmp_ratelimit=0 net.ipv4.icmp_ratemask=0 \
+        net.ipv6.conf.all.forwarding=1 net.ipv6.icmp.ratelimit=0
+}
+
+add_route6() {
+    local role=$1
+    shift
+    ip -n "$(ns "$role")" -6 route add "$@"
+}
+
+# The IPv6 routes, in step with the IPv4 ones of build_core.
+build_ipv6_routes() {
+    add_route6 h1 default via 2001:db8:1::1
+    add_route6 h2 default via 2001:db8:4::1
+    add_route6 h3 default via 2001:db8:5::1
+    add_route6 r1 default via 2001:db8:2::2
+    add_route6 r2 2001:db8:1::/64 via 2001:db8:2::1
+    add_route6 r2 default via 2001:db8:3::2
+    # An unreachable route's ICMPv6 answer ("no route") is limited only by the
+    # namespace's own net.ipv6.icmp.ratelimit, which make_router turned off.
+    add_route6 r2 unreachable 2001:db8:7::/64
+    add_route6 h1 throw 2001:db8:12::/64
+    add_route6 r3 2001:db8:1::/64 via 2001:db8:3::1
+    add_route6 r3 2001:db8:2::/64 via 2001:db8:3::1
+    add_route6 r3 blackhole 2001:db8:6::/64
+    add_route6 r3 2001:db8:11::/64 via 2001:db8:10::2
+    add_route6 r4 default via 2001:db8:10::1
+    add_route6 h4 default via 2001:db8:11::1
 }
 
 build_core() {
@@ -114,6 +176,7 @@ build_core() {
     add_link r2 198.18.3.1/24 r3 198.18.3.2/24
     add_link r3 198.18.4.1/24 h2 198.18.4.2/24
     add_link r3 198.18.5.1/24 h3 198.18.5.2/24 1000
+    add_small_mtu_link6 r3 2001:db8:5::1/64 h3 2001:db8:5::2/64
     add_link r3 198.18.10.1/24 r4 198.18.10.2/24
     add_link r4 198.18.11.1/24 h4 198.18.11.2/24
 
@@ -159,6 +222,7 @@ NFT
     add_route r3 198.18.11.0/24 via 198.18.10.2
     add_route r4 default via 198.18.10.1
     add_route h4 default via 198.18.11.1
+    build_ipv6_routes
 }
 
 # Files of a testbed outside /run/netns: the client's resolver configuration, which
@@ -178,6 +242,9 @@ run_dir() { echo "/run/reruza-testbed/${prefix}"; }
 #   three.rz.test     A 198.18.61.1, 198.18.61.2, 198.18.61.3
 #   www.rz.test       CNAME web.rz.test, CNAME two.rz.test, A 198.18.62.1, 198.18.62.2
 #   far.rz.test       A 198.18.4.2 (h2), and the PTR record of 198.18.4.2
+#   v6only.rz.test    AAAA 2001:db8:4::2 (h2) only, and its PTR record
+#   dual.rz.test      A 198.18.4.2 and AAAA 2001:db8:4::2 (h2), no PTR record
+#   gw1.rz.test, gw3.rz.test  also the PTR records of 2001:db8:1::1 and 2001:db8:3::2
 #
 # The client's hosts file adds "rzlocal" with three addresses (198.18.1.2 first, in file
 # order) and "odd{name}\x" for 198.18.5.2 (h3). Without dnsmasq the testbed has no name
@@ -207,7 +274,7 @@ build_dns() {
         --listen-address=198.18.53.2 --bind-interfaces \
         --user=nobody --group=nogroup \
         --pid-file="$run/dnsmasq.pid" --log-queries --log-facility="$run/dnsmasq.log" \
-        --local=/rz.test/ --local=/18.198.in-addr.arpa/ \
+        --local=/rz.test/ --local=/18.198.in-addr.arpa/ --local=/8.b.d.0.1.0.0.2.ip6.arpa/ \
         --server=/slow.rz.test/198.18.6.1 \
         --server=/10.18.198.in-addr.arpa/198.18.6.1 \
         --host-record=one.rz.test,198.18.60.1 \
@@ -219,7 +286,11 @@ build_dns() {
         --cname=www.rz.test,web.rz.test --cname=web.rz.test,two.rz.test \
         --host-record=far.rz.test,198.18.4.2 \
         --ptr-record=1.1.18.198.in-addr.arpa,gw1.rz.test \
-        --ptr-record=2.3.18.198.in-addr.arpa,gw3.rz.test
+        --ptr-record=2.3.18.198.in-addr.arpa,gw3.rz.test \
+        --host-record=v6only.rz.test,2001:db8:4::2 \
+        --address=/dual.rz.test/198.18.4.2 --address=/dual.rz.test/2001:db8:4::2 \
+        --ptr-record=1.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.1.0.0.0.8.b.d.0.1.0.0.2.ip6.arpa,gw1.rz.test \
+        --ptr-record=2.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.3.0.0.0.8.b.d.0.1.0.0.2.ip6.arpa,gw3.rz.test
 }
 
 # Names of the existing namespaces that start with the prefix.

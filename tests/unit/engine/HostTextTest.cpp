@@ -69,3 +69,58 @@ TEST(DottedAddressTest, FormatsNetworkOrder)
     EXPECT_EQ(dottedAddress(addr(198, 18, 4, 2)), "198.18.4.2");
     EXPECT_EQ(dottedAddress(0), "0.0.0.0");
 }
+
+// Host texts of either family: what is an address (and which, shown back in
+// its canonical text), and what is left to the name service.
+struct HostAddressCase {
+    const char *name;
+    QString input;
+    const char *expected; // the address's text; null: a name
+};
+
+class HostAddressTest : public ::testing::TestWithParam<HostAddressCase> {};
+
+TEST_P(HostAddressTest, Parses)
+{
+    const auto address = parseAddress(GetParam().input);
+    if (!GetParam().expected) {
+        EXPECT_FALSE(address) << address->toString().toStdString();
+        return;
+    }
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->toString(), QString::fromLatin1(GetParam().expected));
+    // The text it shows reads back as the same address.
+    EXPECT_EQ(parseAddress(address->toString()), address);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostAddressTest,
+    ::testing::Values(
+        HostAddressCase{"DottedQuad", "198.18.4.2", "198.18.4.2"},
+        HostAddressCase{"AllOnesIsAName", "255.255.255.255", nullptr},
+        HostAddressCase{"ShortDottedIsAName", "127.1", nullptr},
+        HostAddressCase{"V6Loopback", "::1", "::1"},
+        HostAddressCase{"V6Documentation", "2001:db8::1", "2001:db8::1"},
+        HostAddressCase{"V6FullFormShownShort", "2001:0db8:0000:0000:0000:0000:0000:0001", "2001:db8::1"},
+        HostAddressCase{"V6UpperCase", "2001:DB8::A", "2001:db8::a"},
+        HostAddressCase{"V6InBrackets", "[2001:db8::1]", "2001:db8::1"},
+        HostAddressCase{"V6LongestText", "2001:db8:1111:2222:3333:4444:5555:6666",
+                        "2001:db8:1111:2222:3333:4444:5555:6666"},
+        HostAddressCase{"V6ZoneByName", "fe80::1%lo", "fe80::1%lo"},
+        HostAddressCase{"V6ZoneInBrackets", "[fe80::1%lo]", "fe80::1%lo"},
+        HostAddressCase{"V6ZoneByIndex", "fe80::1%1", "fe80::1%lo"},
+        HostAddressCase{"V6UnknownZoneIsAName", "fe80::1%nosuchif0", nullptr},
+        HostAddressCase{"V6EmptyZoneIsAName", "fe80::1%", nullptr},
+        HostAddressCase{"V6TooFewGroupsIsAName", "1:2:3", nullptr},
+        HostAddressCase{"V6TwoGapsIsAName", "1::2::3", nullptr},
+        HostAddressCase{"V6NineGroupsIsAName", "1:2:3:4:5:6:7:8:9", nullptr},
+        HostAddressCase{"V6GroupTooLongIsAName", "2001:db8::12345", nullptr},
+        HostAddressCase{"V4MappedIsAName", "::ffff:1.2.3.4", nullptr},
+        HostAddressCase{"V6OpenBracketIsAName", "[::1", nullptr},
+        HostAddressCase{"V6CloseBracketIsAName", "::1]", nullptr},
+        HostAddressCase{"V4InBracketsIsAName", "[127.0.0.1]", nullptr},
+        HostAddressCase{"V6WithPortIsAName", "[::1]:80", nullptr},
+        HostAddressCase{"V6ThenWordIsAName", "::1 foo", nullptr},
+        HostAddressCase{"V6NonLatinIsAName", QString::fromUtf8("::\xd9\xa1"), nullptr},
+        HostAddressCase{"NameWithColon", "host:80", nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -18,6 +18,20 @@ quint32 address(const char *dotted)
     return quint32(inet_addr(dotted));
 }
 
+platform::IpAddress address6(const char *text)
+{
+    return *platform::IpAddress::parse(QString::fromLatin1(text));
+}
+
+// A row of a table with IPv6 addresses: every cell boundary from 3000
+// twips on 3000 twips further right.
+QString wide(QString row)
+{
+    for (const int boundary : {5000, 3000})
+        row.replace(QStringLiteral("\\cellx%1").arg(boundary), QStringLiteral("\\cellx%1").arg(boundary + 3000));
+    return row;
+}
+
 // `name` as it must appear in the row: already escaped.
 QString nameRow(const QString &label, const QString &name)
 {
@@ -75,6 +89,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {"100%s.rz.test", {}, {address("198.18.60.1")}},
                    {nameRow("Official Name:", "100%s.rz.test"),
                     fill(addressFirst5021, {"IP address:", "198.18.60.1"})}},
+        // Every address in its own row, IPv6 ones included; one IPv6
+        // address widens the address column of the whole table.
+        ReportCase{"Ipv6AndIpv4AddressesOneAlias",
+                   {"dual.rz.test", {"www.rz.test"},
+                    {address6("2001:db8:1111:2222:3333:4444:5555:6666"), address("198.18.62.1")}},
+                   {wide(nameRow("Official Name:", "dual.rz.test")),
+                    wide(fill(addressFirst5021, {"IP addresses:", "2001:db8:1111:2222:3333:4444:5555:6666"})),
+                    wide(fill(addressMore5023, {"", "198.18.62.1"})),
+                    wide(nameRow("Alias:", "www.rz.test"))}},
+        ReportCase{"Ipv6LoopbackReverse",
+                   {"localhost", {}, {address6("::1")}},
+                   {wide(nameRow("Official Name:", "localhost")), wide(fill(addressFirst5021, {"IP address:", "::1"}))}},
         ReportCase{"NoAddressGivesNoAddressRows",
                    {"empty.rz.test", {"alias.rz.test"}, {}},
                    {nameRow("Official Name:", "empty.rz.test"), nameRow("Alias:", "alias.rz.test")}}),

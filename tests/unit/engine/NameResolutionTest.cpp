@@ -120,7 +120,7 @@ TEST_F(NameResolutionTest, LookupOfAnAddressAsksInReverseAndLeavesTheStatus)
     EXPECT_EQ(sinks.fragments(), QStringList{stamped("Starting lookup on 198.18.4.2 - ")});
     EXPECT_EQ(controller.statusText(), "Earlier status");
     ASSERT_TRUE(asked());
-    EXPECT_EQ(names->addresses(), QList<quint32>{address("198.18.4.2")});
+    EXPECT_EQ(names->addresses(), QList<platform::IpAddress>{address("198.18.4.2")});
     EXPECT_TRUE(names->names().isEmpty());
 
     answer();
@@ -272,6 +272,27 @@ TEST_F(NameResolutionTest, StartUpWritesTheBlueLineAndAsksForTheLocalHost)
     EXPECT_EQ(controller.statusText(), "Ready");
     EXPECT_FALSE(controller.state().m_bLocalLookup);
     EXPECT_EQ(controller.state().m_dwCurrentAddr.load(), address("198.18.1.4"));
+}
+
+// The IPv6 addresses follow the IPv4 ones, which keep the title; among
+// them those reachable from other hosts come before link-local and loopback.
+TEST_F(NameResolutionTest, LocalHostsIpv6AddressesFollowItsIpv4Ones)
+{
+    const auto v6 = [](const char *text) { return *platform::IpAddress::parse(QString::fromLatin1(text)); };
+    names->fallback = {0,
+                       {"rzlocal",
+                        {},
+                        {v6("::1"), v6("fe80::1%lo"), address("198.18.1.2"), v6("2001:db8::2"),
+                         address("198.18.1.3")}}};
+    controller.StartNetworking();
+    answer();
+    EXPECT_EQ(frame.titles,
+              QStringList{"ReRuza 3.0   Local Host Name:  rzlocal   Local IP Address:  198.18.1.2"});
+    EXPECT_EQ(sinks.fragments().mid(1),
+              (QStringList{"{Additional Local IP address: 198.18.1.3}\\par }",
+                           "{Additional Local IP address: 2001:db8::2}\\par }",
+                           "{Additional Local IP address: ::1}\\par }",
+                           "{Additional Local IP address: fe80::1%lo}\\par }"}));
 }
 
 TEST_F(NameResolutionTest, FailedLocalLookupIsReportedInRed)

@@ -95,7 +95,7 @@ TEST_F(HostResolverTest, AddressRequestAsksForTheAddress)
 {
     resolver.requestByAddress(0x0204120Cu);
     finishAll();
-    EXPECT_EQ(service->addresses(), QList<quint32>{0x0204120Cu});
+    EXPECT_EQ(service->addresses(), QList<platform::IpAddress>{0x0204120Cu});
     EXPECT_TRUE(service->names().isEmpty());
     ASSERT_EQ(answers.size(), 1);
 }

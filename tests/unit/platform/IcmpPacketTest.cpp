@@ -527,3 +527,156 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"RedirectIsNoAnswer", 5, 1, std::nullopt},
         StatusCase{"TimestampReplyIsNoAnswer", 14, 0, std::nullopt}),
     [](const testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
+
+// --- ICMPv6 (RFC 4443) ---
+
+class Icmp6Status : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(Icmp6Status, MapsTypeAndCodeToTheIcmpCounterpart)
+{
+    EXPECT_EQ(icmp::ipStatusFor(GetParam().type, GetParam().code, IpAddress::Family::V6), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Icmp6Status,
+    testing::Values(
+        StatusCase{"EchoReply", 129, 0, IpStatus::Success},
+        StatusCase{"NoRoute", 1, 0, IpStatus::DestNetUnreachable},
+        StatusCase{"AdministrativelyProhibited", 1, 1, IpStatus::DestHostUnreachable},
+        StatusCase{"BeyondScope", 1, 2, IpStatus::DestHostUnreachable},
+        StatusCase{"AddressUnreachable", 1, 3, IpStatus::DestHostUnreachable},
+        StatusCase{"PortUnreachable", 1, 4, IpStatus::DestPortUnreachable},
+        StatusCase{"RejectRoute", 1, 6, IpStatus::DestHostUnreachable},
+        StatusCase{"PacketTooBig", 2, 0, IpStatus::PacketTooBig},
+        StatusCase{"HopLimitExceeded", 3, 0, IpStatus::TtlExpiredTransit},
+        StatusCase{"ReassemblyTimeExceeded", 3, 1, IpStatus::TtlExpiredReassembly},
+        StatusCase{"ParameterProblem", 4, 1, IpStatus::ParameterProblem},
+        StatusCase{"EchoRequestIsNoAnswer", 128, 0, std::nullopt},
+        StatusCase{"Icmp4EchoReplyTypeIsNoAnswer", 0, 0, std::nullopt},
+        StatusCase{"NeighborAdvertisementIsNoAnswer", 136, 0, std::nullopt}),
+    [](const testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
+
+namespace {
+
+IpAddress address6(const char *text)
+{
+    return *IpAddress::parse(QString::fromLatin1(text));
+}
+
+// An echo reply as an ICMPv6 socket receives it: no IP header, checksum
+// already verified by the kernel (so it is not looked at).
+const Bytes Echo6ReplyMessage = {
+    0x81, 0x00,             // type 129 echo reply, code 0
+    0xde, 0xad,             // checksum (the kernel's business)
+    0x12, 0x34, 0x00, 0x07, // identifier 0x1234, sequence 7
+    0x56, 0x65, 0x6c, 0x00, 0x00, // "Vel\0\0"
+};
+
+// Our echo request to 2001:db8:1::2 as a router quotes it.
+const Bytes Quoted6EchoRequest = {
+    0x60, 0x00, 0x00, 0x00, // version 6, traffic class 0, flow label 0
+    0x00, 0x0d, 0x3a, 0x01, // payload length 13; next header 58 (ICMPv6); hop limit 1
+    0x20, 0x01, 0x0d, 0xb8, 0x00, 0x00, 0x00, 0x00, // source 2001:db8::2
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02,
+    0x20, 0x01, 0x0d, 0xb8, 0x00, 0x01, 0x00, 0x00, // destination 2001:db8:1::2
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02,
+    0x80, 0x00, 0x00, 0x00, // type 128 echo request, code 0, checksum
+    0x12, 0x34, 0x00, 0x09, // identifier 0x1234, sequence 9
+};
+
+const Bytes HopLimitExceededHeader = {
+    0x03, 0x00, 0x00, 0x00, // type 3 time exceeded, code 0 hop limit; checksum
+    0x00, 0x00, 0x00, 0x00, // unused
+};
+
+const Bytes PacketTooBigHeader = {
+    0x02, 0x00, 0x00, 0x00, // type 2 packet too big, code 0; checksum
+    0x00, 0x00, 0x05, 0x00, // MTU 1280
+};
+
+struct Parse6Case {
+    std::string name;
+    Bytes message;
+    bool parses = true;
+    quint8 type = 0;
+    quint16 identifier = 0;
+    quint16 sequence = 0;
+    std::size_t payloadSize = 0;
+    std::optional<icmp::QuotedEcho> quoted = std::nullopt;
+    const char *quotedDestination = nullptr; // null: none
+};
+
+void PrintTo(const Parse6Case &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+} // namespace
+
+class Icmp6Parse : public testing::TestWithParam<Parse6Case> {};
+
+TEST_P(Icmp6Parse, ReadsTheFields)
+{
+    const Parse6Case &row = GetParam();
+    const Bytes message = row.message; // exact size, for AddressSanitizer
+    const auto msg = icmp::parseIcmp6Message(message);
+    ASSERT_EQ(msg.has_value(), row.parses);
+    if (!msg)
+        return;
+    EXPECT_EQ(msg->family, IpAddress::Family::V6);
+    EXPECT_EQ(msg->type, row.type);
+    EXPECT_EQ(msg->identifier, row.identifier);
+    EXPECT_EQ(msg->sequence, row.sequence);
+    EXPECT_EQ(msg->payload.size(), row.payloadSize);
+    ASSERT_EQ(msg->quoted.has_value(), row.quoted.has_value());
+    if (msg->quoted) {
+        EXPECT_EQ(msg->quoted->identifier, row.quoted->identifier);
+        EXPECT_EQ(msg->quoted->sequence, row.quoted->sequence);
+        EXPECT_EQ(msg->quotedDestination, address6(row.quotedDestination));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Icmp6Parse,
+    testing::Values(
+        Parse6Case{.name = "EchoReply", .message = Echo6ReplyMessage, .type = 129, .identifier = 0x1234,
+                   .sequence = 7, .payloadSize = 5},
+        Parse6Case{.name = "HopLimitExceededQuotingOurRequest",
+                   .message = cat({HopLimitExceededHeader, Quoted6EchoRequest}), .type = 3,
+                   .quoted = icmp::QuotedEcho{0x1234, 9}, .quotedDestination = "2001:db8:1::2"},
+        Parse6Case{.name = "PacketTooBigQuotingOurRequest",
+                   .message = cat({PacketTooBigHeader, Quoted6EchoRequest}), .type = 2,
+                   .quoted = icmp::QuotedEcho{0x1234, 9}, .quotedDestination = "2001:db8:1::2"},
+        Parse6Case{.name = "QuoteOfAnotherProtocolQuotesNoEcho",
+                   .message = cat({HopLimitExceededHeader, withByte(Quoted6EchoRequest, 6, 17)}), .type = 3},
+        Parse6Case{.name = "QuoteOfIpv4QuotesNoEcho",
+                   .message = cat({HopLimitExceededHeader, withByte(Quoted6EchoRequest, 0, 0x45)}), .type = 3},
+        Parse6Case{.name = "QuoteCutInsideTheEchoHeaderQuotesNoEcho",
+                   .message = cat({HopLimitExceededHeader, truncated(Quoted6EchoRequest, 47)}), .type = 3},
+        Parse6Case{.name = "ShorterThanItsHeader", .message = truncated(Echo6ReplyMessage, 7), .parses = false},
+        Parse6Case{.name = "Empty", .message = {}, .parses = false}),
+    [](const testing::TestParamInfo<Parse6Case> &info) { return info.param.name; });
+
+TEST(Icmp6Answers, OnlyOurRequestOfOurFamilyIsAnswered)
+{
+    const auto reply = icmp::parseIcmp6Message(Echo6ReplyMessage);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(icmp::answers(*reply, {address6("::1"), 0x1234, 7}));
+    EXPECT_FALSE(icmp::answers(*reply, {address6("::1"), 0x1234, 8}));
+    EXPECT_FALSE(icmp::answers(*reply, {address6("::1"), 0x4321, 7}));
+    // The same bytes can never answer an IPv4 request.
+    EXPECT_FALSE(icmp::answers(*reply, {address("127.0.0.1"), 0x1234, 7}));
+
+    const Bytes error = cat({HopLimitExceededHeader, Quoted6EchoRequest});
+    const auto exceeded = icmp::parseIcmp6Message(error);
+    ASSERT_TRUE(exceeded);
+    EXPECT_TRUE(icmp::answers(*exceeded, {address6("2001:db8:1::2"), 0x1234, 9}));
+    EXPECT_FALSE(icmp::answers(*exceeded, {address6("2001:db8:1::3"), 0x1234, 9}));
+}
+
+TEST(Icmp6EchoRequest, IsBuiltWithTheChecksumLeftToTheKernel)
+{
+    Bytes built;
+    icmp::buildEcho6Request(built, 0x1234, 7, VelPayload);
+    EXPECT_EQ(built, (Bytes{0x80, 0x00, 0x00, 0x00, 0x12, 0x34, 0x00, 0x07, 0x56, 0x65, 0x6c, 0x00, 0x00}));
+}

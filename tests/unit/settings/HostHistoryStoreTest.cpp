@@ -43,6 +43,8 @@ const NameCase NameCases[] = {
     {"Blanks", QStringLiteral(" a b ")},
     {"IniComment", QStringLiteral(";#\"quoted\",comma")},
     {"AtSign", QStringLiteral("@Invalid()")},
+    {"Ipv6Address", QStringLiteral("2001:db8::1")},
+    {"Ipv6InBracketsWithZone", QStringLiteral("[fe80::1%eth0]")},
 };
 
 class HostNameTest : public ::testing::TestWithParam<NameCase> {

@@ -71,6 +71,7 @@ TEST_F(SettingsPersistenceTest, TheFirstSaveWritesEveryOptionsValue)
     QStringList expected{
         QStringLiteral("AutoSort"),   QStringLiteral("Beep"),         QStringLiteral("ContPing"),
         QStringLiteral("ContPingInterval"), QStringLiteral("Fragment"), QStringLiteral("Hops"),
+        QStringLiteral("IpVersion"),
         QStringLiteral("Log Check"),  QStringLiteral("Log String"),   QStringLiteral("Packets"),
         QStringLiteral("Ping String"), QStringLiteral("PurgeLog"),    QStringLiteral("PurgeStatus"),
         QStringLiteral("RetData"),    QStringLiteral("StartTask"),    QStringLiteral("Statistics"),
