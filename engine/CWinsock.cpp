@@ -52,11 +52,11 @@ QList<CWinsock::ReportLine> CWinsock::informationLines(const platform::StartupRe
     const qint32 major = record.version & 0xFF;
     const qint32 minor = record.version >> 8;
     return {
-        {loadString(StringId::RtfWinsockInfoTitle), 2},
-        {formatString(loadString(StringId::RtfWinsockVersion), {major, minor}), 0},
-        {formatString(loadString(StringId::RtfWinsockDescription), {recordText(record.description)}), 0},
-        {formatString(loadString(StringId::RtfWinsockSystemStatus), {recordText(record.systemStatus)}), 0},
-        {formatString(loadString(StringId::RtfWinsockMaxSockets), {quint32(record.maxSockets)}), 0},
-        {formatString(loadString(StringId::RtfWinsockMaxDatagram), {quint32(record.maxDatagram)}), 0},
+        {loadString(StringId::RtfWinsockInfoTitle), TextStyle::Heading},
+        {formatString(loadString(StringId::RtfWinsockVersion), {major, minor}), TextStyle::Plain},
+        {formatString(loadString(StringId::RtfWinsockDescription), {recordText(record.description)}), TextStyle::Plain},
+        {formatString(loadString(StringId::RtfWinsockSystemStatus), {recordText(record.systemStatus)}), TextStyle::Plain},
+        {formatString(loadString(StringId::RtfWinsockMaxSockets), {quint32(record.maxSockets)}), TextStyle::Plain},
+        {formatString(loadString(StringId::RtfWinsockMaxDatagram), {quint32(record.maxDatagram)}), TextStyle::Plain},
     };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/TextStyle.h"
 #include "platform/NetworkInfo.h"
 
 #include <QList>
@@ -18,7 +19,7 @@ public:
 
     struct ReportLine {
         QString text; // finished RTF fragment
-        int style = 0;
+        TextStyle style = TextStyle::Plain;
     };
 
     explicit CWinsock(quint16 requestedVersion = RequestedVersion);

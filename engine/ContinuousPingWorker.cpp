@@ -21,8 +21,8 @@ int runCycle(RunContext &run)
     PingCounts &totals = *run.totals;
     if (run.settings.m_bVerbose && totals.sent == 0)
         run.reports.resultText(
-            AddressTableRows::rowTemplate(StringId::PingHeaderRow, run.destination.isV6()), 5);
-    PingRequestLoop(run, handle.get(), totals, {/*otherHostStyle*/ 0, /*quietWhenStopping*/ true})
+            AddressTableRows::rowTemplate(StringId::PingHeaderRow, run.destination.isV6()), TextStyle::TableHeader);
+    PingRequestLoop(run, handle.get(), totals, {/*otherHostStyle*/ TextStyle::Plain, /*quietWhenStopping*/ true})
         .run();
 
     // After every cycle.

@@ -19,9 +19,6 @@ public:
 
     // The program's modal message box (caption, text, kind).
     virtual void ShowMessage(const QString &caption, const QString &text, MessageKind kind) = 0;
-    // The program's modal confirmation box: 1 OK, 2 Cancel.
-    virtual int AskConfirmation(const QString &caption, const QString &text, MessageKind kind,
-                                bool showNote) = 0;
     // The platform's plain message box (no HTML page, OK only).
     virtual void showPlainMessage(const QString &text, PlainBoxIcon icon) = 0;
 

@@ -53,5 +53,5 @@ QStringList lookupReportRows(const platform::HostEntry &entry)
 void WriteLookupReport(ResultWriter &writer, const platform::HostEntry &entry)
 {
     for (const QString &row : lookupReportRows(entry))
-        writer.AppendResult(row, QString(), 0);
+        writer.AppendResult(row, QString(), TextStyle::Plain);
 }

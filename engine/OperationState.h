@@ -26,12 +26,10 @@ struct OperationState {
     QString m_strHost;   // guarded by the string lock
     QString m_strStatus; // guarded by the string lock
 
-    // The addresses of either family, on the UI thread only; the m_dw
-    // members are their IPv4 view for readers on other threads.
+    // The addresses of either family, on the UI thread only (a worker gets
+    // them in its RunContext).
     std::optional<platform::IpAddress> m_destination; // none: the host text is no address
     platform::IpAddress m_currentAddress;
-    std::atomic<quint32> m_dwCurrentAddr{0}; // network byte order; 0 for an IPv6 address
-    std::atomic<quint32> m_dwDestAddr{0};    // all ones: the host text is no IPv4 address
     std::atomic<int> m_bResolvedFromName{0};
 
     std::atomic<quintptr> m_hAsyncLookup{0}; // pending name resolution, 0 = none
@@ -44,16 +42,8 @@ struct OperationState {
     PingCounts m_contTotals;
     std::atomic<int> m_nCountdown{0};
 
-    void setDestination(const std::optional<platform::IpAddress> &address)
-    {
-        m_destination = address;
-        m_dwDestAddr = address && address->isV4() ? address->v4() : 0xFFFFFFFFu;
-    }
-    void setCurrentAddress(const platform::IpAddress &address)
-    {
-        m_currentAddress = address;
-        m_dwCurrentAddr = address.v4();
-    }
+    void setDestination(const std::optional<platform::IpAddress> &address) { m_destination = address; }
+    void setCurrentAddress(const platform::IpAddress &address) { m_currentAddress = address; }
 
     // Any operation in progress, for the commands' enabled states.
     bool anyOperation() const

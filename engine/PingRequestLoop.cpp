@@ -66,7 +66,7 @@ void PingRequestLoop::run()
         if (!m_run.stop.stopping())
             sendRequest();
         if (m_run.stop.stopping()) {
-            m_run.reports.resultText(loadString(StringId::RtfPingCanceled), 3);
+            m_run.reports.resultText(loadString(StringId::RtfPingCanceled), TextStyle::Canceled);
             break;
         }
     }
@@ -120,7 +120,7 @@ void PingRequestLoop::writeReply(quint64 number, const EchoResult &result)
                                               {QString::number(number), m_addressText,
                                                result.roundTripMs(), quint32(result.ttl),
                                                bytesReceived}),
-                                 0);
+                                 TextStyle::Plain);
     }
     if (settings.m_bShowReturnedData && !(m_rules.quietWhenStopping && stopping)) {
         // The request carried the low byte of each character, so Latin-1
@@ -130,7 +130,7 @@ void PingRequestLoop::writeReply(quint64 number, const EchoResult &result)
         const QString returned = QString::fromLatin1(
             data.constData(), qsizetype(::strnlen(data.constData(), std::size_t(data.size()))));
         m_run.reports.resultText(
-            formatString(loadString(StringId::ReturnedDataRow), {escapeRtf(returned)}), 0);
+            formatString(loadString(StringId::ReturnedDataRow), {escapeRtf(returned)}), TextStyle::Plain);
     }
 }
 

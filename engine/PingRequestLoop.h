@@ -22,7 +22,7 @@ struct EchoResult;
 class PingRequestLoop {
 public:
     struct Rules {
-        int otherHostStyle = 1;         // style of the "HOST ... RESPONDED" line
+        TextStyle otherHostStyle = TextStyle::Failure; // of the "HOST ... RESPONDED" line
         bool quietWhenStopping = false; // no data or failure rows once a stop was asked
     };
 

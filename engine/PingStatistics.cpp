@@ -18,8 +18,8 @@ void PingCounts::countReply(quint32 roundTripTime)
 PingSummaryLine pingOutcomeLine(const PingCounts &counts)
 {
     if (counts.received > 0)
-        return {loadString(StringId::RtfPingSuccessful), 2};
-    return {loadString(StringId::RtfPingUnsuccessful), 3};
+        return {loadString(StringId::RtfPingSuccessful), TextStyle::Heading};
+    return {loadString(StringId::RtfPingUnsuccessful), TextStyle::Canceled};
 }
 
 QList<PingSummaryLine> pingStatisticsLines(const PingCounts &counts)
@@ -31,14 +31,14 @@ QList<PingSummaryLine> pingStatisticsLines(const PingCounts &counts)
         lines.append({formatString(loadString(StringId::PingLossLine),
                                    {QString::number(counts.received), QString::number(counts.sent), loss,
                                     QStringLiteral("%")}),
-                      0});
+                      TextStyle::Plain});
     }
     if (counts.received > 0) {
         // The average never exceeds the largest round trip, so it fits.
         const auto average = qint32(counts.totalRtt / counts.received);
         lines.append({formatString(loadString(StringId::PingRttLine),
                                    {qint32(counts.maxRtt), qint32(counts.minRtt), average}),
-                      0});
+                      TextStyle::Plain});
     }
     return lines;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/TextStyle.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -19,7 +21,7 @@ struct PingCounts {
 // A line of the run's end with its text style.
 struct PingSummaryLine {
     QString text;
-    int style = 0;
+    TextStyle style = TextStyle::Plain;
 };
 
 // "Ping Successful" when anything was received, else "Ping Unsuccessful".

@@ -19,9 +19,9 @@ int runPing(RunContext &run)
 
     if (settings.m_bVerbose)
         run.reports.resultText(
-            AddressTableRows::rowTemplate(StringId::PingHeaderRow, run.destination.isV6()), 5);
+            AddressTableRows::rowTemplate(StringId::PingHeaderRow, run.destination.isV6()), TextStyle::TableHeader);
     PingCounts counts;
-    PingRequestLoop(run, handle.get(), counts, {/*otherHostStyle*/ 1, /*quietWhenStopping*/ false})
+    PingRequestLoop(run, handle.get(), counts, {/*otherHostStyle*/ TextStyle::Failure, /*quietWhenStopping*/ false})
         .run();
 
     const PingSummaryLine outcome = pingOutcomeLine(counts);

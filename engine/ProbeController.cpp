@@ -67,19 +67,13 @@ QString ProbeController::hostText() const
     return m_state.m_strHost;
 }
 
-QString ProbeController::pingData() const
+void ProbeController::setHostText(const QString &host)
 {
     QMutexLocker lock(&m_stringLock);
-    return m_settings.m_strPingData;
+    m_state.m_strHost = host;
 }
 
-void ProbeController::setPingData(const QString &data)
-{
-    QMutexLocker lock(&m_stringLock);
-    m_settings.m_strPingData = data;
-}
-
-void ProbeController::AppendResult(const QString &text, const QString &argument, int style)
+void ProbeController::AppendResult(const QString &text, const QString &argument, TextStyle style)
 {
     m_writer.AppendResult(text, argument, style);
 }
@@ -104,7 +98,7 @@ void ProbeController::OnPing()
         setStatus(loadString(StringId::StatusCancelingPing));
         m_frame.RefreshBars();
         if (m_nOsMajorVersion > 5)
-            AppendResult(loadString(StringId::RtfCancelingPing), QString(), 1);
+            AppendResult(loadString(StringId::RtfCancelingPing), QString(), TextStyle::Failure);
         if (!m_state.m_bPinging) {
             // The cancel withdrew the name resolution: no worker will end
             // the operation and say so.
@@ -157,7 +151,7 @@ void ProbeController::OnTrace()
         cancelLookupIfPending();
         m_state.m_bCancel = true;
         if (m_nOsMajorVersion > 5)
-            AppendResult(loadString(StringId::RtfCancelingTrace), QString(), 1);
+            AppendResult(loadString(StringId::RtfCancelingTrace), QString(), TextStyle::Failure);
         if (m_traceRound > 0 && !m_state.m_bTraceWorkerRunning) {
             // Between two rounds (or resolving a round's host): the
             // repeated trace ends here, with its summary.
@@ -195,10 +189,7 @@ void ProbeController::ContinuousSummary()
 
 void ProbeController::StartOperation()
 {
-    {
-        QMutexLocker lock(&m_stringLock);
-        m_state.m_strHost.clear();
-    }
+    setHostText(QString());
     QString host = m_frame.hostBoxText();
 
     // The emptiness test comes before any trimming: blanks only pass it.
@@ -215,10 +206,7 @@ void ProbeController::StartOperation()
     }
 
     host = HostText::NormalizeHostText(host);
-    {
-        QMutexLocker lock(&m_stringLock);
-        m_state.m_strHost = host;
-    }
+    setHostText(host);
     if (host.size() > HostText::MaxHostLength) {
         m_frame.ShowMessage(loadString(StringId::CaptionInputError),
                             loadString(StringId::MsgHostTooLong), MessageKind::Error);
@@ -239,7 +227,7 @@ void ProbeController::StartOperation()
                 // Formatted here rather than by the writer: an empty host (blanks
                 // only) would leave the writer's "%s" standing in the line.
                 AppendResult(formatString(loadString(StringId::RtfLookingUpAddress), {escapeRtf(host)}),
-                             QString(), 0);
+                             QString(), TextStyle::Plain);
         }
         m_frame.RefreshBars();
         // The operation goes on in OnHostResolved.
@@ -266,7 +254,7 @@ void ProbeController::startWorker(WorkerKind kind)
 {
     auto run = std::make_shared<RunContext>(kind, m_settings, m_echo, static_cast<RunReports &>(*this));
     run->host = hostText();
-    run->pingData = pingData();
+    run->pingData = m_settings.pingData();
     run->destination = m_state.m_destination.value_or(platform::IpAddress());
     run->resolvedFromName = m_state.m_bResolvedFromName != 0;
     run->currentAddress = run->resolvedFromName ? m_state.m_currentAddress : run->destination;
@@ -468,7 +456,7 @@ void ProbeController::writeTraceSummary()
 {
     if (m_traceStatistics.isEmpty())
         return;
-    const auto row = [this](int templateId, const QStringList &cells, int style) {
+    const auto row = [this](int templateId, const QStringList &cells, TextStyle style) {
         QList<FormatArg> args;
         for (const QString &cell : cells)
             args.append(escapeRtf(cell));
@@ -476,10 +464,10 @@ void ProbeController::writeTraceSummary()
                      QString(), style);
     };
     AppendResult(formatString(loadString(StringId::TraceSummaryTitle), {m_traceStatistics.rounds()}), QString(),
-                 0);
-    row(StringId::TraceSummaryHeaderRow, StatisticsText::hopColumnTitles(), 5);
+                 TextStyle::Plain);
+    row(StringId::TraceSummaryHeaderRow, StatisticsText::hopColumnTitles(), TextStyle::TableHeader);
     for (const HopTable::Hop &hop : m_traceStatistics.hops())
-        row(StringId::TraceSummaryRow, StatisticsText::hopCells(hop), 0);
+        row(StringId::TraceSummaryRow, StatisticsText::hopCells(hop), TextStyle::Plain);
 }
 
 void ProbeController::stopRun(bool closing)
@@ -510,12 +498,12 @@ void ProbeController::closeRunningOperations()
         if (m_state.m_bPinging || m_state.m_bContinuousActive) {
             setStatus(loadString(StringId::StatusExitingPing));
             m_frame.RefreshBars();
-            AppendResult(loadString(StringId::RtfExitingPing), QString(), 1);
+            AppendResult(loadString(StringId::RtfExitingPing), QString(), TextStyle::Failure);
         }
         if (m_state.m_bTracing) {
             setStatus(loadString(StringId::StatusExitingTrace));
             m_frame.RefreshBars();
-            AppendResult(loadString(StringId::RtfExitingTrace), QString(), 1);
+            AppendResult(loadString(StringId::RtfExitingTrace), QString(), TextStyle::Failure);
         }
     }
     // A pending resolution would hold the close up until its name server
@@ -555,7 +543,7 @@ void ProbeController::ShowEchoFailure(const EchoFailureMessage &message)
         row = formatString(rowTemplate(StringId::TraceDnsFailureRow), {message.hop, text});
         break;
     }
-    AppendResult(row, QString(), 9);
+    AppendResult(row, QString(), TextStyle::FailedEcho);
 }
 
 template <typename Handler>
@@ -621,7 +609,7 @@ void ProbeController::sample(const ProbeSample &sample)
         QMetaObject::invokeMethod(this, &ProbeController::deliverSamples, Qt::QueuedConnection);
 }
 
-void ProbeController::resultText(const QString &text, int style)
+void ProbeController::resultText(const QString &text, TextStyle style)
 {
     postToFrame([this, message = ResultTextMessage{text, QString(), style}] {
         if (!laterTraceRound())

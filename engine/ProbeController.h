@@ -49,14 +49,12 @@ public:
     ProbeSettings &settings() { return m_settings; }
     OperationState &state() { return m_state; }
 
-    // The one lock over the strings workers share: m_strPingData, m_strHost,
-    // m_strStatus.
-    QMutex &stringLock() { return m_stringLock; }
+    // The operation state's strings, which workers read: each access takes
+    // the controller's string lock.
     QString statusText() const;
     void setStatus(const QString &status);
     QString hostText() const;
-    QString pingData() const;
-    void setPingData(const QString &data);
+    void setHostText(const QString &host);
 
     // Commands (UI thread).
     void OnPing();
@@ -78,11 +76,11 @@ public:
     // The socket layer (UI thread): StartNetworking once at frame creation,
     // after the start banner (writes the start-up line and asks for the local
     // host's addresses); ShowWinsockInformation for "About Your Winsock"
-    // (command 11019); CleanupWinsock at close, after the running operations
+    // (CommandId::AboutWinsock); cleanupWinsock at close, after the running operations
     // have ended and the last host was saved.
     void StartNetworking();
     void ShowWinsockInformation();
-    void CleanupWinsock();
+    void cleanupWinsock();
     const CWinsock *winsock() const { return m_winsock.get(); }
 
     // The close request's part about running operations: flags the workers,
@@ -91,7 +89,7 @@ public:
     void closeRunningOperations();
 
     // Output on the UI thread.
-    void AppendResult(const QString &text, const QString &argument, int style);
+    void AppendResult(const QString &text, const QString &argument, TextStyle style);
     void AppendStamped(const QString &text);
     void ShowEchoFailure(const EchoFailureMessage &message);
 
@@ -159,7 +157,7 @@ private:
     void deliverSamples();
 
     // RunReports: called on the worker's thread.
-    void resultText(const QString &text, int style) override;
+    void resultText(const QString &text, TextStyle style) override;
     void status(const QString &text, bool refresh) override;
     void echoFailure(const EchoFailureMessage &message) override;
     void warning(const QString &text) override;
@@ -204,5 +202,5 @@ private:
     platform::HostResolver::Handle m_localLookup = 0; // the start-up lookup of the local host
     platform::HostEntry m_hostEntryBuf;                // the answer of a command's request
     const platform::HostEntry *m_pHostEntry = nullptr; // into m_hostEntryBuf after an answer
-    std::unique_ptr<CWinsock> m_winsock;               // from StartNetworking to CleanupWinsock
+    std::unique_ptr<CWinsock> m_winsock;               // from StartNetworking to cleanupWinsock
 };

@@ -83,13 +83,13 @@ void ProbeController::CancelLookup()
 {
     const quintptr handle = m_state.m_hAsyncLookup;
     if (handle == 0) {
-        AppendResult(loadString(StringId::RtfNoLookupInProgress), QString(), 1);
+        AppendResult(loadString(StringId::RtfNoLookupInProgress), QString(), TextStyle::Failure);
     } else {
         if (m_resolver.cancel(handle))
-            AppendResult(loadString(StringId::RtfHostLookupCanceled), QString(), 1);
+            AppendResult(loadString(StringId::RtfHostLookupCanceled), QString(), TextStyle::Failure);
         else
             AppendResult(loadString(StringId::RtfCancelLookupFailed),
-                         WinsockErrorText(m_resolver.lastError()), 1);
+                         WinsockErrorText(m_resolver.lastError()), TextStyle::Failure);
         m_state.m_hAsyncLookup = 0;
     }
     endOperation();
@@ -120,7 +120,7 @@ void ProbeController::requestLookupByName(const QString &host)
     if (m_state.m_hAsyncLookup == 0) {
         AppendResult(formatString(loadString(StringId::RtfLookupRequestFailed),
                                   {WinsockErrorText(m_resolver.lastError())}),
-                     QString(), 1);
+                     QString(), TextStyle::Failure);
         endOperation();
     }
 }
@@ -132,7 +132,7 @@ void ProbeController::requestLookupByAddress(const platform::IpAddress &address)
     m_state.m_hAsyncLookup = m_resolver.requestByAddress(address);
     if (m_state.m_hAsyncLookup == 0) {
         AppendResult(loadString(StringId::RtfReverseLookupRequestFailed),
-                     WinsockErrorText(m_resolver.lastError()), 1);
+                     WinsockErrorText(m_resolver.lastError()), TextStyle::Failure);
         endOperation();
     }
 }
@@ -162,7 +162,7 @@ void ProbeController::OnHostResolved(quintptr handle, int error, const platform:
 void ProbeController::onLocalHostResolved(int error, const platform::HostEntry &entry)
 {
     if (error != 0) {
-        AppendResult(loadString(StringId::RtfLocalHostLookupFailed), WinsockErrorText(error), 1);
+        AppendResult(loadString(StringId::RtfLocalHostLookupFailed), WinsockErrorText(error), TextStyle::Failure);
     } else {
         // A command may have started before this answer: its address is not
         // ours to change.
@@ -177,7 +177,7 @@ void ProbeController::onLocalHostResolved(int error, const platform::HostEntry &
         for (qsizetype i = 1; i < addresses.size(); ++i) {
             if (ownsAddress)
                 m_state.setCurrentAddress(addresses.at(i));
-            AppendResult(loadString(StringId::RtfAdditionalLocalAddress), addresses.at(i).toString(), 0);
+            AppendResult(loadString(StringId::RtfAdditionalLocalAddress), addresses.at(i).toString(), TextStyle::Plain);
         }
     }
     // The start-up line stays the status until this answer. A command given
@@ -192,7 +192,7 @@ void ProbeController::onCommandHostResolved(int error, const platform::HostEntry
 {
     if (error != 0) {
         setStatus(loadString(StringId::StatusReady));
-        AppendResult(loadString(StringId::RtfHostLookupFailed), WinsockErrorText(error), 1);
+        AppendResult(loadString(StringId::RtfHostLookupFailed), WinsockErrorText(error), TextStyle::Failure);
         m_frame.ReturnFocusToHostBox();
         // A continuous run ends here too, without its summary.
         endOperation();
@@ -242,7 +242,7 @@ void ProbeController::StartNetworking()
     m_winsock = std::make_unique<CWinsock>();
     if (m_winsock->Startup() != CWinsock::Good) {
         AppendResult(loadString(StringId::RtfWinsockStartupFailed),
-                     WinsockErrorText(m_winsock->lastError()), 3);
+                     WinsockErrorText(m_winsock->lastError()), TextStyle::Canceled);
         return;
     }
     if (m_winsock->grantedOtherVersion())
@@ -250,14 +250,14 @@ void ProbeController::StartNetworking()
 
     const QString started = CWinsock::startedLine(m_winsock->record());
     setStatus(started);
-    AppendResult(started, QString(), 4);
+    AppendResult(started, QString(), TextStyle::Notice);
 
     QByteArray name;
     const int error = platform::localHostName(name, LocalHostNameSize);
     if (error != 0) {
         const QString line = formatString(loadString(StringId::RtfLocalHostNameFailed),
                                           {WinsockErrorText(error)});
-        AppendResult(line, QString(), 1);
+        AppendResult(line, QString(), TextStyle::Failure);
         setStatus(line);
     }
 
@@ -268,7 +268,7 @@ void ProbeController::StartNetworking()
     if (m_localLookup == 0) {
         m_state.m_bLocalLookup = 0;
         AppendResult(loadString(StringId::RtfLocalHostLookupFailed),
-                     WinsockErrorText(m_resolver.lastError()), 1);
+                     WinsockErrorText(m_resolver.lastError()), TextStyle::Failure);
     }
 }
 
@@ -280,7 +280,7 @@ void ProbeController::ShowWinsockInformation()
         AppendResult(line.text, QString(), line.style);
 }
 
-void ProbeController::CleanupWinsock()
+void ProbeController::cleanupWinsock()
 {
     if (!m_winsock)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 
 #include <atomic>
@@ -14,12 +15,9 @@ enum class IpVersion {
 
 // The option values every operation reads, with their defaults. Numbers and
 // flags are atomics because running workers read them while the UI thread's
-// option handlers change them; the strings are guarded by the controller's
-// string lock (ProbeController::stringLock()).
+// option handlers change them; the strings are read and written through
+// accessors that take the record's own lock.
 struct ProbeSettings {
-    static constexpr int MaxPingDataTyped = 5000;
-
-    QString m_strPingData = defaultPingData(); // guarded by the string lock
     std::atomic<int> m_nPackets{5};            // 1..5000
     std::atomic<int> m_nTimeout{5};            // seconds, 1..99
     std::atomic<int> m_nHops{30};              // 1..255
@@ -39,12 +37,23 @@ struct ProbeSettings {
     // Minutes of a continuous ping the Graph pane keeps, 1..99.
     std::atomic<int> m_nGraphMinutes{10};
     std::atomic<bool> m_bLogging{false};
-    QString m_strLogPath = QStringLiteral("ZtPlog.rtf");
     std::atomic<bool> m_bWarnDelete{true};
     std::atomic<int> m_nPurgeResultsMB{1}; // 1..5
     std::atomic<int> m_nPurgeLogMB{4};     // 1..99
     std::atomic<bool> m_bStartTask{false};
 
+    QString pingData() const;
+    void setPingData(const QString &data);
+    QString logPath() const;
+    void setLogPath(const QString &path);
+
     // The 64-character product banner sent as echo data by default.
     static QString defaultPingData();
+    // The log file's name until the user picks another ("ZtPlog.rtf").
+    static QString defaultLogPath();
+
+private:
+    mutable QMutex m_stringLock;
+    QString m_strPingData = defaultPingData();
+    QString m_strLogPath = defaultLogPath();
 };

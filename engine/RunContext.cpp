@@ -81,7 +81,7 @@ RunEchoHandle::RunEchoHandle(RunContext &run) : m_run(run)
                                                    QCoreApplication::applicationFilePath());
         for (const QString &line : text.split(QLatin1Char('\n')))
             run.reports.resultText(
-                formatString(loadString(StringId::RtfEchoHandleFailedLine), {escapeRtf(line)}), 1);
+                formatString(loadString(StringId::RtfEchoHandleFailedLine), {escapeRtf(line)}), TextStyle::Failure);
         run.reports.warning(text);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/WorkerMessages.h"
+#include "output/TextStyle.h"
 #include "stats/ProbeSample.h"
 #include "platform/IpAddress.h"
 
@@ -63,7 +64,7 @@ class RunContext;
 class RunReports {
 public:
     virtual ~RunReports() = default;
-    virtual void resultText(const QString &text, int style) = 0;
+    virtual void resultText(const QString &text, TextStyle style) = 0;
     // Replaces the status text and, with refresh, updates the panes at once.
     virtual void status(const QString &text, bool refresh = true) = 0;
     virtual void echoFailure(const EchoFailureMessage &message) = 0;
@@ -88,9 +89,9 @@ class RunContext {
 public:
     enum class Kind { Ping, ContinuousPing, Trace };
 
-    RunContext(Kind kind, const ProbeSettings &settings, platform::EchoService &echo,
-               RunReports &reports)
-        : kind(kind), settings(settings), echo(echo), reports(reports)
+    RunContext(Kind runKind, const ProbeSettings &liveSettings, platform::EchoService &echoService,
+               RunReports &reportTo)
+        : kind(runKind), settings(liveSettings), echo(echoService), reports(reportTo)
     {
     }
 

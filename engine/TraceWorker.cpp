@@ -109,15 +109,15 @@ void Trace::reportNotContacted()
     // A destination that ignores echo requests can still be traced hop by
     // hop, so the trace goes on.
     m_run.reports.resultText(formatString(loadString(StringId::RtfNotContacted), {escapeRtf(m_run.host)}),
-                             1);
+                             TextStyle::Failure);
     m_run.reports.status(formatString(loadString(StringId::StatusNotContacted), {m_run.host}));
-    m_run.reports.resultText(loadString(StringId::RtfEmptyLine), 0);
+    m_run.reports.resultText(loadString(StringId::RtfEmptyLine), TextStyle::Plain);
 }
 
 void Trace::writeHeader()
 {
     m_run.reports.resultText(
-        rowTemplate(m_settings.m_bTraceDNS ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow), 5);
+        rowTemplate(m_settings.m_bTraceDNS ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow), TextStyle::TableHeader);
 }
 
 QString Trace::writeHopRow(quint32 hop, const EchoResult &answer)
@@ -142,7 +142,7 @@ QString Trace::writeHopRow(quint32 hop, const EchoResult &answer)
                                {hop, address, answer.roundTripMs(), loadString(StringId::NoDnsNameFound)});
         }
     }
-    m_run.reports.resultText(row, 0);
+    m_run.reports.resultText(row, TextStyle::Plain);
     return hopName;
 }
 
@@ -165,7 +165,7 @@ bool Trace::reportHop(quint32 hop, const EchoResult &result)
         m_run.reports.sample(echoSample(m_run, hop, result, result.answered(), name));
     if (result.answered()) {
         if (result.isReplyFrom(m_run.destination)) {
-            m_run.reports.resultText(loadString(StringId::RtfHostReached), 2);
+            m_run.reports.resultText(loadString(StringId::RtfHostReached), TextStyle::Heading);
             m_reached = true;
             return true;
         }
@@ -201,7 +201,7 @@ void Trace::traceHops()
             break;
     }
     if (stopping())
-        m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), 3);
+        m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), TextStyle::Canceled);
 }
 
 // The first contact and the hops, one after the other. False when a stop
@@ -313,7 +313,7 @@ bool Trace::traceInParallel()
         return true;
     if (!tableOpen)
         return false;
-    m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), 3);
+    m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), TextStyle::Canceled);
     return true;
 }
 
@@ -326,14 +326,14 @@ int Trace::run()
 
     if (!(m_settings.m_fastTrace ? traceInParallel() : traceOneByOne())) {
         // Stopped while contacting: no table, no beep, no "not reached".
-        m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), 3);
+        m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), TextStyle::Canceled);
         return 0;
     }
 
     if (m_settings.m_bBeep == 1)
         m_run.reports.beep();
     if (!m_reached)
-        m_run.reports.resultText(loadString(StringId::RtfHostNotReached), 2);
+        m_run.reports.resultText(loadString(StringId::RtfHostNotReached), TextStyle::Heading);
     return 0;
 }
 

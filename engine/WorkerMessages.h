@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/TextStyle.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -9,7 +11,7 @@
 struct ResultTextMessage {
     QString text;
     QString argument; // empty: text is used unchanged; else it fills text's one %s
-    int style = 0;
+    TextStyle style = TextStyle::Plain;
 };
 
 enum class EchoFailureRow : quint32 {

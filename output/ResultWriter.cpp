@@ -20,7 +20,7 @@ ResultWriter::ResultWriter(ResultsSink &results, LogSink *log, std::function<QDa
 {
 }
 
-void ResultWriter::AppendResult(const QString &text, const QString &argument, int style)
+void ResultWriter::AppendResult(const QString &text, const QString &argument, TextStyle style)
 {
     // Only the one placeholder is filled: a percent sign anywhere else, or in
     // the argument (a host name, a status text), stays as it is.
@@ -46,7 +46,7 @@ void ResultWriter::AppendStamped(const QString &text)
     if (line.endsWith(placeholder))
         line.replace(line.size() - placeholder.size(), placeholder.size(), stampText(m_clock()));
     line += QStringLiteral("} \\par }");
-    AppendResult(line, QString(), 2);
+    AppendResult(line, QString(), TextStyle::Heading);
 }
 
 QString ResultWriter::stampText(const QDateTime &when)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/TextStyle.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -21,9 +23,8 @@ public:
                  std::function<QDateTime()> clock = static_cast<QDateTime (*)()>(&QDateTime::currentDateTime));
 
     // `text` is an RTF fragment; when `argument` is not empty the first "%s"
-    // of `text` is replaced by it and nothing else is interpreted. `style` is
-    // 0 (the fragment's own formatting) or one of textStyleFormat's styles.
-    void AppendResult(const QString &text, const QString &argument, int style);
+    // of `text` is replaced by it and nothing else is interpreted.
+    void AppendResult(const QString &text, const QString &argument, TextStyle style);
 
     // Writes an operation's start line: an empty paragraph, then `text` in
     // bold with its trailing "%s" replaced by the date and time, e.g.

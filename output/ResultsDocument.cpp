@@ -13,9 +13,8 @@ namespace {
 
 const QColor linkColor(0, 0, 255);
 
-// Addresses a rich-edit control's automatic URL detection recognises: a
-// scheme it knows followed by anything up to a blank, or a name starting
-// with "www." or "ftp.". Whether a link may be opened is decided when it is
+// Addresses shown as links in plain text: a known scheme followed by
+// anything up to a blank, or a name starting with "www." or "ftp.". Whether a link may be opened is decided when it is
 // clicked, not here.
 const QRegularExpression &urlPattern()
 {

@@ -30,8 +30,8 @@ class ResultsDocument {
 public:
     // Installs the row object handler and sets the undo policy: appended
     // output is never an undo step, and each append discards the undo
-    // history of earlier user edits (as a rich-edit control does when text
-    // is set without keeping undo).
+    // history of earlier user edits (an undo after an append could
+    // otherwise take apart text the user never typed).
     explicit ResultsDocument(QTextDocument *document);
     ~ResultsDocument();
     ResultsDocument(const ResultsDocument &) = delete;

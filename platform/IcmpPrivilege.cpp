@@ -30,8 +30,9 @@ std::vector<UniqueFd> &reserveOf(IpAddress::Family family)
 UniqueFd openIcmpSocket(int type, int *error, IpAddress::Family family = IpAddress::Family::V4)
 {
     const bool v6 = family == IpAddress::Family::V6;
-    UniqueFd fd(::socket(v6 ? AF_INET6 : AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                         v6 ? IPPROTO_ICMPV6 : IPPROTO_ICMP));
+    const int domain = v6 ? AF_INET6 : AF_INET;
+    const int protocol = v6 ? int(IPPROTO_ICMPV6) : int(IPPROTO_ICMP);
+    UniqueFd fd(::socket(domain, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol));
     if (!fd)
         *error = errno;
     return fd;

@@ -2,9 +2,8 @@
 
 #include <cstdint>
 
-// IP status values carried in an echo reply record. The numbering follows the
-// echo API the program was designed around (a base of 11000), because the
-// status texts and the failure rows are keyed on these numbers.
+// IP status values carried in an echo reply record, numbered from a base of
+// 11000: the status texts and the failure rows are keyed on these numbers.
 namespace IpStatus {
 constexpr std::uint32_t Success = 0;
 constexpr std::uint32_t BufferTooSmall = 11001;

@@ -5,20 +5,15 @@
 
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-root=$PWD
 
 bash scripts/deps.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRERUZA_SANITIZE=ON
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRERUZA_SANITIZE=ON -DRERUZA_WERROR=ON
 cmake --build build/test -j2
 
-# Any sanitizer finding ends the test program with a failure; so does a leak.
+# Any sanitizer finding ends the test program with a failure; so does a leak. Qt 6.4's
+# offscreen widgets, fonts, dialogs and tray icon leave no leak to suppress.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-# Leaks inside system libraries (Qt, fontconfig, glib) are listed there, if ever needed;
-# Qt 6.4 offscreen widgets, fonts, dialogs and tray icon report none today.
-if [[ -f scripts/lsan.supp ]]; then
-    export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
-fi
 export QT_QPA_PLATFORM=offscreen
 
 # Tests write their settings and caches into a scratch home for this run, never into the

@@ -1,23 +1,14 @@
 #include "settings/HostHistory.h"
 
-#include "engine/FrameInterface.h"
-#include "engine/OperationState.h"
 #include "engine/ProbeSettings.h"
-#include "res/FormatString.h"
-#include "res/StringIds.h"
-#include "res/StringTable.h"
 #include "settings/HostHistoryStore.h"
 #include "settings/HostListView.h"
-#include "settings/SettingsStore.h"
 
-#include <QMutexLocker>
 #include <QSet>
 
 #include <algorithm>
 
 namespace {
-
-constexpr int ConfirmOk = 1;
 
 // Plain UTF-16 code-unit order: upper-case letters sort before lower-case.
 bool codeUnitLess(const QString &a, const QString &b)
@@ -27,10 +18,8 @@ bool codeUnitLess(const QString &a, const QString &b)
 
 } // namespace
 
-HostHistory::HostHistory(HostListView &view, SettingsStore &store, ProbeSettings &settings,
-                         OperationState &state, QMutex &stringLock, FrameInterface &frame)
-    : m_view(view), m_store(store), m_settings(settings), m_state(state), m_stringLock(stringLock),
-      m_frame(frame)
+HostHistory::HostHistory(HostListView &view, SettingsStore &store, const ProbeSettings &settings)
+    : m_view(view), m_store(store), m_settings(settings)
 {
 }
 
@@ -116,7 +105,7 @@ void HostHistory::AddHostOnUse(const QString &host)
     HostHistoryStore::rememberHost(m_store, host);
 }
 
-void HostHistory::SelectLastHost(const QString &lastHost)
+void HostHistory::selectLastHost(const QString &lastHost)
 {
     const int index = findIgnoringCase(lastHost);
     if (index >= 0)
@@ -125,21 +114,9 @@ void HostHistory::SelectLastHost(const QString &lastHost)
         append(lastHost);
 }
 
-bool HostHistory::confirmDelete(const QString &text) const
-{
-    if (!m_settings.m_bWarnDelete)
-        return true;
-    return m_frame.AskConfirmation(loadString(StringId::CaptionConfirmDeleteHost), text, MessageKind::Warning,
-                                   true)
-        == ConfirmOk;
-}
-
-void HostHistory::deleteListedHost(int index)
+void HostHistory::removeListedHost(int index)
 {
     const QString shown = m_view.shownText();
-    const QString item = m_view.itemText(index);
-    if (!confirmDelete(formatString(loadString(StringId::MsgConfirmDeleteHost), {item})))
-        return;
     const bool wasSelected = m_view.currentIndex() == index;
     m_view.removeItem(index);
     if (wasSelected)
@@ -147,44 +124,10 @@ void HostHistory::deleteListedHost(int index)
     HostHistoryStore::forgetHost(m_store, shown);
 }
 
-void HostHistory::OnDeleteThisHost()
+void HostHistory::removeAllHosts()
 {
-    const int index = findExact(m_view.shownText());
-    if (index >= 0)
-        deleteListedHost(index);
-}
-
-void HostHistory::OnDeleteAllHosts()
-{
-    if (m_view.count() == 0)
-        return;
-    if (!confirmDelete(loadString(StringId::MsgConfirmDeleteAllHosts)))
-        return;
     m_view.clear();
     HostHistoryStore::forgetAllHosts(m_store);
-    QMutexLocker lock(&m_stringLock);
-    m_state.m_strHost.clear();
-}
-
-void HostHistory::OnDeleteHostButton()
-{
-    const int index = findExact(m_view.shownText());
-    if (index >= 0)
-        deleteListedHost(index);
-    else
-        OnDeleteAllHosts();
-}
-
-void HostHistory::OnAutosort()
-{
-    m_settings.m_bAutoSort = !m_settings.m_bAutoSort;
-    if (m_settings.m_bAutoSort)
-        LoadHostList();
-}
-
-void HostHistory::OnWarnBeforeDelete()
-{
-    m_settings.m_bWarnDelete = !m_settings.m_bWarnDelete;
 }
 
 bool HostHistory::shownHostListed() const
@@ -197,14 +140,12 @@ bool HostHistory::hasHosts() const
     return m_view.count() > 0;
 }
 
-QString HostHistory::deleteThisHostText() const
+QString HostHistory::shownText() const
 {
-    if (!shownHostListed())
-        return loadString(StringId::MenuDeleteThisHost);
-    return formatString(loadString(StringId::MenuDeleteNamedHost), {m_view.shownText()});
+    return m_view.shownText();
 }
 
-QString HostHistory::deleteHostButtonText() const
+QString HostHistory::itemText(int index) const
 {
-    return loadString(shownHostListed() ? StringId::ButtonDeleteHost : StringId::DeleteAllHosts);
+    return m_view.itemText(index);
 }

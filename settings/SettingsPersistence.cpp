@@ -1,13 +1,8 @@
 #include "settings/SettingsPersistence.h"
 
 #include "engine/ProbeSettings.h"
-#include "res/StringIds.h"
-#include "res/StringTable.h"
 #include "settings/EditValueRules.h"
 #include "settings/SettingsStore.h"
-
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace {
 
@@ -44,25 +39,12 @@ void writeFlag(SettingsStore &store, const QString &name, bool on)
     store.writeInt(Options, name, on ? 1 : 0);
 }
 
-// Runs `access` under the string lock when there is one.
-template <typename Access>
-void underStringLock(QMutex *stringLock, Access &&access)
-{
-    if (!stringLock) {
-        access();
-        return;
-    }
-    QMutexLocker lock(stringLock);
-    access();
-}
-
 } // namespace
 
-void LoadSettings(ProbeSettings &settings, const SettingsStore &store, QMutex *stringLock)
+void LoadSettings(ProbeSettings &settings, const SettingsStore &store)
 {
     const ProbeSettings &fallback = defaults();
-    const QString pingData = store.readString(Options, PingString, fallback.m_strPingData);
-    underStringLock(stringLock, [&] { settings.m_strPingData = pingData; });
+    settings.setPingData(store.readString(Options, PingString, fallback.pingData()));
     settings.m_nPackets = readEditValue(store, Packets, fallback.m_nPackets, SettingsRange::MaxPackets);
     settings.m_nTimeout = readEditValue(store, Timeout, fallback.m_nTimeout, SettingsRange::MaxTimeout);
     settings.m_nHops = readEditValue(store, Hops, fallback.m_nHops, SettingsRange::MaxHops);
@@ -83,7 +65,7 @@ void LoadSettings(ProbeSettings &settings, const SettingsStore &store, QMutex *s
         EditValueRules::editText(readInt(store, ContPingInterval, fallback.m_nContInterval)),
         SettingsRange::MaxContInterval);
     settings.m_bLogging = readFlag(store, LogCheck, fallback.m_bLogging);
-    settings.m_strLogPath = store.readString(Options, LogString, loadString(StringId::DefaultLogFileName));
+    settings.setLogPath(store.readString(Options, LogString, fallback.logPath()));
     settings.m_bWarnDelete = readFlag(store, WarnCurrent, fallback.m_bWarnDelete);
     settings.m_nPurgeResultsMB =
         readEditValue(store, PurgeStatus, fallback.m_nPurgeResultsMB, SettingsRange::MaxPurgeResultsMB);
@@ -96,11 +78,9 @@ void LoadSettings(ProbeSettings &settings, const SettingsStore &store, QMutex *s
         : int(IpVersion::Automatic);
 }
 
-void SaveSettings(const ProbeSettings &settings, SettingsStore &store, QMutex *stringLock)
+void SaveSettings(const ProbeSettings &settings, SettingsStore &store)
 {
-    QString pingData;
-    underStringLock(stringLock, [&] { pingData = settings.m_strPingData; });
-    store.writeString(Options, PingString, pingData);
+    store.writeString(Options, PingString, settings.pingData());
     store.writeInt(Options, Packets, settings.m_nPackets);
     store.writeInt(Options, Timeout, settings.m_nTimeout);
     writeFlag(store, Verbose, settings.m_bVerbose);
@@ -116,7 +96,7 @@ void SaveSettings(const ProbeSettings &settings, SettingsStore &store, QMutex *s
     store.writeInt(Options, Hops, settings.m_nHops);
     writeFlag(store, ContPing, settings.m_bContinuous);
     store.writeInt(Options, ContPingInterval, settings.m_nContInterval);
-    store.writeString(Options, LogString, settings.m_strLogPath);
+    store.writeString(Options, LogString, settings.logPath());
     writeFlag(store, LogCheck, settings.m_bLogging);
     writeFlag(store, WarnCurrent, settings.m_bWarnDelete);
     store.writeInt(Options, PurgeStatus, settings.m_nPurgeResultsMB);
@@ -126,17 +106,17 @@ void SaveSettings(const ProbeSettings &settings, SettingsStore &store, QMutex *s
     store.sync();
 }
 
-QString LoadStartHostName(const SettingsStore &store)
+QString loadStartHostName(const SettingsStore &store)
 {
     return store.readString(SettingsSection::MRU, HostName, QString());
 }
 
-QString LoadLastHost(const SettingsStore &store)
+QString loadLastHost(const SettingsStore &store)
 {
     return store.readString(SettingsSection::MRU, Address, QString());
 }
 
-void SaveLastHost(SettingsStore &store, const QString &hostBoxText)
+void saveLastHost(SettingsStore &store, const QString &hostBoxText)
 {
     store.writeString(SettingsSection::MRU, Address, hostBoxText.section(QLatin1Char('\n'), 0, 0));
     store.sync();

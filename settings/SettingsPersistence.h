@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QMutex;
 class SettingsStore;
 struct ProbeSettings;
 
@@ -54,24 +53,22 @@ constexpr int MaxGraphMinutes = 99;
 // settled as its option edit would settle it (9000 packets become 5000, a
 // time-out of 0 becomes 1, an interval of 150 keeps its last two digits);
 // a stored flag counts as on when it is not 0; a ping data text longer than
-// the edit's typing limit is used whole. `stringLock` (the controller's
-// string lock), when given, is held while the shared ping data is replaced.
-// Runs at frame creation, before the option panes show the record, and
+// the edit's typing limit is used whole. Runs at frame creation, before the option panes show the record, and
 // again after a settings import.
-void LoadSettings(ProbeSettings &settings, const SettingsStore &store, QMutex *stringLock = nullptr);
+void LoadSettings(ProbeSettings &settings, const SettingsStore &store);
 
 // Writes every value of the "Options" section from the settings record,
 // numbers as integers, flags as 0 or 1, texts as strings, then syncs the
 // store. "StartTask" is always written as 0: no control shows it. Runs once
 // at close, after the running operations have ended.
-void SaveSettings(const ProbeSettings &settings, SettingsStore &store, QMutex *stringLock = nullptr);
+void SaveSettings(const ProbeSettings &settings, SettingsStore &store);
 
 // "MRU"/"HostName": the host text the controller starts with (m_strHost),
 // read at frame creation; empty when not stored. Nothing writes it.
-QString LoadStartHostName(const SettingsStore &store);
+QString loadStartHostName(const SettingsStore &store);
 
 // "MRU"/"Address": the host box text of the last close (m_strLastHost).
-QString LoadLastHost(const SettingsStore &store);
+QString loadLastHost(const SettingsStore &store);
 // Stores the host box text at close: its first line, exactly as typed,
 // blanks included.
-void SaveLastHost(SettingsStore &store, const QString &hostBoxText);
+void saveLastHost(SettingsStore &store, const QString &hostBoxText);

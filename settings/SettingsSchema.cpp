@@ -1,5 +1,6 @@
 #include "settings/SettingsSchema.h"
 
+#include "engine/EchoRequestData.h"
 #include "engine/ProbeSettings.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
@@ -79,7 +80,7 @@ SettingsSchema SettingsSchema::storedSettings()
     const QString options = SettingsSection::Options + QLatin1Char('/');
     // The ping data is typed up to its limit; a pasted or stored one may be
     // longer, within reason.
-    schema.addValue(options + PingString, Type::Text, 16 * 4 * ProbeSettings::MaxPingDataTyped);
+    schema.addValue(options + PingString, Type::Text, 16 * 4 * EchoRequestData::MaxTypedLength);
     schema.addValue(options + LogString, Type::Text, MaxPathSize);
     for (const QString &name : {Packets, Timeout, Hops, Verbose, Statistics, Beep, Fragment, RetData, TraceDNS,
                                 AutoSort, ContPing, ContPingInterval, LogCheck, WarnCurrent, PurgeStatus, PurgeLog,

@@ -5,12 +5,13 @@
 
 #include <limits>
 
-SettingsStore::SettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             loadString(StringId::CompanyName),
-                                             loadString(StringId::AppTitle)))
+std::unique_ptr<QSettings> SettingsStore::open()
 {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       loadString(StringId::CompanyName), loadString(StringId::AppTitle));
 }
+
+SettingsStore::SettingsStore() : m_settings(open()) {}
 
 SettingsStore::~SettingsStore() = default;
 

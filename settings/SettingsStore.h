@@ -25,9 +25,9 @@ inline const QString GUIRecovery = QStringLiteral("GUIRecovery");
 // registry key HKCU\Software\Ondrel Software\ReRuza. Sections are groups,
 // value names are keys; numbers are stored as integers, texts as strings.
 //
-// Like the profile functions it stands in for, it reports no errors to its
-// callers: a value that is missing or cannot be read gives the caller's
-// default, a write that fails goes unnoticed (status() tells, for tests).
+// It reports no errors to its callers: a value that is missing or cannot be
+// read gives the caller's default, a write that fails goes unnoticed
+// (status() tells, for tests).
 //
 // Writes: QSettings (Qt 6.4) writes the whole file to a temporary file next
 // to it and renames it over the old one (QSaveFile, under a ".lock" file),
@@ -42,6 +42,10 @@ class SettingsStore {
 public:
     // The program's store.
     SettingsStore();
+    // The program's store as a QSettings of its own, for the readers and
+    // writers that need QSettings itself (layout, export and import, desktop
+    // switches). Every store of the program is opened here.
+    static std::unique_ptr<QSettings> open();
     ~SettingsStore();
 
     SettingsStore(const SettingsStore &) = delete;

@@ -12,7 +12,7 @@
 #include "ui/AcceleratorTable.h"
 #include "ui/AppIcon.h"
 #include "ui/CMFCFriendlyStatusbar.h"
-#include "ui/CStatusViewPane.h"
+#include "ui/results/CStatusViewPane.h"
 #include "ui/CZtMFCToolBar.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
@@ -20,6 +20,7 @@
 #include "ui/EditCommands.h"
 #include "ui/EnterKeyFilter.h"
 #include "ui/HelpWindow.h"
+#include "ui/HostHistoryCommands.h"
 #include "ui/LayoutCrashGuard.h"
 #include "ui/LogFileCommands.h"
 #include "ui/MainMenu.h"
@@ -139,7 +140,7 @@ bool CMainFrame::Create()
 
     // The Results pane's text set-up and the start banner.
     m_results->setPurgeLimitMB(m_controller->settings().m_nPurgeResultsMB);
-    m_controller->AppendResult(loadString(StringId::StartBanner), QString(), 0);
+    m_controller->AppendResult(loadString(StringId::StartBanner), QString(), TextStyle::Plain);
     // The socket layer's start-up line and the local host's name and
     // addresses (a failure is only a line in the Results pane).
     m_controller->StartNetworking();
@@ -221,8 +222,7 @@ void CMainFrame::createGraphPane()
 void CMainFrame::createOptionPanes()
 {
     ProbeSettings &settings = m_controller->settings();
-    QMutex &lock = m_controller->stringLock();
-    m_pingOptions = new CReRuzaOptionsPaneDialog(settings, lock);
+    m_pingOptions = new CReRuzaOptionsPaneDialog(settings);
     m_logOptions = new CZtLogOptionsPaneDialog(settings);
     m_otherOptions = new CZtOtherOptionsPaneDialog(settings);
     m_options->setPaneContent(m_options->pingOptions(), m_pingOptions);
@@ -232,10 +232,7 @@ void CMainFrame::createOptionPanes()
     // The stored settings, before the Results pane is set up and anything
     // is written; then the log, so that the start banner goes into it.
     loadSettingsIntoPanes();
-    {
-        QMutexLocker locker(&lock);
-        m_controller->state().m_strHost = LoadStartHostName(m_settingsStore);
-    }
+    m_controller->setHostText(loadStartHostName(m_settingsStore));
     createLogAndTransfer();
     m_log->OpenLogAtStartup();
 
@@ -243,12 +240,15 @@ void CMainFrame::createOptionPanes()
     // states), so it must not trigger FindHostCombo's move back to Hosts.
     m_hostListView = std::make_unique<ComboHostListView>(
         [this] { return m_toolBars ? m_toolBars->hostBoxWidget() : nullptr; });
-    m_hostHistory = std::make_unique<HostHistory>(*m_hostListView, m_settingsStore, settings,
-                                                  m_controller->state(), lock, *this);
+    m_hostHistory = std::make_unique<HostHistory>(*m_hostListView, m_settingsStore, settings);
+    m_hostCommands = std::make_unique<HostHistoryCommands>(
+        *m_hostHistory, settings,
+        HostHistoryCommands::Environment{this, [this]() -> MessagePresenter & { return *m_presenter; },
+                                         [this] { m_controller->setHostText(QString()); }});
     connect(m_otherOptions, &CZtOtherOptionsPaneDialog::autosortClicked, this,
-            [this] { m_hostHistory->OnAutosort(); });
+            [this] { m_hostCommands->OnAutosort(); });
     connect(m_otherOptions, &CZtOtherOptionsPaneDialog::warnBeforeDeleteClicked, this,
-            [this] { m_hostHistory->OnWarnBeforeDelete(); });
+            [this] { m_hostCommands->OnWarnBeforeDelete(); });
     connect(m_otherOptions, &CZtOtherOptionsPaneDialog::resetGuiClicked, this,
             [this] { m_commands->issue(CommandId::ResetGui); });
 
@@ -262,7 +262,7 @@ void CMainFrame::createOptionPanes()
 
 void CMainFrame::loadSettingsIntoPanes()
 {
-    LoadSettings(m_controller->settings(), m_settingsStore, &m_controller->stringLock());
+    LoadSettings(m_controller->settings(), m_settingsStore);
     m_pingOptions->showSettings();
     m_logOptions->showSettings();
     m_otherOptions->showSettings();
@@ -286,7 +286,7 @@ void CMainFrame::createLogAndTransfer()
     log.opener = [this](const QUrl &url) { return m_urlOpener(url); };
     log.chooseFile = [this](const QString &proposal) { return LogFileCommands::chooseWithDialog(this, proposal); };
     log.programFolder = folder;
-    m_log = std::make_unique<LogFileCommands>(m_controller->settings(), m_controller->stringLock(), *m_logOptions,
+    m_log = std::make_unique<LogFileCommands>(m_controller->settings(), *m_logOptions,
                                               std::move(log));
     m_writer->setLogSink(m_log.get());
 
@@ -319,8 +319,8 @@ void CMainFrame::takeOverImportedSettings()
 
 void CMainFrame::saveCurrentState()
 {
-    SaveSettings(m_controller->settings(), m_settingsStore, &m_controller->stringLock());
-    SaveLastHost(m_settingsStore, hostBoxText());
+    SaveSettings(m_controller->settings(), m_settingsStore);
+    saveLastHost(m_settingsStore, hostBoxText());
     if (m_layout)
         m_store.setLayout(WorkspaceStore::Section::Workspace, m_layout->save());
 }
@@ -335,7 +335,7 @@ void CMainFrame::setProgramFolder(const QString &folder)
 void CMainFrame::loadHostHistory()
 {
     m_hostHistory->LoadHostList();
-    m_hostHistory->SelectLastHost(LoadLastHost(m_settingsStore));
+    m_hostHistory->selectLastHost(loadLastHost(m_settingsStore));
 }
 
 void CMainFrame::dockPanesDefault()
@@ -380,17 +380,17 @@ void CMainFrame::registerCommands()
     commands.setHandler(Customize, [this] { OnCustomize(); });
     commands.setHandler(AppAbout, [this] { OnAppAbout(); });
     commands.setHandler(CommandId::SystemTray, [this] { m_tray->OnSystemTray(); });
-    commands.setHandler(DeleteThisHost, [this] { m_hostHistory->OnDeleteThisHost(); });
+    commands.setHandler(DeleteThisHost, [this] { m_hostCommands->OnDeleteThisHost(); });
     commands.setUpdate(DeleteThisHost, [this](CommandState &state) {
         state.enabled = m_hostHistory->shownHostListed();
-        state.text = m_hostHistory->deleteThisHostText();
+        state.text = m_hostCommands->deleteThisHostText();
     });
-    commands.setHandler(DeleteAllHosts, [this] { m_hostHistory->OnDeleteAllHosts(); });
+    commands.setHandler(DeleteAllHosts, [this] { m_hostCommands->OnDeleteAllHosts(); });
     commands.setUpdate(DeleteAllHosts, [this](CommandState &state) { state.enabled = m_hostHistory->hasHosts(); });
-    commands.setHandler(DeleteHost, [this] { m_hostHistory->OnDeleteHostButton(); });
+    commands.setHandler(DeleteHost, [this] { m_hostCommands->OnDeleteHostButton(); });
     commands.setUpdate(DeleteHost, [this](CommandState &state) {
         state.enabled = m_hostHistory->hasHosts();
-        state.text = m_hostHistory->deleteHostButtonText();
+        state.text = m_hostCommands->deleteHostButtonText();
     });
     for (int id = AppLookFirst; id <= AppLookLast; ++id) {
         commands.setHandler(id, [this, id] { OnApplicationLook(id); });
@@ -510,7 +510,7 @@ void CMainFrame::OnCustomize()
         return m_presenter->askConfirmation(parent, loadString(StringId::CustomizeTitle),
                                             loadString(StringId::CustomizeResetAllConfirm), MessageKind::Warning,
                                             false)
-            == 1;
+            == ConfirmAnswer::Ok;
     });
     dialog.exec();
     RefreshBars();
@@ -562,10 +562,6 @@ void CMainFrame::ShowMessage(const QString &caption, const QString &text, Messag
     m_presenter->showMessage(this, caption, text, kind);
 }
 
-int CMainFrame::AskConfirmation(const QString &caption, const QString &text, MessageKind kind, bool showNote)
-{
-    return m_presenter->askConfirmation(this, caption, text, kind, showNote);
-}
 
 void CMainFrame::showPlainMessage(const QString &text, PlainBoxIcon icon)
 {
@@ -633,7 +629,7 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     m_controller->closeRunningOperations();
     saveCurrentState();
     // The echo handles went with the workers.
-    m_controller->CleanupWinsock();
+    m_controller->cleanupWinsock();
     if (m_log)
         m_log->closeLog();
     if (m_helpWindow)

@@ -19,6 +19,7 @@ class CZtLogOptionsPaneDialog;
 class CZtOtherOptionsPaneDialog;
 class ComboHostListView;
 class HostHistory;
+class HostHistoryCommands;
 class LogFileCommands;
 class SettingsTransferCommands;
 class SystemTray;
@@ -75,11 +76,6 @@ public:
     ProbeController &controller() { return *m_controller; }
     CommandTable &commands() { return *m_commands; }
     ToolBars &toolBars() { return *m_toolBars; }
-    CMFCFriendlyStatusbar &statusPanes() { return *m_statusBar; }
-    CStatusViewPane &resultsPane() { return *m_results; }
-    QDockWidget *resultsDock() const { return m_resultsDock; }
-    GraphPane &graphPane() { return *m_graph; }
-    QDockWidget *graphDock() const { return m_graphDock; }
     OptionsContainer &options() { return *m_options; }
     WorkspaceLayout &workspaceLayout() { return *m_layout; }
     WorkspaceStore &workspaceStore() { return m_store; }
@@ -87,8 +83,6 @@ public:
     LogFileCommands &logCommands() { return *m_log; }
     SettingsTransferCommands &settingsTransfer() { return *m_transfer; }
     SystemTray &systemTray() { return *m_tray; }
-    // Null until a help command opened it.
-    HelpWindow *helpWindow() const { return m_helpWindow; }
 
     // The host box wherever the user put it (see ToolBars::FindHostCombo).
     QComboBox *FindHostCombo();
@@ -116,8 +110,6 @@ public:
     QString hostBoxText() const override;
     void ReturnFocusToHostBox() override;
     void ShowMessage(const QString &caption, const QString &text, MessageKind kind) override;
-    int AskConfirmation(const QString &caption, const QString &text, MessageKind kind,
-                        bool showNote) override;
     void showPlainMessage(const QString &text, PlainBoxIcon icon) override;
     bool BalloonTipsEnabled() const override;
     bool showHostBoxBalloon(const QString &title, const QString &text) override;
@@ -194,4 +186,5 @@ private:
     // After the controller: they refer to its settings and state.
     std::unique_ptr<ComboHostListView> m_hostListView;
     std::unique_ptr<HostHistory> m_hostHistory;
+    std::unique_ptr<HostHistoryCommands> m_hostCommands;
 };

@@ -9,7 +9,7 @@ class QListWidget;
 class QPushButton;
 class ToolBars;
 
-// The Customize... dialog (command 126): shows and hides the bars, creates
+// The Customize... dialog (CommandId::Customize): shows and hides the bars, creates
 // and deletes user toolbars (up to ten, each starting with the Customize...
 // button), adds, removes and reorders the buttons of a bar and resets all
 // bars to their set-up buttons, after asking when that deletes user

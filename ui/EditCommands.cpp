@@ -1,7 +1,7 @@
 #include "ui/EditCommands.h"
 
 #include "ui/AcceleratorTable.h"
-#include "ui/CStatusViewPane.h"
+#include "ui/results/CStatusViewPane.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 

@@ -1,5 +1,6 @@
 #include "ui/LayoutCrashGuard.h"
 
+#include "settings/SettingsStore.h"
 #include "ui/WorkspaceStore.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@ const QString StoreMarkKey = QStringLiteral("LayoutGuard/RestoreInProgress");
 
 QString markPath()
 {
-    const QFileInfo store(WorkspaceStore::openSettings()->fileName());
+    const QFileInfo store(SettingsStore::open()->fileName());
     return store.dir().filePath(store.completeBaseName() + QStringLiteral(".layout-guard"));
 }
 
@@ -35,7 +36,7 @@ void arm()
 void disarm()
 {
     QFile::remove(markPath());
-    const auto store = WorkspaceStore::openSettings();
+    const auto store = SettingsStore::open();
     if (store->contains(StoreMarkKey)) {
         store->remove(StoreMarkKey);
         store->sync();
@@ -44,7 +45,7 @@ void disarm()
 
 bool wasInterrupted()
 {
-    return QFile::exists(markPath()) || WorkspaceStore::openSettings()->contains(StoreMarkKey);
+    return QFile::exists(markPath()) || SettingsStore::open()->contains(StoreMarkKey);
 }
 
 } // namespace LayoutCrashGuard

@@ -38,9 +38,9 @@ int showLogFailureText(const QFileInfo &file)
 
 } // namespace
 
-LogFileCommands::LogFileCommands(ProbeSettings &settings, QMutex &stringLock, CZtLogOptionsPaneDialog &pane,
+LogFileCommands::LogFileCommands(ProbeSettings &settings, CZtLogOptionsPaneDialog &pane,
                                  LogFileEnvironment environment)
-    : m_settings(settings), m_stringLock(stringLock), m_pane(pane), m_env(std::move(environment))
+    : m_settings(settings), m_pane(pane), m_env(std::move(environment))
 {
     QObject::connect(&m_pane, &CZtLogOptionsPaneDialog::loggingClicked, &m_pane, [this] {
         OnToggleLogging();
@@ -211,8 +211,7 @@ void LogFileCommands::showClearFailure(int error)
 
 void LogFileCommands::OnLogPathChange(const QString &text)
 {
-    QMutexLocker locker(&m_stringLock);
-    m_settings.m_strLogPath = text;
+    m_settings.setLogPath(text);
 }
 
 void LogFileCommands::OnBrowse()
@@ -363,6 +362,5 @@ void LogFileCommands::setLogging(bool on)
 
 QString LogFileCommands::logPath() const
 {
-    QMutexLocker locker(&m_stringLock);
-    return m_settings.m_strLogPath;
+    return m_settings.logPath();
 }

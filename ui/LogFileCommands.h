@@ -43,11 +43,12 @@ struct LogFileEnvironment {
 // only.
 class LogFileCommands : public LogSink {
 public:
-    LogFileCommands(ProbeSettings &settings, QMutex &stringLock, CZtLogOptionsPaneDialog &pane,
+    LogFileCommands(ProbeSettings &settings, CZtLogOptionsPaneDialog &pane,
                     LogFileEnvironment environment);
 
-    // Command handlers and state updates for 431, 432, 433, 11011-11013 and
-    // the status-bar double-click on 905.
+    // Command handlers and state updates for StartLogging, ClearLog,
+    // ShowLog, their Menu... twins and the status-bar double-click on the
+    // LogSize pane (CommandId).
     void install(CommandTable &commands);
 
     void OnToggleLogging();
@@ -102,7 +103,6 @@ private:
     QString logPath() const;
 
     ProbeSettings &m_settings;
-    QMutex &m_stringLock;
     CZtLogOptionsPaneDialog &m_pane;
     LogFileEnvironment m_env;
     RtfLogFile m_file;

@@ -6,8 +6,8 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
-// Menu 128 of the main window and the popups the toolbars borrow from it:
-// the "&Options" popup (the Options button's menu) and menu 379 (the Delete
+// The main window's menu (CommandId::MainMenu) and the popups the toolbars borrow from it:
+// the "&Options" popup (the Options button's menu) and DeleteHostMenu (the Delete
 // Host button's menu). Every item is a placement of its command, so the
 // command table enables, checks and renames it.
 class MainMenu {
@@ -16,12 +16,13 @@ public:
 
     // The menu bar; the frame puts it on its dockable menu-bar toolbar.
     QMenuBar *menuBar() const { return m_menuBar; }
-    // The third popup, "&Options" (11016, 314, 319, 316).
+    // The third popup, "&Options" (ShowHideAllOptions and the three
+    // Toggle...Options commands).
     QMenu *optionsPopup() const { return m_options; }
-    // "&Toolbars and Docking Windows" (59392): empty; whoever shows it fills
+    // "&Toolbars and Docking Windows" (CommandId::ViewToolbars): empty; whoever shows it fills
     // it as it opens (aboutToShow).
     QMenu *toolbarsPopup() const { return m_toolbars; }
-    // Menu 379: Delete This Host, Delete All Hosts.
+    // DeleteHostMenu: Delete This Host, Delete All Hosts.
     QMenu *deleteHostPopup() const { return m_deleteHost; }
 
 private:

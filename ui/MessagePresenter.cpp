@@ -26,14 +26,14 @@ void MessageBoxPresenter::showMessage(QWidget *parent, const QString &caption, c
     box.exec();
 }
 
-int MessageBoxPresenter::askConfirmation(QWidget *parent, const QString &caption, const QString &text,
-                                         MessageKind kind, bool showNote)
+ConfirmAnswer MessageBoxPresenter::askConfirmation(QWidget *parent, const QString &caption, const QString &text,
+                                                   MessageKind kind, bool showNote)
 {
     // The note of the HTML confirmation box comes with that box.
     Q_UNUSED(showNote);
     QMessageBox box(iconFor(kind), caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok ? 1 : 2;
+    return box.exec() == QMessageBox::Ok ? ConfirmAnswer::Ok : ConfirmAnswer::Cancel;
 }
 
 void MessageBoxPresenter::showPlainMessage(QWidget *parent, const QString &text, PlainBoxIcon icon)

@@ -6,8 +6,10 @@
 
 class QWidget;
 
+enum class ConfirmAnswer { Ok, Cancel };
+
 // Shows the program's modal boxes for the main frame. The frame's
-// ShowMessage, AskConfirmation and showPlainMessage all go through one
+// ShowMessage, confirmations and showPlainMessage all go through one
 // presenter, so tests can answer the boxes and the HTML boxes can take the
 // place of the plain ones without touching the callers.
 class MessagePresenter {
@@ -16,8 +18,8 @@ public:
 
     virtual void showMessage(QWidget *parent, const QString &caption, const QString &text,
                              MessageKind kind) = 0;
-    // 1 OK, 2 Cancel.
-    virtual int askConfirmation(QWidget *parent, const QString &caption, const QString &text,
+    // Cancel also when the box was closed without a choice.
+    virtual ConfirmAnswer askConfirmation(QWidget *parent, const QString &caption, const QString &text,
                                 MessageKind kind, bool showNote) = 0;
     // The plain box: the application title as caption, OK only.
     virtual void showPlainMessage(QWidget *parent, const QString &text, PlainBoxIcon icon) = 0;
@@ -28,7 +30,7 @@ class MessageBoxPresenter : public MessagePresenter {
 public:
     void showMessage(QWidget *parent, const QString &caption, const QString &text,
                      MessageKind kind) override;
-    int askConfirmation(QWidget *parent, const QString &caption, const QString &text, MessageKind kind,
-                        bool showNote) override;
+    ConfirmAnswer askConfirmation(QWidget *parent, const QString &caption, const QString &text,
+                                  MessageKind kind, bool showNote) override;
     void showPlainMessage(QWidget *parent, const QString &text, PlainBoxIcon icon) override;
 };

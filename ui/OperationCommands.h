@@ -5,7 +5,8 @@
 class CommandTable;
 class ProbeController;
 
-// The Ping, Lookup and Trace commands (toolbar 400-402, menu 11000-11002):
+// The Ping, Lookup and Trace commands (CommandId::Ping, Lookup, Trace on the
+// toolbar and MenuPing, MenuLookup, MenuTrace in the menu):
 // their handlers on the probe controller and their state updates, which
 // enable, disable and rename them from the operation flags: a running
 // operation turns its own command into Cancel and disables the others.

@@ -12,7 +12,8 @@ class QWidget;
 // panes as dock widgets tabbed together at the bottom of the main window,
 // each detachable. Their contents come from the options panes; until then
 // each holds an empty page. Handles the commands that show and hide them
-// (314, 319, 316, 11016 and the Options button 405). The tabs of every
+// (CommandId::TogglePingOptions, ToggleLogOptions, ToggleOtherOptions,
+// ShowHideAllOptions and the Options button, OptionsButton). The tabs of every
 // group of tabbed panes are coloured, the first, middle and last each in a
 // colour of its own, and stand at the top of the group. UI thread only.
 class OptionsContainer : public QObject {

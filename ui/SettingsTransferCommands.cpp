@@ -5,6 +5,7 @@
 #include "res/StringTable.h"
 #include "settings/ProgramFolder.h"
 #include "settings/SettingsExport.h"
+#include "settings/SettingsStore.h"
 #include "ui/MessagePresenter.h"
 #include "ui/WorkspaceLayout.h"
 #include "ui/WorkspaceStore.h"
@@ -54,12 +55,12 @@ void SettingsTransferCommands::OnExportSettings()
 {
     const QString path = exportFile();
     if (QFile::exists(path)) {
-        const int answer = m_env.presenter().askConfirmation(
+        const ConfirmAnswer answer = m_env.presenter().askConfirmation(
             m_env.window, loadString(StringId::CaptionExportFileDeleteWarning),
             loadString(StringId::MsgExportConfirmReplace), MessageKind::Warning, false);
         // The old file stays until the new one is complete: the write
         // replaces it by a rename.
-        if (answer == 2)
+        if (answer == ConfirmAnswer::Cancel)
             return;
     }
     if (EnablePrivilege(QStringLiteral("SeBackupPrivilege")) == PrivilegeNotHeld) {
@@ -67,7 +68,7 @@ void SettingsTransferCommands::OnExportSettings()
         return;
     }
     m_env.saveCurrentState();
-    const std::unique_ptr<QSettings> store = WorkspaceStore::openSettings();
+    const std::unique_ptr<QSettings> store = SettingsStore::open();
     if (store->status() == QSettings::AccessError) {
         exportError(loadString(StringId::MsgExportOpenKeyFailed));
         return;
@@ -99,7 +100,7 @@ void SettingsTransferCommands::OnImportSettings()
         importError(loadString(StringId::MsgImportRestorePrivilegeFailed));
         return;
     }
-    const std::unique_ptr<QSettings> store = WorkspaceStore::openSettings();
+    const std::unique_ptr<QSettings> store = SettingsStore::open();
     if (store->status() == QSettings::AccessError) {
         importError(loadString(StringId::MsgImportOpenKeyFailed));
         return;

@@ -1,23 +1,20 @@
 #include "ui/WorkspaceStore.h"
 
-#include "res/StringIds.h"
-#include "res/StringTable.h"
+#include "settings/SettingsStore.h"
 
 #include <QSettings>
 
 namespace {
 
-const QString WorkspaceGroup = QStringLiteral("Workspace");
-const QString RecoveryGroup = QStringLiteral("GUIRecovery");
 const QString LayoutKey = QStringLiteral("MainFrameLayout");
-const QString LookKey = QStringLiteral("Workspace/ApplicationLook");
-const QString VersionKey = QStringLiteral("Version/ProductVersion");
+const QString LookKey = SettingsSection::Workspace + QStringLiteral("/ApplicationLook");
+const QString VersionKey = SettingsSection::Version + QStringLiteral("/ProductVersion");
 
 } // namespace
 
 QString WorkspaceStore::layoutKey(Section section)
 {
-    const QString &group = section == Section::Workspace ? WorkspaceGroup : RecoveryGroup;
+    const QString &group = section == Section::Workspace ? SettingsSection::Workspace : SettingsSection::GUIRecovery;
     return group + QLatin1Char('/') + LayoutKey;
 }
 
@@ -38,26 +35,20 @@ WorkspaceStore::WorkspaceStore(QString productVersion)
 
 WorkspaceStore::~WorkspaceStore() = default;
 
-std::unique_ptr<QSettings> WorkspaceStore::openSettings()
-{
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       loadString(StringId::CompanyName), loadString(StringId::AppTitle));
-}
-
 QByteArray WorkspaceStore::layout(Section section) const
 {
-    return openSettings()->value(layoutKey(section)).toByteArray();
+    return SettingsStore::open()->value(layoutKey(section)).toByteArray();
 }
 
 void WorkspaceStore::setLayout(Section section, const QByteArray &layout)
 {
-    openSettings()->setValue(layoutKey(section), layout);
+    SettingsStore::open()->setValue(layoutKey(section), layout);
 }
 
 int WorkspaceStore::applicationLook(int fallback) const
 {
     bool ok = false;
-    const int look = openSettings()->value(LookKey).toInt(&ok);
+    const int look = SettingsStore::open()->value(LookKey).toInt(&ok);
     return ok ? look : fallback;
 }
 
@@ -65,7 +56,7 @@ void WorkspaceStore::setApplicationLook(int look)
 {
     // Every start applies the stored look again: writing the same value
     // would rewrite the whole store each time.
-    const auto settings = openSettings();
+    const auto settings = SettingsStore::open();
     bool ok = false;
     if (settings->value(LookKey).toInt(&ok) != look || !ok)
         settings->setValue(LookKey, look);
@@ -75,11 +66,11 @@ bool WorkspaceStore::CheckWorkspaceVersion(const QByteArray &pristine, const QBy
 {
     if (m_productVersion.isEmpty())
         return false;
-    const std::unique_ptr<QSettings> settings = openSettings();
+    const std::unique_ptr<QSettings> settings = SettingsStore::open();
     if (settings->value(VersionKey).toString() == m_productVersion)
         return true;
-    settings->remove(WorkspaceGroup);
-    settings->remove(RecoveryGroup);
+    settings->remove(SettingsSection::Workspace);
+    settings->remove(SettingsSection::GUIRecovery);
     settings->setValue(VersionKey, m_productVersion);
     settings->setValue(layoutKey(Section::GUIRecovery), pristine);
     settings->setValue(layoutKey(Section::Workspace), current);

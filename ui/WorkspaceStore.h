@@ -4,9 +4,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
-
-class QSettings;
 
 // The window-layout part of the settings store (QSettings, native format,
 // organisation "Ondrel Software", application "ReRuza"): the sections
@@ -21,9 +18,6 @@ public:
     // that carries none.
     explicit WorkspaceStore(QString productVersion);
     ~WorkspaceStore();
-
-    // The settings store of the program, with the names above.
-    static std::unique_ptr<QSettings> openSettings();
 
     QByteArray layout(Section section) const;
     void setLayout(Section section, const QByteArray &layout);

@@ -3,17 +3,14 @@
 // on and off; and one host added on use to such a list. The start-up goal is
 // 100 ms for 10,000 hosts. Reports figures only.
 
-#include "engine/OperationState.h"
 #include "engine/ProbeSettings.h"
 #include "settings/HostHistory.h"
 #include "settings/HostHistoryStore.h"
 #include "settings/SettingsStore.h"
-#include "tests/support/FakeFrame.h"
 #include "ui/options/ComboHostListView.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -56,10 +53,7 @@ struct History {
     ComboHostListView view{[this] { return &combo; }};
     SettingsStore store;
     ProbeSettings settings;
-    OperationState state;
-    QMutex lock;
-    FakeFrame frame;
-    HostHistory history{view, store, settings, state, lock, frame};
+    HostHistory history{view, store, settings};
 };
 
 void BM_StartUpLoad(benchmark::State &state)

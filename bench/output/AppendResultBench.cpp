@@ -3,7 +3,8 @@
 // pings slow down the UI thread. Reports figures only.
 
 #include "output/ResultWriter.h"
-#include "output/TextDocumentSink.h"
+#include "output/ResultsDocument.h"
+#include "output/ResultsSink.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -12,6 +13,23 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+// The writer's output into a ResultsDocument, each fragment inserted at once
+// (no flush scheduler), as the Results pane does without a screen refresh
+// to wait for.
+class DocumentSink : public ResultsSink {
+public:
+    explicit DocumentSink(QTextDocument *document) : m_results(document) {}
+    void appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &format) override
+    {
+        m_results.appendRtf(rtf, format);
+    }
+    void UpdateResultsSize() override {}
+    qint64 textSize() const { return m_results.textSize(); }
+
+private:
+    ResultsDocument m_results;
+};
 
 // The ping reply row as the ping worker formats it.
 const QString replyRow = QStringLiteral(
@@ -28,14 +46,14 @@ void appendRows(benchmark::State &state, bool laidOut)
         document.setTextWidth(800);
         document.documentLayout();
     }
-    TextDocumentSink sink(&document);
+    DocumentSink sink(&document);
     ResultWriter writer(sink, nullptr);
     for (int i = 1; i <= rows; ++i)
-        writer.AppendResult(replyRow.arg(i), QString(), 0);
+        writer.AppendResult(replyRow.arg(i), QString(), TextStyle::Plain);
 
     int sequence = rows;
     for (auto _ : state)
-        writer.AppendResult(replyRow.arg(++sequence), QString(), 0);
+        writer.AppendResult(replyRow.arg(++sequence), QString(), TextStyle::Plain);
 
     state.counters["textSize"] = static_cast<double>(sink.textSize());
 }

@@ -7,7 +7,7 @@
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
-#include "ui/CStatusViewPane.h"
+#include "ui/results/CStatusViewPane.h"
 
 #include <QApplication>
 #include <QFile>
@@ -37,7 +37,7 @@ public:
     {
         ++m_sequence;
         m_writer.AppendResult(formatString(m_template, {m_sequence, u"127.0.0.1", quint32(0), quint32(64), quint32(64)}),
-                              QString(), 0);
+                              QString(), TextStyle::Plain);
     }
 
     // Fills without painting every row, as a burst of replies would.

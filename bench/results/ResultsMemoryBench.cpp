@@ -7,7 +7,7 @@
 
 #include "PaneUnderTest.h"
 
-#include "ui/ResultsTextView.h"
+#include "ui/results/ResultsTextView.h"
 
 #include <QTextDocument>
 

@@ -28,10 +28,10 @@ QStringList hopRows(const RecordingSinks &sinks)
     static const QRegularExpression failed(QStringLiteral(R"(\\pard\\intbl  (\d+) \\cell  )"));
     QStringList rows;
     for (const QString &fragment : sinks.fragments()) {
-        if (const auto m = reply.match(fragment); m.hasMatch())
-            rows.append(m.captured(1) + ' ' + m.captured(2));
-        else if (const auto m = failed.match(fragment); m.hasMatch())
-            rows.append(m.captured(1) + " *");
+        if (const auto row = reply.match(fragment); row.hasMatch())
+            rows.append(row.captured(1) + ' ' + row.captured(2));
+        else if (const auto silent = failed.match(fragment); silent.hasMatch())
+            rows.append(silent.captured(1) + " *");
     }
     return rows;
 }

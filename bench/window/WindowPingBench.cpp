@@ -20,9 +20,9 @@
 #include "settings/SettingsStore.h"
 #include "ui/CMainFrame.h"
 #include "ui/CReRuzaApp.h"
-#include "ui/CStatusViewPane.h"
+#include "ui/results/CStatusViewPane.h"
 #include "ui/graph/GraphPane.h"
-#include "ui/ResultsTextView.h"
+#include "ui/results/ResultsTextView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,8 +117,9 @@ int main(int argc, char **argv)
     CMainFrame &frame = *reruza.mainFrame();
     ProbeController &controller = frame.controller();
     frame.FindHostCombo()->setEditText(QStringLiteral("127.0.0.1"));
-    frame.graphDock()->setVisible(graphShown);
-    const int redrawsBefore = frame.graphPane().redrawCount();
+    frame.findChild<QDockWidget *>(QStringLiteral("GraphPane"))->setVisible(graphShown);
+    const GraphPane &graph = *frame.findChild<GraphPane *>(QStringLiteral("GraphView"));
+    const int redrawsBefore = graph.redrawCount();
 
     QElapsedTimer run;
     qint64 longestGapMs = 0;
@@ -176,7 +177,7 @@ int main(int argc, char **argv)
         const double theirs = iputilsSeconds(shape.packets);
         std::printf("%d-packet verbose ping of 127.0.0.1 through the window, Graph pane %s: %.2f s\n",
                     shape.packets, graphShown ? "shown" : "hidden", ours);
-        std::printf("graph redraws: %d\n", frame.graphPane().redrawCount() - redrawsBefore);
+        std::printf("graph redraws: %d\n", graph.redrawCount() - redrawsBefore);
         std::printf("iputils ping -f -c %d 127.0.0.1:                        %.2f s\n", shape.packets, theirs);
         if (theirs > 0)
             std::printf("ratio: %.1fx\n", ours / theirs);

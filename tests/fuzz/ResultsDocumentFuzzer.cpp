@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     document.setTextWidth(400);
     ResultsDocument results(&document);
     // Twice: the second fragment lands after whatever line the first left.
-    results.appendRtf(rtf, textStyleFormat(style));
+    results.appendRtf(rtf, textStyleFormat(TextStyle(style)));
     results.appendRtf(rtf, std::nullopt);
 
     const QSizeF laidOut = document.documentLayout()->documentSize();

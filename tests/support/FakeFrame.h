@@ -24,11 +24,6 @@ public:
     {
         messages.append({caption, text, kind});
     }
-    int AskConfirmation(const QString &caption, const QString &text, MessageKind kind, bool) override
-    {
-        messages.append({caption, text, kind});
-        return confirmationAnswer;
-    }
     void showPlainMessage(const QString &text, PlainBoxIcon) override { plainMessages.append(text); }
     bool BalloonTipsEnabled() const override { return balloonTipsEnabled; }
     bool showHostBoxBalloon(const QString &title, const QString &text) override
@@ -52,7 +47,6 @@ public:
     std::function<void()> onRefresh; // e.g. to record the status text at every refresh
     bool balloonTipsEnabled = false;
     bool balloonCanShow = true;
-    int confirmationAnswer = 1;
 
     QList<Message> messages;
     QList<Message> balloons;

@@ -39,7 +39,7 @@ private:
         if (!format)
             return 0;
         for (int style : {1, 2, 3, 4, 5, 9}) {
-            const auto candidate = textStyleFormat(style);
+            const auto candidate = textStyleFormat(TextStyle(style));
             if (candidate->foreground == format->foreground
                 && candidate->background == format->background && candidate->bold == format->bold)
                 return style;

@@ -15,7 +15,7 @@ struct AboutActions {
     std::function<void()> showHelp;
 };
 
-// The About box (command 57664): the page about.html with the product
+// The About box (CommandId::AppAbout): the page about.html with the product
 // picture, name and version, author, company and release date on blue,
 // the buttons ButtonEMail, ButtonWebPage, ButtonHelp and ButtonOK, and the
 // sections of release notes, terms and credits. Sizable, with the

@@ -3,7 +3,7 @@
 #include "engine/FrameInterface.h"
 #include "ui/dialogs/CHTMLDialog.h"
 
-// The program's confirmation box (AskConfirmation): the page confirm.html
+// The program's confirmation box (MessagePresenter::askConfirmation): the page confirm.html
 // with the status image of the kind, the message, ButtonOK (1) and
 // ButtonCancel (2), and the hint row tr_NagMessage when asked for. Sized
 // to the page's content, except for a kind without an image, which keeps

@@ -29,11 +29,11 @@ void HtmlMessagePresenter::showMessage(QWidget *parent, const QString &caption, 
     run(box);
 }
 
-int HtmlMessagePresenter::askConfirmation(QWidget *parent, const QString &caption, const QString &text,
-                                          MessageKind kind, bool showNote)
+ConfirmAnswer HtmlMessagePresenter::askConfirmation(QWidget *parent, const QString &caption, const QString &text,
+                                                    MessageKind kind, bool showNote)
 {
     CHTMLDialogOKCancelBox box(caption, text, kind, showNote, parent);
-    return run(box) == CHTMLDialog::ResultOK ? CHTMLDialog::ResultOK : CHTMLDialog::ResultCancel;
+    return run(box) == CHTMLDialog::ResultOK ? ConfirmAnswer::Ok : ConfirmAnswer::Cancel;
 }
 
 void HtmlMessagePresenter::showPlainMessage(QWidget *parent, const QString &text, PlainBoxIcon icon)

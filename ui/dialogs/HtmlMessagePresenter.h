@@ -12,7 +12,7 @@ class QDialog;
 using ModalRunner = std::function<int(QDialog &)>;
 
 // The program's boxes as the main frame shows them: ShowMessage through
-// CHTMLMessageBox, AskConfirmation through CHTMLDialogOKCancelBox, the
+// CHTMLMessageBox, confirmations through CHTMLDialogOKCancelBox, the
 // plain box through QMessageBox, and the About box. Every box runs through
 // one ModalRunner, the seam where tests answer them. UI thread only.
 class HtmlMessagePresenter : public MessagePresenter {
@@ -22,10 +22,10 @@ public:
     void setModalRunner(ModalRunner runner);
 
     void showMessage(QWidget *parent, const QString &caption, const QString &text, MessageKind kind) override;
-    // 1 when closed with OK; 2 for Cancel, Esc, the close box or anything
-    // else.
-    int askConfirmation(QWidget *parent, const QString &caption, const QString &text, MessageKind kind,
-                        bool showNote) override;
+    // Ok when closed with OK; Cancel for Cancel, Esc, the close box or
+    // anything else.
+    ConfirmAnswer askConfirmation(QWidget *parent, const QString &caption, const QString &text,
+                                  MessageKind kind, bool showNote) override;
     void showPlainMessage(QWidget *parent, const QString &text, PlainBoxIcon icon) override;
     void showAbout(QWidget *parent, const AboutActions &actions);
 

@@ -1,5 +1,6 @@
 #include "ui/options/CReRuzaOptionsPaneDialog.h"
 
+#include "engine/EchoRequestData.h"
 #include "engine/ProbeSettings.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
@@ -18,8 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QVBoxLayout>
 
 using namespace OptionsPaneParts;
@@ -27,10 +26,6 @@ using namespace OptionsPaneParts;
 namespace {
 // Spin ranges; the edits' own ranges (1 to the maximum) are kept by their
 // change handlers, so a spin can step to 0 and is lifted back to 1.
-constexpr int PacketsSpinMaximum = 5000;
-constexpr int TimeoutSpinMaximum = 99;
-constexpr int HopsSpinMaximum = 255;
-constexpr int IntervalSpinMaximum = 99;
 constexpr int PacketDataLines = 3;
 
 QLabel *labelFor(QFormLayout *form, QWidget *field)
@@ -39,9 +34,9 @@ QLabel *labelFor(QFormLayout *form, QWidget *field)
 }
 } // namespace
 
-CReRuzaOptionsPaneDialog::CReRuzaOptionsPaneDialog(ProbeSettings &settings, QMutex &stringLock,
+CReRuzaOptionsPaneDialog::CReRuzaOptionsPaneDialog(ProbeSettings &settings,
                                                    QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_stringLock(stringLock), m_toolTips(new PaneToolTips(this))
+    : QWidget(parent), m_settings(settings), m_toolTips(new PaneToolTips(this))
 {
     setObjectName(QStringLiteral("dialog_%1").arg(DialogId::PingOptions));
     createControls();
@@ -52,12 +47,12 @@ CReRuzaOptionsPaneDialog::CReRuzaOptionsPaneDialog(ProbeSettings &settings, QMut
 
 void CReRuzaOptionsPaneDialog::createControls()
 {
-    m_packets = numberEdit(ControlId::Packets, ControlId::PacketsSpin, 4, 0, PacketsSpinMaximum, this);
-    m_timeout = numberEdit(ControlId::Timeout, ControlId::TimeoutSpin, 2, 0, TimeoutSpinMaximum, this);
+    m_packets = numberEdit(ControlId::Packets, ControlId::PacketsSpin, 4, 0, SettingsRange::MaxPackets, this);
+    m_timeout = numberEdit(ControlId::Timeout, ControlId::TimeoutSpin, 2, 0, SettingsRange::MaxTimeout, this);
 
     m_packetData = new LimitedTextEdit(this);
     m_packetData->setObjectName(controlName(ControlId::PacketData));
-    m_packetData->setTypedLengthLimit(ProbeSettings::MaxPingDataTyped);
+    m_packetData->setTypedLengthLimit(EchoRequestData::MaxTypedLength);
     m_packetData->setTabChangesFocus(true);
     m_packetData->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
     m_packetData->setFixedHeight(fontMetrics().lineSpacing() * PacketDataLines + 2 * m_packetData->frameWidth()
@@ -79,7 +74,7 @@ void CReRuzaOptionsPaneDialog::createControls()
     m_ipVersion->addItems({loadString(StringId::IpVersionAutomatic), loadString(StringId::IpVersionV4Only),
                            loadString(StringId::IpVersionV6Only)});
 
-    m_hops = numberEdit(ControlId::Hops, ControlId::HopsSpin, 2, 0, HopsSpinMaximum, this);
+    m_hops = numberEdit(ControlId::Hops, ControlId::HopsSpin, 2, 0, SettingsRange::MaxHops, this);
     m_traceDns = checkBox(ControlId::TraceDns, this);
     m_fastTrace = new QCheckBox(loadString(StringId::LabelFastTrace), this);
     m_fastTrace->setObjectName(controlName(ControlId::FastTrace));
@@ -87,7 +82,7 @@ void CReRuzaOptionsPaneDialog::createControls()
     m_continuous = new QCheckBox(loadString(StringId::LabelContinuousEnable), this);
     m_continuous->setObjectName(controlName(ControlId::ContinuousEnable));
     m_interval =
-        numberEdit(ControlId::ContinuousInterval, ControlId::ContinuousIntervalSpin, 2, 1, IntervalSpinMaximum, this);
+        numberEdit(ControlId::ContinuousInterval, ControlId::ContinuousIntervalSpin, 2, 1, SettingsRange::MaxContInterval, this);
     m_traceContinuous = checkBox(ControlId::TraceContinuous, this);
     m_graphHistory =
         numberEdit(ControlId::GraphHistory, ControlId::GraphHistorySpin, 2, 0, SettingsRange::MaxGraphMinutes, this);
@@ -230,12 +225,9 @@ void CReRuzaOptionsPaneDialog::OnPacketDataChange()
 {
     if (m_settingPingData)
         return;
-    const QString data = m_packetData->toPlainText();
-    {
-        QMutexLocker lock(&m_stringLock);
-        m_settings.m_strPingData = data;
-    }
-    m_packetDataSize->setText(QString::number(data.size()));
+    const QString text = m_packetData->toPlainText();
+    m_settings.setPingData(text);
+    m_packetDataSize->setText(QString::number(text.size()));
 }
 
 void CReRuzaOptionsPaneDialog::OnIntervalChange()
@@ -251,11 +243,7 @@ void CReRuzaOptionsPaneDialog::OnIntervalChange()
 
 void CReRuzaOptionsPaneDialog::showSettings()
 {
-    QString pingData;
-    {
-        QMutexLocker lock(&m_stringLock);
-        pingData = m_settings.m_strPingData;
-    }
+    const QString pingData = m_settings.pingData();
     m_settingPingData = true;
     m_packetData->setPlainText(pingData);
     m_settingPingData = false;

@@ -23,8 +23,7 @@ struct ProbeSettings;
 class CReRuzaOptionsPaneDialog : public QWidget {
     Q_OBJECT
 public:
-    // `stringLock` guards settings.m_strPingData (the controller's lock).
-    CReRuzaOptionsPaneDialog(ProbeSettings &settings, QMutex &stringLock, QWidget *parent = nullptr);
+    explicit CReRuzaOptionsPaneDialog(ProbeSettings &settings, QWidget *parent = nullptr);
 
     // Puts the record's values into the controls (the part of LoadSettings
     // that concerns this pane). The number edits settle their values as if
@@ -43,7 +42,6 @@ private:
     void OnIntervalChange();
 
     ProbeSettings &m_settings;
-    QMutex &m_stringLock;
     PaneToolTips *m_toolTips = nullptr;
     // True while the program sets the ping data: the edit's change handler
     // does not run then, the record already holds the text.

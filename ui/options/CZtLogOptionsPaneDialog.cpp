@@ -61,7 +61,7 @@ void CZtLogOptionsPaneDialog::showSettings()
 {
     m_logging->setChecked(m_settings.m_bLogging);
     m_logPath->selectAll();
-    m_logPath->insert(m_settings.m_strLogPath);
+    m_logPath->insert(m_settings.logPath());
     m_logPath->end(false);
 }
 

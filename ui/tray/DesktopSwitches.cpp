@@ -1,7 +1,6 @@
 #include "ui/tray/DesktopSwitches.h"
 
-#include "res/StringIds.h"
-#include "res/StringTable.h"
+#include "settings/SettingsStore.h"
 
 #include <QSettings>
 
@@ -9,12 +8,11 @@ namespace DesktopSwitches {
 
 bool BalloonTipsEnabled()
 {
-    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, loadString(StringId::CompanyName),
-                          loadString(StringId::AppTitle));
-    if (store.status() != QSettings::NoError)
+    const std::unique_ptr<QSettings> store = SettingsStore::open();
+    if (store->status() != QSettings::NoError)
         return false;
     bool isNumber = false;
-    const int value = store.value(BalloonTipsKey).toInt(&isNumber);
+    const int value = store->value(BalloonTipsKey).toInt(&isNumber);
     return isNumber && value == 1;
 }
 

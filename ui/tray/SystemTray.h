@@ -47,7 +47,7 @@ public:
     // QSystemTrayIcon::isSystemTrayAvailable().
     void setAvailability(Availability availability);
 
-    // The System Tray command (11024, Ctrl+Y). False when the desktop has no
+    // The System Tray command (CommandId::SystemTray, Ctrl+Y). False when the desktop has no
     // tray: the window stays and trayUnavailable() tells why.
     bool OnSystemTray();
     // The icon's events: a click (left button) restores the window; the

@@ -55,12 +55,9 @@ wait_for() {
 
 export QT_QPA_PLATFORM=xcb
 # On a real X server Qt also talks to D-Bus, whose library keeps a buffer to the end of the
-# process; a sanitizer build reports that as a leak. Suppressed here, with the project's
-# own suppressions kept.
+# process; a sanitizer build reports that as a leak, suppressed here.
 suppressions=$scratch/lsan.supp
 echo 'leak:libdbus-1.so' >"$suppressions"
-project_suppressions=$(dirname "$(realpath "$0")")/../../../scripts/lsan.supp
-[[ -f $project_suppressions ]] && cat "$project_suppressions" >>"$suppressions"
 export LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0
 mkdir -m 700 "$scratch/runtime"
 export XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data \

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonRow{"ButtonWebPage", QStringLiteral("http://www.ondrel.example/"),
                                 QStringLiteral("Click Here To Go To The ReRuza Website")},
                       ButtonRow{"ButtonHelp", QString(), QStringLiteral("Click Here To Get Help")}),
-    [](const ::testing::TestParamInfo<ButtonRow> &info) { return std::string(info.param.id); });
+    [](const ::testing::TestParamInfo<ButtonRow> &testInfo) { return std::string(testInfo.param.id); });
 
 TEST(AboutDialogTest, OKCloses)
 {

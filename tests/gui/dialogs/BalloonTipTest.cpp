@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchRow{"Zero", QVariant(0), false}, SwitchRow{"Two", QVariant(2), false},
                       SwitchRow{"MinusOne", QVariant(-1), false},
                       SwitchRow{"NotANumber", QVariant(QStringLiteral("yes")), false}),
-    [](const ::testing::TestParamInfo<SwitchRow> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SwitchRow> &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(BalloonSwitchTest, IsReadAfreshAtEveryCall)
 {
@@ -160,7 +160,10 @@ public:
     {
         messages.append(caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(int(kind)));
     }
-    int askConfirmation(QWidget *, const QString &, const QString &, MessageKind, bool) override { return 2; }
+    ConfirmAnswer askConfirmation(QWidget *, const QString &, const QString &, MessageKind, bool) override
+    {
+        return ConfirmAnswer::Cancel;
+    }
     void showPlainMessage(QWidget *, const QString &, PlainBoxIcon) override {}
 
     QStringList messages;
@@ -205,6 +208,6 @@ INSTANTIATE_TEST_SUITE_P(
                       WarningRow{"SwitchOff", QVariant(0), true, false},
                       WarningRow{"SwitchOn", QVariant(1), true, true},
                       WarningRow{"SwitchOnEditHidden", QVariant(1), false, false}),
-    [](const ::testing::TestParamInfo<WarningRow> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WarningRow> &testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

@@ -35,8 +35,8 @@ TEST_P(NagRowTest, ShowsTheHintRowOnlyWhenAskedFor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flag, NagRowTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return std::string(info.param ? "WithNag" : "WithoutNag");
+                         [](const ::testing::TestParamInfo<bool> &testInfo) {
+                             return std::string(testInfo.param ? "WithNag" : "WithoutNag");
                          });
 
 TEST(ConfirmationBoxTest, AKindWithoutImageKeepsTheTemplateSize)
@@ -90,6 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerRow{"EnterOnOK", [](CHTMLDialog &d) { QTest::keyClick(d.pageButton(QStringLiteral("ButtonOK")), Qt::Key_Return); }, 1},
         AnswerRow{"Esc", [](CHTMLDialog &d) { QTest::keyClick(d.pageButton(QStringLiteral("ButtonOK")), Qt::Key_Escape); }, 2},
         AnswerRow{"CloseBox", [](CHTMLDialog &d) { d.close(); }, 2}),
-    [](const ::testing::TestParamInfo<AnswerRow> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AnswerRow> &testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

@@ -109,6 +109,6 @@ INSTANTIATE_TEST_SUITE_P(
                      ":/dialogs/confirm.html",
                      {"img_StatusImage", "spn_Message", "ButtonOK", "ButtonCancel", "tr_NagMessage"}},
         PageContract{"About", ":/dialogs/about.html", {"ButtonEMail", "ButtonWebPage", "ButtonHelp", "ButtonOK"}}),
-    [](const ::testing::TestParamInfo<PageContract> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PageContract> &testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindRow{"Error", 3, QStringLiteral("qrc:/dialogs/images/status-error.png")},
                       KindRow{"KindSevenHasNoImage", 7, QString()},
                       KindRow{"KindZeroHasNoImage", 0, QString()}),
-    [](const ::testing::TestParamInfo<KindRow> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KindRow> &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(MessageBoxTest, IsSizedToItsContent)
 {
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         CloseRow{"Esc", [](CHTMLDialog &d) { QTest::keyClick(d.pageButton(QStringLiteral("ButtonOK")), Qt::Key_Escape); }, 2},
         CloseRow{"EscInThePage", [](CHTMLDialog &d) { QTest::keyClick(d.browser(), Qt::Key_Escape); }, 2},
         CloseRow{"CloseBox", [](CHTMLDialog &d) { d.close(); }, 2}),
-    [](const ::testing::TestParamInfo<CloseRow> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CloseRow> &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(MessageBoxTest, ThePointerOverAButtonSwapsItsFaceAndBack)
 {

@@ -33,7 +33,7 @@ TEST(PresenterTest, ShowMessageRunsTheHtmlMessageBox)
 struct AnswerRow {
     const char *name;
     int dialogResult;
-    int answer;
+    ConfirmAnswer answer;
 };
 
 void PrintTo(const AnswerRow &row, std::ostream *out)
@@ -43,7 +43,7 @@ void PrintTo(const AnswerRow &row, std::ostream *out)
 
 class PresenterAnswerTest : public ::testing::TestWithParam<AnswerRow> {};
 
-TEST_P(PresenterAnswerTest, AskConfirmationGivesOneOnlyForOK)
+TEST_P(PresenterAnswerTest, AskConfirmationGivesOkOnlyForOK)
 {
     bool showsNag = false;
     HtmlMessagePresenter presenter([&](QDialog &dialog) {
@@ -58,9 +58,10 @@ TEST_P(PresenterAnswerTest, AskConfirmationGivesOneOnlyForOK)
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, PresenterAnswerTest,
-                         ::testing::Values(AnswerRow{"OK", 1, 1}, AnswerRow{"Cancel", 2, 2},
-                                           AnswerRow{"RejectedByQt", 0, 2}),
-                         [](const ::testing::TestParamInfo<AnswerRow> &info) { return std::string(info.param.name); });
+                         ::testing::Values(AnswerRow{"OK", 1, ConfirmAnswer::Ok},
+                                           AnswerRow{"Cancel", 2, ConfirmAnswer::Cancel},
+                                           AnswerRow{"RejectedByQt", 0, ConfirmAnswer::Cancel}),
+                         [](const ::testing::TestParamInfo<AnswerRow> &testInfo) { return std::string(testInfo.param.name); });
 
 // Presses a key in whatever modal box is up once the event loop runs.
 void pressInModalBox(Qt::Key key)
@@ -80,11 +81,11 @@ TEST(PresenterTest, TheRealModalRunAnswersEscWithCancelAndEnterWithOK)
     pressInModalBox(Qt::Key_Escape);
     EXPECT_EQ(presenter.askConfirmation(&parent, QStringLiteral("Caption"), QStringLiteral("Text"),
                                         MessageKind::Warning, false),
-              2);
+              ConfirmAnswer::Cancel);
     pressInModalBox(Qt::Key_Return);
     EXPECT_EQ(presenter.askConfirmation(&parent, QStringLiteral("Caption"), QStringLiteral("Text"),
                                         MessageKind::Warning, false),
-              1);
+              ConfirmAnswer::Ok);
 }
 
 TEST(PresenterTest, ThePlainBoxHasTheApplicationTitle)

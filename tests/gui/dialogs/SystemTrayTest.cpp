@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TipRow{"Exactly127", QString(127, QLatin1Char('t')), 127},
                       TipRow{"Long", QString(300, QLatin1Char('t')), 127},
                       TipRow{"NoHalfCharacter", QString(126, QLatin1Char('t')) + Antenna + QStringLiteral("tail"), 126}),
-    [](const ::testing::TestParamInfo<TipRow> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TipRow> &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(SystemTrayTest, HidingPutsTheTitleIntoTheIconsTip)
 {
@@ -144,11 +144,11 @@ TEST_P(TrayRestoreTest, TheWindowComesBackAsItWasAndTheIconGoes)
 INSTANTIATE_TEST_SUITE_P(
     Ways, TrayRestoreTest,
     ::testing::Values(
-        RestoreRow{"NormalByClick", false, [](SystemTray &t) { t.OnTrayNotify(QSystemTrayIcon::Trigger); }},
-        RestoreRow{"MaximizedByClick", true, [](SystemTray &t) { t.OnTrayNotify(QSystemTrayIcon::Trigger); }},
-        RestoreRow{"NormalByMenu", false, [](SystemTray &t) { t.restoreAction()->trigger(); }},
-        RestoreRow{"MaximizedByMenu", true, [](SystemTray &t) { t.restoreAction()->trigger(); }}),
-    [](const ::testing::TestParamInfo<RestoreRow> &info) { return std::string(info.param.name); });
+        RestoreRow{"NormalByClick", false, [](SystemTray &tray) { tray.OnTrayNotify(QSystemTrayIcon::Trigger); }},
+        RestoreRow{"MaximizedByClick", true, [](SystemTray &tray) { tray.OnTrayNotify(QSystemTrayIcon::Trigger); }},
+        RestoreRow{"NormalByMenu", false, [](SystemTray &tray) { tray.restoreAction()->trigger(); }},
+        RestoreRow{"MaximizedByMenu", true, [](SystemTray &tray) { tray.restoreAction()->trigger(); }}),
+    [](const ::testing::TestParamInfo<RestoreRow> &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(SystemTrayTest, OtherIconEventsLeaveTheWindowHidden)
 {

@@ -1,5 +1,6 @@
 #include "FrameRig.h"
 
+#include "settings/SettingsStore.h"
 #include "ui/CZtMFCToolBar.h"
 #include "ui/CommandIds.h"
 #include "ui/CustomizeDialog.h"
@@ -94,7 +95,7 @@ TEST_F(CommandsTest, LookCommandsMoveTheRadioMarkAndAreStored)
         frame().RefreshBars();
         for (int id = CommandId::AppLookFirst; id <= CommandId::AppLookLast; ++id)
             EXPECT_EQ(placement(id)->isChecked(), id == look.id) << look.id << " item " << id;
-        EXPECT_EQ(WorkspaceStore::openSettings()->value("Workspace/ApplicationLook").toInt(), look.id);
+        EXPECT_EQ(SettingsStore::open()->value("Workspace/ApplicationLook").toInt(), look.id);
         if (*look.style) {
             EXPECT_EQ(QApplication::style()->name().toLower(), look.style) << look.id;
         }
@@ -109,17 +110,17 @@ TEST_F(CommandsTest, LookCommandsMoveTheRadioMarkAndAreStored)
 TEST_F(CommandsTest, EveryHelpCommandOpensTheManualOnItsContents)
 {
     for (int id : {CommandId::HelpFinder, CommandId::Help, CommandId::ContextHelp, CommandId::DefaultHelp}) {
-        if (frame().helpWindow())
-            frame().helpWindow()->close();
+        if (helpWindow(frame()))
+            helpWindow(frame())->close();
         frame().commands().issue(id);
-        HelpWindow *help = frame().helpWindow();
+        HelpWindow *help = helpWindow(frame());
         ASSERT_NE(help, nullptr) << id;
         EXPECT_TRUE(help->isVisible()) << id;
         EXPECT_EQ(help->browser()->source(), QUrl("qrc:/help/index.html")) << id;
         EXPECT_TRUE(help->browser()->toPlainText().contains("Ping")) << id;
     }
     // The contents page leads to every page of the manual.
-    QTextBrowser *browser = frame().helpWindow()->browser();
+    QTextBrowser *browser = helpWindow(frame())->browser();
     for (const char *page : {"ping.html", "trace.html", "lookup.html", "options.html", "window.html"}) {
         browser->setSource(QUrl(QStringLiteral("qrc:/help/") + QLatin1String(page)));
         EXPECT_GT(browser->toPlainText().size(), 200) << page;
@@ -343,7 +344,7 @@ TEST_F(CommandsTest, AboutsHelpButtonOpensAHelpWindowThatTakesKeysAtOnce)
         auto *about = qobject_cast<CHTMLAboutDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(about, nullptr);
         about->pageButton(QStringLiteral("ButtonHelp"))->click();
-        HelpWindow *help = frame().helpWindow();
+        HelpWindow *help = helpWindow(frame());
         helpShown = help && help->isVisible();
         if (helpShown) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(help));
@@ -363,7 +364,7 @@ TEST_F(CommandsTest, ResetAllAsksBeforeItDeletesUserToolbars)
     ToolBars &bars = frame().toolBars();
     ASSERT_NE(bars.createUserToolBar(QStringLiteral("Mine")), nullptr);
     bars.log()->removeItemAt(0);
-    for (const int answer : {2, 1}) {
+    for (const ConfirmAnswer answer : {ConfirmAnswer::Cancel, ConfirmAnswer::Ok}) {
         start->answer(answer);
         start->boxes->clear();
         QTimer::singleShot(0, &frame(), [] {
@@ -373,13 +374,14 @@ TEST_F(CommandsTest, ResetAllAsksBeforeItDeletesUserToolbars)
             dialog->reject();
         });
         frame().OnCustomize();
-        ASSERT_EQ(start->boxes->size(), 1) << answer;
+        ASSERT_EQ(start->boxes->size(), 1) << int(answer);
         EXPECT_EQ(start->boxes->at(0).caption, "Customize");
         EXPECT_EQ(start->boxes->at(0).text, "Reset All gives every toolbar its original buttons back and deletes "
                                             "the toolbars you created. Continue?");
         // Cancel keeps everything; OK resets.
-        EXPECT_EQ(bars.userBars().size(), answer == 2 ? 1 : 0);
-        EXPECT_EQ(bars.log()->items(), answer == 2 ? QList<int>({433, 432}) : QList<int>({431, 433, 432}));
+        const bool cancelled = answer == ConfirmAnswer::Cancel;
+        EXPECT_EQ(bars.userBars().size(), cancelled ? 1 : 0);
+        EXPECT_EQ(bars.log()->items(), cancelled ? QList<int>({433, 432}) : QList<int>({431, 433, 432}));
     }
     // Without user toolbars there is nothing to lose: no question.
     start->boxes->clear();
@@ -424,13 +426,13 @@ TEST_F(CommandsTest, CustomizeKeepsTheHostBoxWhereTheProgramFindsIt)
 TEST_F(CommandsTest, TrayHidesEveryWindowAndBringsBackThoseThatWereShown)
 {
     frame().systemTray().setAvailability([] { return true; });
-    frame().resultsDock()->setFloating(true);
-    frame().resultsDock()->show();
+    resultsDock(frame())->setFloating(true);
+    resultsDock(frame())->show();
     frame().commands().issue(CommandId::HelpFinder);
     QDockWidget *other = frame().options().otherOptions();
     other->setFloating(true);
     other->hide();
-    ASSERT_TRUE(frame().helpWindow() && frame().helpWindow()->isVisible());
+    ASSERT_TRUE(helpWindow(frame()) && helpWindow(frame())->isVisible());
 
     const auto shownWindows = [] {
         QStringList shown;

@@ -2,6 +2,8 @@
 
 #include "engine/ProbeController.h"
 #include "platform/EchoService.h"
+#include "settings/SettingsStore.h"
+#include "tests/gui/frame/FrameParts.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/QtPrinters.h"
 #include "ui/CMainFrame.h"
@@ -36,8 +38,8 @@ public:
     {
         boxes->append({caption, text, kind});
     }
-    int askConfirmation(QWidget *, const QString &caption, const QString &text, MessageKind kind,
-                        bool) override
+    ConfirmAnswer askConfirmation(QWidget *, const QString &caption, const QString &text, MessageKind kind,
+                                  bool) override
     {
         boxes->append({caption, text, kind});
         return answer;
@@ -49,7 +51,7 @@ public:
 
     // Shared with the rig, which outlives nothing the frame holds.
     std::shared_ptr<QList<Box>> boxes = std::make_shared<QList<Box>>();
-    int answer = 1;
+    ConfirmAnswer answer = ConfirmAnswer::Ok;
 };
 
 // One start of the program as main() makes it, with boxes answered and
@@ -83,7 +85,7 @@ public:
     CMainFrame &frame() { return *app.mainFrame(); }
 
     // How the next confirmations are answered: 1 OK, 2 Cancel.
-    void answer(int result) { m_presenter->answer = result; }
+    void answer(ConfirmAnswer result) { m_presenter->answer = result; }
 
     // Makes the window the active one, as keyboard shortcuts need.
     bool activate()
@@ -120,7 +122,7 @@ inline bool runUntil(const std::function<bool()> &done, int limitMs)
 // An empty store, and no layout mark a failed test may have left beside it.
 inline void clearSettingsStore()
 {
-    WorkspaceStore::openSettings()->clear();
+    SettingsStore::open()->clear();
     LayoutCrashGuard::disarm();
 }
 

@@ -32,8 +32,8 @@ protected:
 
 TEST_F(GraphPaneTest, DockedBesideTheResultsPaneByDefault)
 {
-    QDockWidget *graph = frame().graphDock();
-    QDockWidget *results = frame().resultsDock();
+    QDockWidget *graph = graphDock(frame());
+    QDockWidget *results = resultsDock(frame());
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->windowTitle(), "Graph");
     EXPECT_TRUE(graph->isVisible());
@@ -46,7 +46,7 @@ TEST_F(GraphPaneTest, DockedBesideTheResultsPaneByDefault)
 
 TEST_F(GraphPaneTest, ViewMenuCommandAndPaneListShowAndHideIt)
 {
-    QDockWidget *graph = frame().graphDock();
+    QDockWidget *graph = graphDock(frame());
     frame().commands().issue(CommandId::ViewGraph);
     EXPECT_FALSE(OptionsContainer::isOpen(graph));
     frame().RefreshBars();
@@ -64,15 +64,15 @@ TEST_F(GraphPaneTest, ALayoutSavedBeforeThePaneExistedStillRestores)
 {
     // The layout of a window without the pane, with the Results pane
     // floating.
-    QDockWidget *graph = frame().graphDock();
+    QDockWidget *graph = graphDock(frame());
     frame().removeDockWidget(graph);
-    frame().resultsDock()->setFloating(true);
+    resultsDock(frame())->setFloating(true);
     const QByteArray older = frame().workspaceLayout().save();
     frame().workspaceLayout().applyDefault();
-    ASSERT_FALSE(frame().resultsDock()->isFloating());
+    ASSERT_FALSE(resultsDock(frame())->isFloating());
 
     ASSERT_TRUE(frame().workspaceLayout().restore(older, false));
-    EXPECT_TRUE(frame().resultsDock()->isFloating());
+    EXPECT_TRUE(resultsDock(frame())->isFloating());
     // The pane keeps its place and stays shown.
     EXPECT_TRUE(graph->isVisible());
     EXPECT_NE(frame().dockWidgetArea(graph), Qt::NoDockWidgetArea);
@@ -85,7 +85,7 @@ TEST_F(GraphPaneTest, HiddenPaneStaysHiddenAtTheNextStart)
     start.reset();
     start = std::make_unique<AppStart>();
     ASSERT_TRUE(start->started);
-    EXPECT_FALSE(OptionsContainer::isOpen(frame().graphDock()));
+    EXPECT_FALSE(OptionsContainer::isOpen(graphDock(frame())));
 }
 
 TEST_F(GraphPaneTest, PingOfLoopbackFeedsThePane)
@@ -97,7 +97,7 @@ TEST_F(GraphPaneTest, PingOfLoopbackFeedsThePane)
     ASSERT_TRUE(runUntil([&] { return !frame().controller().state().m_bPinging
                                       && !frame().controller().workerAlive(); },
                          30000));
-    const GraphPane &pane = frame().graphPane();
+    const GraphPane &pane = graphPane(frame());
     EXPECT_EQ(pane.view(), GraphPane::View::Ping);
     EXPECT_EQ(pane.pingModel().statistics().sent(), 4u);
     EXPECT_EQ(pane.pingModel().statistics().received(), 4u);

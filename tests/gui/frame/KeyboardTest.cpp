@@ -1,10 +1,10 @@
 #include "FrameRig.h"
 
 #include "ui/AcceleratorTable.h"
-#include "ui/CStatusViewPane.h"
+#include "ui/results/CStatusViewPane.h"
 #include "ui/CommandIds.h"
 #include "ui/OptionsContainer.h"
-#include "ui/ResultsTextView.h"
+#include "ui/results/ResultsTextView.h"
 #include "ui/ToolBars.h"
 #include "ui/CZtMFCToolBar.h"
 #include "ui/options/OptionControlIds.h"
@@ -79,7 +79,7 @@ const FocusPlace FocusPlaces[] = {
     {"LogPath",
      [](CMainFrame &frame) { return frontTab(frame.options().logOptions(), controlName(ControlId::LogPath)); }},
     {"ResultsPane",
-     [](CMainFrame &frame) -> QWidget * { return frame.resultsPane().textView(); }},
+     [](CMainFrame &frame) -> QWidget * { return resultsPane(frame).textView(); }},
     {"FloatingPane",
      [](CMainFrame &frame) {
          QDockWidget *pane = frame.options().otherOptions();
@@ -168,7 +168,7 @@ TEST_P(AcceleratorTest, EveryKeyReachesItsCommandFromThisPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table128, AcceleratorTest, ::testing::ValuesIn(FocusPlaces),
-                         [](const ::testing::TestParamInfo<FocusPlace> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FocusPlace> &testInfo) { return testInfo.param.name; });
 
 // The edit keys, taken from the fields by the table, edit the focused field
 // through the edit commands: the host box and the option fields alike.
@@ -205,8 +205,8 @@ TEST_P(EditKeysTest, SelectAllCutPasteUndoAndClearActOnTheField)
     QWidget *field = FocusPlaces[GetParam().placeIndex].prepare(start.frame());
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(focusOn(field));
-    const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    const auto key = [](Qt::Key pressed, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(QApplication::focusWidget(), pressed, modifiers);
     };
     // Typing over everything the field held.
     key(Qt::Key_A, Qt::ControlModifier);
@@ -237,7 +237,7 @@ TEST_P(EditKeysTest, SelectAllCutPasteUndoAndClearActOnTheField)
 INSTANTIATE_TEST_SUITE_P(Fields, EditKeysTest,
                          ::testing::Values(FieldCase{"HostBox", 0}, FieldCase{"PacketData", 2},
                                            FieldCase{"LogPath", 3}),
-                         [](const ::testing::TestParamInfo<FieldCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FieldCase> &testInfo) { return testInfo.param.name; });
 
 TEST(AcceleratorTableTest, ListsEveryEntryOfTheTableInOrder)
 {

@@ -1,5 +1,6 @@
 #include "FrameRig.h"
 
+#include "settings/SettingsStore.h"
 #include "ui/CZtMFCToolBar.h"
 #include "ui/CommandIds.h"
 #include "ui/CMFCFriendlyStatusbar.h"
@@ -48,7 +49,7 @@ void customise(CMainFrame &frame)
     bars.createUserToolBar(QStringLiteral("Mine"))->insertItem(1, CommandId::MenuPing);
     bars.toolkit()->hide();
     frame.options().logOptions()->hide();
-    frame.resultsDock()->setFloating(true);
+    resultsDock(frame)->setFloating(true);
 }
 
 class LayoutTest : public ::testing::Test {
@@ -64,7 +65,7 @@ TEST_F(LayoutTest, FirstStartOpensMaximisedAndWritesVersionAndRecoveryLayout)
     // Until the local host's name is known, when it gets that too.
     EXPECT_TRUE(start.frame().windowTitle().startsWith("ReRuza 3.0"));
 
-    const auto settings = WorkspaceStore::openSettings();
+    const auto settings = SettingsStore::open();
     EXPECT_EQ(settings->value("Version/ProductVersion").toString(), CReRuzaApp::productVersion());
     EXPECT_TRUE(LayoutEnvelope::unwrap(storedLayout(Section::GUIRecovery)).has_value());
     EXPECT_TRUE(LayoutEnvelope::unwrap(storedLayout(Section::Workspace)).has_value());
@@ -98,7 +99,7 @@ TEST_F(LayoutTest, SecondStartRestoresTheSavedPlacementAndBars)
     EXPECT_EQ(bars.userBars().first()->items(), QList<int>({126, 11000}));
     EXPECT_TRUE(bars.toolkit()->isHidden());
     EXPECT_FALSE(OptionsContainer::isOpen(frame.options().logOptions()));
-    EXPECT_TRUE(frame.resultsDock()->isFloating());
+    EXPECT_TRUE(resultsDock(frame)->isFloating());
 }
 
 // Where a start that died inside restoreState left its mark: this
@@ -122,16 +123,16 @@ TEST_P(LayoutCrashMarkTest, AStartAfterOneThatEndedWhileApplyingTheLayoutUsesThe
     if (GetParam() == MarkLeftIn::File)
         LayoutCrashGuard::arm();
     else
-        WorkspaceStore::openSettings()->setValue(QStringLiteral("LayoutGuard/RestoreInProgress"), 1);
+        SettingsStore::open()->setValue(QStringLiteral("LayoutGuard/RestoreInProgress"), 1);
     ASSERT_TRUE(LayoutCrashGuard::wasInterrupted());
 
     AppStart second;
     ASSERT_TRUE(second.started);
     expectSetUpButtons(second.frame());
     EXPECT_FALSE(second.frame().toolBars().toolkit()->isHidden());
-    EXPECT_FALSE(second.frame().resultsDock()->isFloating());
+    EXPECT_FALSE(resultsDock(second.frame())->isFloating());
     second.frame().RefreshBars();
-    EXPECT_EQ(second.frame().statusPanes().paneText(PaneId::Status),
+    EXPECT_EQ(statusPanes(second.frame()).paneText(PaneId::Status),
               "Status: The saved window layout was not used: the last start ended while applying it. "
               "The default layout is shown.");
     EXPECT_FALSE(LayoutCrashGuard::wasInterrupted());
@@ -199,12 +200,12 @@ TEST_P(CorruptLayoutTest, GivesTheDefaultLayoutWithTextButtons)
     ASSERT_TRUE(second.started);
     expectSetUpButtons(second.frame());
     EXPECT_FALSE(second.frame().toolBars().toolkit()->isHidden());
-    EXPECT_FALSE(second.frame().resultsDock()->isFloating());
+    EXPECT_FALSE(resultsDock(second.frame())->isFloating());
     EXPECT_TRUE(OptionsContainer::isOpen(second.frame().options().logOptions()));
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredWorkspace, CorruptLayoutTest, ::testing::ValuesIn(Corruptions),
-                         [](const ::testing::TestParamInfo<Corruption> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Corruption> &testInfo) { return testInfo.param.name; });
 
 TEST_F(LayoutTest, ResetGuiRestoresBarsAndPanesAndKeepsTheWindowWhereItIs)
 {
@@ -220,8 +221,8 @@ TEST_F(LayoutTest, ResetGuiRestoresBarsAndPanesAndKeepsTheWindowWhereItIs)
 
     expectSetUpButtons(frame);
     EXPECT_FALSE(frame.toolBars().toolkit()->isHidden());
-    EXPECT_FALSE(frame.resultsDock()->isFloating());
-    EXPECT_FALSE(frame.resultsDock()->isHidden());
+    EXPECT_FALSE(resultsDock(frame)->isFloating());
+    EXPECT_FALSE(resultsDock(frame)->isHidden());
     for (QDockWidget *pane : frame.options().panes())
         EXPECT_TRUE(OptionsContainer::isOpen(pane)) << pane->objectName().toStdString();
     EXPECT_FALSE(frame.statusBar()->isHidden());
@@ -243,7 +244,7 @@ TEST_F(LayoutTest, ResetGuiWithAnUnreadableRecoveryLayoutFallsBackToTheDefault)
     WorkspaceStore(CReRuzaApp::productVersion()).setLayout(Section::GUIRecovery, QByteArray("junk"));
     start.frame().OnResetGui();
     expectSetUpButtons(start.frame());
-    EXPECT_FALSE(start.frame().resultsDock()->isFloating());
+    EXPECT_FALSE(resultsDock(start.frame())->isFloating());
 }
 
 TEST_F(LayoutTest, NewProductVersionDropsTheSavedLayoutAndLook)
@@ -254,16 +255,16 @@ TEST_F(LayoutTest, NewProductVersionDropsTheSavedLayoutAndLook)
         old.frame().OnApplicationLook(216);
         old.frame().close();
     }
-    ASSERT_EQ(WorkspaceStore::openSettings()->value("Workspace/ApplicationLook").toInt(), 216);
+    ASSERT_EQ(SettingsStore::open()->value("Workspace/ApplicationLook").toInt(), 216);
 
     AppStart updated;
     EXPECT_TRUE(updated.frame().isMaximized());
-    EXPECT_EQ(WorkspaceStore::openSettings()->value("Version/ProductVersion").toString(),
+    EXPECT_EQ(SettingsStore::open()->value("Version/ProductVersion").toString(),
               CReRuzaApp::productVersion());
-    EXPECT_FALSE(WorkspaceStore::openSettings()->contains("Workspace/ApplicationLook"));
+    EXPECT_FALSE(SettingsStore::open()->contains("Workspace/ApplicationLook"));
     // The old layout is not shown, and not written back as "Workspace".
     expectSetUpButtons(updated.frame());
-    EXPECT_FALSE(updated.frame().resultsDock()->isFloating());
+    EXPECT_FALSE(resultsDock(updated.frame())->isFloating());
     EXPECT_FALSE(updated.frame().toolBars().toolkit()->isHidden());
     EXPECT_FALSE(updated.frame().options().logOptions()->isHidden());
     updated.frame().toolBars().toolkit()->hide();

@@ -1,8 +1,9 @@
 #include "FrameRig.h"
 
 #include "settings/SettingsPersistence.h"
+#include "settings/SettingsStore.h"
 #include "ui/CMFCFriendlyStatusbar.h"
-#include "ui/CStatusViewPane.h"
+#include "ui/results/CStatusViewPane.h"
 #include "ui/CommandIds.h"
 #include "ui/LogFileCommands.h"
 #include "ui/OptionsContainer.h"
@@ -45,11 +46,11 @@ protected:
 
     void setStoredLogPath(const QString &path)
     {
-        WorkspaceStore::openSettings()->setValue(u"Options/"_s + SettingsValue::LogString, path);
+        SettingsStore::open()->setValue(u"Options/"_s + SettingsValue::LogString, path);
     }
     void setStoredLogging(bool on)
     {
-        WorkspaceStore::openSettings()->setValue(u"Options/"_s + SettingsValue::LogCheck, on ? 1 : 0);
+        SettingsStore::open()->setValue(u"Options/"_s + SettingsValue::LogCheck, on ? 1 : 0);
     }
 
     void startProgram()
@@ -66,14 +67,14 @@ protected:
     QAction *placement(int id) { return frame().commands().placements(id).value(0); }
     QLineEdit *pathEdit() { return frame().findChild<QLineEdit *>(controlName(ControlId::LogPath)); }
     QCheckBox *loggingCheck() { return frame().findChild<QCheckBox *>(controlName(ControlId::LogToggle)); }
-    CMFCFriendlyStatusbar &panes() { return frame().statusPanes(); }
+    CMFCFriendlyStatusbar &panes() { return statusPanes(frame()); }
 
     void issue(int id)
     {
         frame().commands().issue(id);
         frame().RefreshBars();
     }
-    void write(const QString &fragment) { frame().controller().AppendResult(fragment, QString(), 0); }
+    void write(const QString &fragment) { frame().controller().AppendResult(fragment, QString(), TextStyle::Plain); }
     // Types a path into the log path edit as the user would.
     void typePath(const QString &path)
     {
@@ -237,7 +238,7 @@ TEST_F(LogCommandsTest, ALogThatCannotBeOpenedAtLaunchIsReportedByTheFirstAppend
     EXPECT_EQ(boxes()[0].text, "Could not open the log file");
     EXPECT_EQ(boxes()[0].kind, MessageKind::Error);
     EXPECT_FALSE(logging());
-    EXPECT_FALSE(frame().resultsPane().plainText().isEmpty());
+    EXPECT_FALSE(resultsPane(frame()).plainText().isEmpty());
 }
 
 TEST_F(LogCommandsTest, ReservedExtensionsAreRefusedExactlyAsWritten)
@@ -308,7 +309,7 @@ TEST_F(LogCommandsTest, ThePathEditIsTheSettingAndIsFixedWhileTheLogIsOpen)
     startProgram();
     const QString other = m_dir.filePath(u"other.rtf"_s);
     typePath(other);
-    EXPECT_EQ(frame().controller().settings().m_strLogPath, other);
+    EXPECT_EQ(frame().controller().settings().logPath(), other);
     issue(CommandId::StartLogging);
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_TRUE(pathEdit()->isReadOnly());
@@ -407,7 +408,7 @@ TEST_F(LogCommandsTest, APurgeThatFailsStopsLoggingWithExactlyOneBox)
 {
     const UnshrinkableLog file(1000001);
     ASSERT_TRUE(file.ready()) << std::strerror(errno);
-    WorkspaceStore::openSettings()->setValue(u"Options/"_s + SettingsValue::PurgeLog, 1);
+    SettingsStore::open()->setValue(u"Options/"_s + SettingsValue::PurgeLog, 1);
     setStoredLogPath(file.path());
     startProgram();
     // Started without a refresh, which would purge at once.
@@ -508,7 +509,7 @@ TEST_F(LogCommandsTest, BrowsingPutsTheChosenFileIntoTheEditAndTheSetting)
     browse->trigger();
     EXPECT_EQ(proposals.value(0), m_dir.filePath(u"mylog"_s));
     EXPECT_EQ(pathEdit()->text(), answer);
-    EXPECT_EQ(frame().controller().settings().m_strLogPath, answer);
+    EXPECT_EQ(frame().controller().settings().logPath(), answer);
 
     // Cancel, or the proposal itself, leaves the edit as it is.
     answer.clear();

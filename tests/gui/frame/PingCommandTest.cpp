@@ -2,11 +2,11 @@
 
 #include "engine/ProbeSettings.h"
 #include "ui/CMFCFriendlyStatusbar.h"
-#include "ui/CStatusViewPane.h"
+#include "ui/results/CStatusViewPane.h"
 #include "ui/CZtMFCToolBar.h"
 #include "ui/CommandIds.h"
 #include "ui/OptionsContainer.h"
-#include "ui/ResultsTextView.h"
+#include "ui/results/ResultsTextView.h"
 #include "ui/ToolBars.h"
 #include "ui/options/OptionControlIds.h"
 
@@ -89,8 +89,8 @@ TEST_F(PingCommandTest, RunningPingTurnsPingIntoCancelAndDisablesLookupAndTrace)
     // Lookup and Trace come back as far as their commands exist.
     EXPECT_EQ(lookup->isEnabled(), frame().commands().hasHandler(CommandId::Lookup));
     EXPECT_EQ(trace->isEnabled(), frame().commands().hasHandler(CommandId::Trace));
-    EXPECT_TRUE(frame().resultsPane().plainText().contains("Ping canceled"));
-    EXPECT_EQ(frame().statusPanes().paneText(PaneId::Status), "Status: Ready");
+    EXPECT_TRUE(resultsPane(frame()).plainText().contains("Ping canceled"));
+    EXPECT_EQ(statusPanes(frame()).paneText(PaneId::Status), "Status: Ready");
 }
 
 TEST_F(PingCommandTest, EnterInTheHostBoxStartsAPingAndASecondEnterCancelsIt)
@@ -101,7 +101,7 @@ TEST_F(PingCommandTest, EnterInTheHostBoxStartsAPingAndASecondEnterCancelsIt)
 
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(frame().controller().state().m_bPinging);
-    EXPECT_TRUE(frame().resultsPane().plainText().contains("Starting ping to 127.0.0.1"));
+    EXPECT_TRUE(resultsPane(frame()).plainText().contains("Starting ping to 127.0.0.1"));
     EXPECT_FALSE(frame().controller().state().m_bCancel);
 
     QSignalSpy issued(&frame().commands(), &CommandTable::commandIssued);
@@ -110,7 +110,7 @@ TEST_F(PingCommandTest, EnterInTheHostBoxStartsAPingAndASecondEnterCancelsIt)
     EXPECT_TRUE(frame().controller().state().m_bCancel);
     EXPECT_EQ(frame().controller().statusText(), "Canceling ping...");
     ASSERT_TRUE(pingEnded());
-    const QString text = frame().resultsPane().plainText();
+    const QString text = resultsPane(frame()).plainText();
     EXPECT_TRUE(text.contains("Canceling ping..."));
     EXPECT_TRUE(text.contains("Ping canceled"));
     // One run: the key went up twice, each release one Ping command.
@@ -155,7 +155,7 @@ const EnterCase EnterCases[] = {
      true},
     {"Frame", [](CMainFrame &frame, QDialog &) -> QWidget * { return &frame; }, true},
     // A line break in a text pane.
-    {"ResultsPane", [](CMainFrame &frame, QDialog &) -> QWidget * { return frame.resultsPane().textView(); }, false},
+    {"ResultsPane", [](CMainFrame &frame, QDialog &) -> QWidget * { return resultsPane(frame).textView(); }, false},
     {"PacketData", [](CMainFrame &frame, QDialog &) { return optionControl(frame, ControlId::PacketData); }, false},
     // The box's default button closes it.
     {"MessageBoxButton",
@@ -212,7 +212,7 @@ TEST_P(EnterKeyTest, KeyUpPingsOnlyWhenNothingTookTheKeyDown)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyDownPlaces, EnterKeyTest, ::testing::ValuesIn(EnterCases),
-                         [](const ::testing::TestParamInfo<EnterCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<EnterCase> &testInfo) { return testInfo.param.name; });
 
 TEST_F(PingCommandTest, MenuItemChosenWithEnterRunsOnlyItsCommand)
 {
@@ -274,7 +274,7 @@ TEST_F(PingCommandTest, Ipv6LoopbackPingedFromTheHostBox)
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(pingEnded());
 
-    const QString text = frame().resultsPane().plainText();
+    const QString text = resultsPane(frame()).plainText();
     EXPECT_TRUE(text.contains("Starting ping to ::1")) << text.toStdString();
     // One address cell per reply row (the pane's text has a tab between cells).
     int addressCells = 0;

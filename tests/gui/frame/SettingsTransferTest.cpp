@@ -1,6 +1,7 @@
 #include "FrameRig.h"
 
 #include "settings/SettingsExport.h"
+#include "settings/SettingsStore.h"
 #include "tests/support/ExportFileBuilder.h"
 #include "ui/LayoutEnvelope.h"
 #include "ui/tray/DesktopSwitches.h"
@@ -33,7 +34,7 @@ namespace {
 // Every key of the settings store with its value.
 QVariantMap storeContents()
 {
-    const std::unique_ptr<QSettings> store = WorkspaceStore::openSettings();
+    const std::unique_ptr<QSettings> store = SettingsStore::open();
     store->sync();
     QVariantMap map;
     for (const QString &key : store->allKeys())
@@ -107,7 +108,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         clearSettingsStore();
-        WorkspaceStore::openSettings()->setValue(u"Options/Log String"_s, m_dir.filePath(u"log.rtf"_s));
+        SettingsStore::open()->setValue(u"Options/Log String"_s, m_dir.filePath(u"log.rtf"_s));
         startProgram();
     }
 
@@ -144,7 +145,7 @@ protected:
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(bytes);
         }
-        const std::unique_ptr<QSettings> store = WorkspaceStore::openSettings();
+        const std::unique_ptr<QSettings> store = SettingsStore::open();
         store->sync();
         const QString storeFile = store->fileName();
         const QVariantMap before = storeContents();
@@ -195,11 +196,11 @@ TEST_F(SettingsTransferTest, ExportChangeImportBringsBackEveryValueTheHostsAndTh
 
     // Everything changes: the value, the hosts, the layout, a stray value.
     packetsEdit()->setEditText(u"5"_s);
-    start->answer(1);
+    start->answer(ConfirmAnswer::Ok);
     frame().commands().issue(CommandId::DeleteAllHosts);
     frame().AddHostOnUse(u"gamma.test"_s);
     logBar()->show();
-    WorkspaceStore::openSettings()->setValue(u"Options/Stray"_s, 1);
+    SettingsStore::open()->setValue(u"Options/Stray"_s, 1);
     boxes().clear();
 
     importSettings();
@@ -228,7 +229,7 @@ TEST_F(SettingsTransferTest, ExportOverAnExistingFileAsksFirstAndCancelKeepsTheO
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("the old export");
     }
-    start->answer(2);
+    start->answer(ConfirmAnswer::Cancel);
     exportSettings();
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].caption, "Export File Delete Warning");
@@ -237,7 +238,7 @@ TEST_F(SettingsTransferTest, ExportOverAnExistingFileAsksFirstAndCancelKeepsTheO
     EXPECT_EQ(boxes()[0].kind, MessageKind::Warning);
     EXPECT_EQ(fileBytes(exportFile()), "the old export");
 
-    start->answer(1);
+    start->answer(ConfirmAnswer::Ok);
     boxes().clear();
     exportSettings();
     ASSERT_EQ(boxes().size(), 2);
@@ -269,7 +270,7 @@ TEST_F(SettingsTransferTest, ADamagedExportFileIsRefusedAndNothingChanges)
     const QByteArray good = fileBytes(exportFile());
     ASSERT_GT(good.size(), 60);
     packetsEdit()->setEditText(u"12"_s);
-    WorkspaceStore::openSettings()->setValue(u"Options/Packets"_s, 12);
+    SettingsStore::open()->setValue(u"Options/Packets"_s, 12);
 
     QByteArray flipped = good;
     flipped[flipped.size() - 3] = char(flipped[flipped.size() - 3] ^ 0x01);
@@ -301,13 +302,13 @@ TEST_F(SettingsTransferTest, AnImportFromAnotherVersionKeepsTheCurrentLayoutAndT
     exportSettings();
     // Make the export one of another version: the same store with another
     // version number, exported again.
-    WorkspaceStore::openSettings()->setValue(u"Version/ProductVersion"_s, u"2.9"_s);
+    SettingsStore::open()->setValue(u"Version/ProductVersion"_s, u"2.9"_s);
     {
-        const std::unique_ptr<QSettings> store = WorkspaceStore::openSettings();
+        const std::unique_ptr<QSettings> store = SettingsStore::open();
         ASSERT_TRUE(QFile::remove(exportFile()));
         ASSERT_TRUE(exportSettingsStore(*store, exportFile(), SettingsTransferCommands::exportSchema()).ok());
     }
-    WorkspaceStore::openSettings()->setValue(u"Version/ProductVersion"_s, frame().workspaceStore().productVersion());
+    SettingsStore::open()->setValue(u"Version/ProductVersion"_s, frame().workspaceStore().productVersion());
     packetsEdit()->setEditText(u"5"_s);
     logBar()->show();
 
@@ -329,7 +330,7 @@ TEST_F(SettingsTransferTest, AnImportSetsTheLoggingFlagAndPathButLeavesAnOpenLog
 
     importSettings();
     EXPECT_FALSE(frame().controller().settings().m_bLogging);
-    EXPECT_EQ(frame().controller().settings().m_strLogPath, m_dir.filePath(u"log.rtf"_s));
+    EXPECT_EQ(frame().controller().settings().logPath(), m_dir.filePath(u"log.rtf"_s));
     EXPECT_EQ(path->text(), m_dir.filePath(u"log.rtf"_s));
     EXPECT_TRUE(frame().logCommands().isLogOpen());
 
@@ -404,26 +405,26 @@ TEST_F(SettingsTransferTest, HostileExportFilesAreRefusedAndTheStoreStaysAsItWas
 TEST_F(SettingsTransferTest, AnImportFromAPipeIsRefusedWithoutWaitingForAWriter)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(exportFile()).constData(), 0600), 0);
-    const QByteArray storeBytes = fileBytes(WorkspaceStore::openSettings()->fileName());
+    const QByteArray storeBytes = fileBytes(SettingsStore::open()->fileName());
     importSettings();
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].caption, "Import Error");
     EXPECT_EQ(boxes()[0].text, "Import: Restore failed with error code 22: The file is not a regular file");
-    EXPECT_EQ(fileBytes(WorkspaceStore::openSettings()->fileName()), storeBytes);
+    EXPECT_EQ(fileBytes(SettingsStore::open()->fileName()), storeBytes);
 }
 
 TEST_F(SettingsTransferTest, TheBalloonTipSwitchIsNeitherExportedNorReplaced)
 {
-    WorkspaceStore::openSettings()->setValue(DesktopSwitches::BalloonTipsKey, 0);
+    SettingsStore::open()->setValue(DesktopSwitches::BalloonTipsKey, 0);
     exportSettings();
     const QVariantMap exported = valuesOf(fileBytes(exportFile()));
     EXPECT_FALSE(exported.contains(DesktopSwitches::BalloonTipsKey));
     EXPECT_TRUE(exported.contains(u"Options/Packets"_s));
 
-    WorkspaceStore::openSettings()->setValue(DesktopSwitches::BalloonTipsKey, 1);
+    SettingsStore::open()->setValue(DesktopSwitches::BalloonTipsKey, 1);
     importSettings();
     ASSERT_EQ(boxes().constLast().caption, "Import Settings");
-    EXPECT_EQ(WorkspaceStore::openSettings()->value(DesktopSwitches::BalloonTipsKey).toInt(), 1);
+    EXPECT_EQ(SettingsStore::open()->value(DesktopSwitches::BalloonTipsKey).toInt(), 1);
 }
 
 // What happens to the names of a folder, as inotify reports it.

@@ -21,14 +21,14 @@ TEST(StatusPanesTest, MarkupInTheHostTextIsShownAsTyped)
     AppStart start;
     ASSERT_TRUE(start.started);
     CMainFrame &frame = start.frame();
-    QLabel *pane = frame.statusPanes().pane(PaneId::Status);
+    QLabel *pane = statusPanes(frame).pane(PaneId::Status);
 
     for (const QString &host : {u"<b>x</b>"_s, u"<img src=/dev/zero>"_s}) {
         SCOPED_TRACE(host.toStdString());
         frame.controller().setStatus(formatString(loadString(StringId::StatusPinging), {host}));
         frame.RefreshBars();
         const QString shown = u"Status: Pinging  "_s + host + u"...."_s;
-        EXPECT_EQ(frame.statusPanes().paneText(PaneId::Status), shown);
+        EXPECT_EQ(statusPanes(frame).paneText(PaneId::Status), shown);
         // Laid out and painted as the characters themselves.
         pane->grab();
         EXPECT_GE(pane->sizeHint().width(), pane->fontMetrics().horizontalAdvance(shown));

@@ -1,7 +1,7 @@
 #include "FrameRig.h"
 
 #include "ui/CMFCFriendlyStatusbar.h"
-#include "ui/CStatusViewPane.h"
+#include "ui/results/CStatusViewPane.h"
 #include "ui/CZtMFCToolBar.h"
 #include "ui/CommandIds.h"
 #include "ui/OptionsContainer.h"
@@ -156,7 +156,7 @@ TEST_F(ToolBarTest, HostLabelFollowsTheLook)
 TEST_F(ToolBarTest, StatusBarPanesInOrderWithStatusReady)
 {
     AppStart start;
-    CMFCFriendlyStatusbar &status = start.frame().statusPanes();
+    CMFCFriendlyStatusbar &status = statusPanes(start.frame());
     EXPECT_EQ(CMFCFriendlyStatusbar::paneIds(), QList<int>({900, 904, 903, 905}));
     // Ready once the start-up lookup of the local host has answered.
     EXPECT_TRUE(runUntil([&] { return status.paneText(PaneId::Status) == "Status: Ready"; }, 20000))
@@ -180,15 +180,15 @@ TEST_F(ToolBarTest, StatusPaneFollowsTheStatusTextWhenTheEventLoopRunsDry)
     ASSERT_TRUE(runUntil([&] { return start.frame().controller().statusText() == "Ready"; }, 20000));
     start.frame().controller().setStatus(QStringLiteral("Testing the idle refresh"));
     EXPECT_TRUE(runUntil([&] {
-        return start.frame().statusPanes().paneText(PaneId::Status) == "Status: Testing the idle refresh";
+        return statusPanes(start.frame()).paneText(PaneId::Status) == "Status: Testing the idle refresh";
     }, 5000));
 }
 
 TEST_F(ToolBarTest, DoubleClickOnSizePaneClearsTheResultsAndOnStatusPaneDoesNothing)
 {
     AppStart start;
-    CMFCFriendlyStatusbar &status = start.frame().statusPanes();
-    CStatusViewPane &results = start.frame().resultsPane();
+    CMFCFriendlyStatusbar &status = statusPanes(start.frame());
+    CStatusViewPane &results = resultsPane(start.frame());
     ASSERT_GT(results.resultsTextSize(), 0);
 
     QTest::mouseDClick(status.pane(PaneId::Status), Qt::LeftButton);
@@ -215,7 +215,7 @@ TEST_F(ToolBarTest, HostBoxMovedToTheLogToolbarIsStillReadByPing)
     EXPECT_EQ(combo->parentWidget(), bars.log());
     combo->setEditText(QStringLiteral("127.0.0.1"));
     frame.OnPing();
-    EXPECT_TRUE(frame.resultsPane().plainText().contains("Starting ping to 127.0.0.1"));
+    EXPECT_TRUE(resultsPane(frame).plainText().contains("Starting ping to 127.0.0.1"));
     // The host box did not move back: Ping found it where it was.
     EXPECT_EQ(combo->parentWidget(), bars.log());
     EXPECT_TRUE(waitUntil([&] { return !frame.controller().state().m_bPinging; }, 30000));

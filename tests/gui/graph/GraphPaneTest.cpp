@@ -70,7 +70,7 @@ protected:
     void waitForRedraw()
     {
         const int before = pane.redrawCount();
-        QTest::qWaitFor([&] { return pane.redrawCount() > before; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pane.redrawCount() > before; }, 2000));
     }
 
     GraphPane pane;

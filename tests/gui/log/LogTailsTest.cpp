@@ -127,8 +127,8 @@ TEST(LogTailsTest, LogsAreContinuedAndEverythingElseIsLeftAlone)
 
         pathEdit->setText(path);
         frame.commands().issue(CommandId::StartLogging);
-        frame.controller().AppendResult(u"{first appended entry} \\par }"_s, QString(), 0);
-        frame.controller().AppendResult(u"{second appended entry} \\par }"_s, QString(), 0);
+        frame.controller().AppendResult(u"{first appended entry} \\par }"_s, QString(), TextStyle::Plain);
+        frame.controller().AppendResult(u"{second appended entry} \\par }"_s, QString(), TextStyle::Plain);
         const bool logging = frame.controller().settings().m_bLogging;
         if (logging)
             frame.commands().issue(CommandId::StartLogging);

@@ -1,19 +1,18 @@
 #include "settings/HostHistory.h"
 
-#include "engine/OperationState.h"
 #include "engine/ProbeSettings.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "settings/HostHistoryStore.h"
 #include "settings/SettingsStore.h"
-#include "tests/support/FakeFrame.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryStore.h"
+#include "ui/HostHistoryCommands.h"
+#include "ui/MessagePresenter.h"
 #include "ui/options/ComboHostListView.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMutex>
 #include <QSignalSpy>
 
 #include <memory>
@@ -22,27 +21,40 @@
 
 namespace {
 
-// The frame's confirmation box, answering as the test says and recording
-// whether the nag note was asked for.
-class ConfirmingFrame : public FakeFrame {
+// The window's confirmation box, answering as the test says and recording
+// each box and whether the nag note was asked for.
+class ConfirmingPresenter : public MessagePresenter {
 public:
-    int AskConfirmation(const QString &caption, const QString &text, MessageKind kind, bool showNote) override
+    struct Box {
+        QString caption;
+        QString text;
+        MessageKind kind;
+    };
+
+    void showMessage(QWidget *, const QString &, const QString &, MessageKind) override {}
+    ConfirmAnswer askConfirmation(QWidget *, const QString &caption, const QString &text, MessageKind kind,
+                                  bool showNote) override
     {
+        messages.append({caption, text, kind});
         notes.append(showNote);
-        return FakeFrame::AskConfirmation(caption, text, kind, showNote);
+        return confirmationAnswer;
     }
+    void showPlainMessage(QWidget *, const QString &, PlainBoxIcon) override {}
+
+    QList<Box> messages;
     QList<bool> notes;
+    ConfirmAnswer confirmationAnswer = ConfirmAnswer::Ok;
 };
 
-constexpr int Ok = 1;
-constexpr int Cancel = 2;
+constexpr ConfirmAnswer Ok = ConfirmAnswer::Ok;
+constexpr ConfirmAnswer Cancel = ConfirmAnswer::Cancel;
 
 // One run of the program as far as the host list goes: the host box on its
 // toolbar, the settings store and the history over them. A new run over the
 // same temporary store is a restart.
 struct HostRun {
-    HostRun(ConfirmingFrame &frame, bool autoSort)
-        : frame(frame)
+    HostRun(ConfirmingPresenter &boxes, bool autoSort)
+        : presenter(boxes)
     {
         combo.setEditable(true);
         combo.setInsertPolicy(QComboBox::NoInsert);
@@ -62,25 +74,28 @@ struct HostRun {
     void type(const QString &text) { combo.lineEdit()->setText(text); }
     QStringList stored() const { return HostHistoryStore::loadHosts(store); }
 
-    ConfirmingFrame &frame;
+    ConfirmingPresenter &presenter;
     QComboBox combo;
     ComboHostListView view{[this] { return &combo; }};
     SettingsStore store;
     ProbeSettings settings;
-    OperationState state;
-    QMutex stringLock;
-    HostHistory history{view, store, settings, state, stringLock, frame};
+    // The host text of the last operation, which deleting every host forgets.
+    QString hostText;
+    HostHistory history{view, store, settings};
+    HostHistoryCommands commands{history, settings,
+                                 {nullptr, [this]() -> MessagePresenter & { return presenter; },
+                                  [this] { hostText.clear(); }}};
 };
 
 class HostHistoryTest : public ::testing::Test {
 protected:
     std::unique_ptr<HostRun> start(bool autoSort = true)
     {
-        return std::make_unique<HostRun>(frame, autoSort);
+        return std::make_unique<HostRun>(presenter, autoSort);
     }
 
     TemporaryStore temporary;
-    ConfirmingFrame frame;
+    ConfirmingPresenter presenter;
 };
 
 } // namespace
@@ -140,13 +155,13 @@ TEST_F(HostHistoryTest, SwitchingAutosortOffKeepsTheOrderAndOnSortsAtOnce)
     auto run = start(false);
     for (const char *host : {"beta", "Gamma", "alpha"})
         run->history.AddHostOnUse(QString::fromLatin1(host));
-    run->history.OnAutosort();
+    run->commands.OnAutosort();
     EXPECT_TRUE(run->settings.m_bAutoSort);
     EXPECT_EQ(run->items(), (QStringList{"Gamma", "alpha", "beta"}));
     // The selected item stays selected across the reload.
     EXPECT_EQ(run->shown(), QStringLiteral("alpha"));
 
-    run->history.OnAutosort();
+    run->commands.OnAutosort();
     EXPECT_FALSE(run->settings.m_bAutoSort);
     run->history.AddHostOnUse(QStringLiteral("Aardvark"));
     EXPECT_EQ(run->items(), (QStringList{"Gamma", "alpha", "beta", "Aardvark"}));
@@ -157,15 +172,15 @@ TEST_F(HostHistoryTest, DeleteThisHostAsksAndOnCancelChangesNothing)
     auto run = start(true);
     run->history.AddHostOnUse(QStringLiteral("alpha"));
     run->history.AddHostOnUse(QStringLiteral("beta"));
-    frame.confirmationAnswer = Cancel;
+    presenter.confirmationAnswer = Cancel;
 
-    run->history.OnDeleteThisHost();
+    run->commands.OnDeleteThisHost();
 
-    ASSERT_EQ(frame.messages.size(), 1);
-    EXPECT_EQ(frame.messages[0].caption, QStringLiteral("Confirm Delete Host"));
-    EXPECT_EQ(frame.messages[0].text, QStringLiteral("Are you sure you want to delete 'beta' from the list?"));
-    EXPECT_EQ(frame.messages[0].kind, MessageKind::Warning);
-    EXPECT_EQ(frame.notes, QList<bool>{true});
+    ASSERT_EQ(presenter.messages.size(), 1);
+    EXPECT_EQ(presenter.messages[0].caption, QStringLiteral("Confirm Delete Host"));
+    EXPECT_EQ(presenter.messages[0].text, QStringLiteral("Are you sure you want to delete 'beta' from the list?"));
+    EXPECT_EQ(presenter.messages[0].kind, MessageKind::Warning);
+    EXPECT_EQ(presenter.notes, QList<bool>{true});
     EXPECT_EQ(run->items(), (QStringList{"alpha", "beta"}));
     EXPECT_EQ(run->shown(), QStringLiteral("beta"));
     EXPECT_EQ(start(true)->items(), (QStringList{"alpha", "beta"}));
@@ -176,9 +191,9 @@ TEST_F(HostHistoryTest, DeleteThisHostWithOkRemovesItFromListAndStore)
     auto run = start(true);
     run->history.AddHostOnUse(QStringLiteral("alpha"));
     run->history.AddHostOnUse(QStringLiteral("beta"));
-    frame.confirmationAnswer = Ok;
+    presenter.confirmationAnswer = Ok;
 
-    run->history.OnDeleteThisHost();
+    run->commands.OnDeleteThisHost();
 
     EXPECT_EQ(run->items(), QStringList{"alpha"});
     // The deleted item was the last: the one before it shows.
@@ -190,13 +205,13 @@ TEST_F(HostHistoryTest, WithoutTheWarningNothingIsAsked)
 {
     auto run = start(true);
     run->history.AddHostOnUse(QStringLiteral("alpha"));
-    run->history.OnWarnBeforeDelete();
+    run->commands.OnWarnBeforeDelete();
     EXPECT_FALSE(run->settings.m_bWarnDelete);
-    frame.confirmationAnswer = Cancel;
+    presenter.confirmationAnswer = Cancel;
 
-    run->history.OnDeleteThisHost();
+    run->commands.OnDeleteThisHost();
 
-    EXPECT_TRUE(frame.messages.isEmpty());
+    EXPECT_TRUE(presenter.messages.isEmpty());
     EXPECT_TRUE(run->items().isEmpty());
 }
 
@@ -205,18 +220,18 @@ TEST_F(HostHistoryTest, DeletingTheSelectedHostShowsItsNeighbour)
     auto run = start(true);
     for (const char *host : {"a", "b", "c"})
         run->history.AddHostOnUse(QString::fromLatin1(host));
-    run->history.OnWarnBeforeDelete();
+    run->commands.OnWarnBeforeDelete();
 
     run->combo.setCurrentIndex(1);
-    run->history.OnDeleteThisHost();
+    run->commands.OnDeleteThisHost();
     EXPECT_EQ(run->items(), (QStringList{"a", "c"}));
     EXPECT_EQ(run->shown(), QStringLiteral("c"));
     EXPECT_EQ(run->combo.currentIndex(), 1);
 
-    run->history.OnDeleteThisHost();
+    run->commands.OnDeleteThisHost();
     EXPECT_EQ(run->shown(), QStringLiteral("a"));
 
-    run->history.OnDeleteThisHost();
+    run->commands.OnDeleteThisHost();
     EXPECT_TRUE(run->items().isEmpty());
     EXPECT_EQ(run->shown(), QString());
 }
@@ -226,11 +241,11 @@ TEST_F(HostHistoryTest, DeletingAnItemThatIsNotSelectedKeepsTheBoxAsItWas)
     auto run = start(true);
     for (const char *host : {"a", "b", "c"})
         run->history.AddHostOnUse(QString::fromLatin1(host));
-    run->history.OnWarnBeforeDelete();
+    run->commands.OnWarnBeforeDelete();
     run->combo.setCurrentIndex(2);
     run->type(QStringLiteral("a"));
 
-    run->history.OnDeleteThisHost();
+    run->commands.OnDeleteThisHost();
 
     EXPECT_EQ(run->items(), (QStringList{"b", "c"}));
     EXPECT_EQ(run->shown(), QStringLiteral("a"));
@@ -242,12 +257,12 @@ TEST_F(HostHistoryTest, DeleteAllHostsAsksAndOnCancelChangesNothing)
     auto run = start(true);
     run->history.AddHostOnUse(QStringLiteral("alpha"));
     run->store.writeString(SettingsSection::MRU, QStringLiteral("Address"), QStringLiteral("alpha"));
-    frame.confirmationAnswer = Cancel;
+    presenter.confirmationAnswer = Cancel;
 
-    run->history.OnDeleteAllHosts();
+    run->commands.OnDeleteAllHosts();
 
-    ASSERT_EQ(frame.messages.size(), 1);
-    EXPECT_EQ(frame.messages[0].text,
+    ASSERT_EQ(presenter.messages.size(), 1);
+    EXPECT_EQ(presenter.messages[0].text,
               QStringLiteral("Are you sure you want to delete all the hosts in the 'Hosts:' dropdown list?"));
     EXPECT_EQ(run->items(), QStringList{"alpha"});
     EXPECT_EQ(run->stored(), QStringList{"alpha"});
@@ -261,14 +276,14 @@ TEST_F(HostHistoryTest, DeleteAllHostsEmptiesListStoreLastHostAndTheHostText)
         run->history.AddHostOnUse(QStringLiteral("alpha"));
         run->history.AddHostOnUse(QStringLiteral("beta"));
         run->store.writeString(SettingsSection::MRU, QStringLiteral("Address"), QStringLiteral("beta"));
-        run->state.m_strHost = QStringLiteral("beta");
-        frame.confirmationAnswer = Ok;
+        run->hostText = QStringLiteral("beta");
+        presenter.confirmationAnswer = Ok;
 
-        run->history.OnDeleteAllHosts();
+        run->commands.OnDeleteAllHosts();
 
         EXPECT_TRUE(run->items().isEmpty());
         EXPECT_EQ(run->shown(), QString());
-        EXPECT_EQ(run->state.m_strHost, QString());
+        EXPECT_EQ(run->hostText, QString());
     }
     auto restarted = start(true);
     EXPECT_TRUE(restarted->items().isEmpty());
@@ -279,8 +294,8 @@ TEST_F(HostHistoryTest, DeleteAllHostsEmptiesListStoreLastHostAndTheHostText)
 TEST_F(HostHistoryTest, DeleteAllHostsOnAnEmptyListDoesNothing)
 {
     auto run = start(true);
-    run->history.OnDeleteAllHosts();
-    EXPECT_TRUE(frame.messages.isEmpty());
+    run->commands.OnDeleteAllHosts();
+    EXPECT_TRUE(presenter.messages.isEmpty());
 }
 
 TEST_F(HostHistoryTest, TheDeleteCommandsNameTheShownHostWhileItIsListed)
@@ -288,19 +303,19 @@ TEST_F(HostHistoryTest, TheDeleteCommandsNameTheShownHostWhileItIsListed)
     auto run = start(true);
     EXPECT_FALSE(run->history.hasHosts());
     EXPECT_FALSE(run->history.shownHostListed());
-    EXPECT_EQ(run->history.deleteHostButtonText(), QStringLiteral("Delete All Hosts"));
+    EXPECT_EQ(run->commands.deleteHostButtonText(), QStringLiteral("Delete All Hosts"));
 
     run->history.AddHostOnUse(QStringLiteral("alpha"));
     EXPECT_TRUE(run->history.hasHosts());
     EXPECT_TRUE(run->history.shownHostListed());
-    EXPECT_EQ(run->history.deleteThisHostText(), QStringLiteral("Delete 'alpha'"));
-    EXPECT_EQ(run->history.deleteHostButtonText(), QStringLiteral("   Delete Host    "));
+    EXPECT_EQ(run->commands.deleteThisHostText(), QStringLiteral("Delete 'alpha'"));
+    EXPECT_EQ(run->commands.deleteHostButtonText(), QStringLiteral("   Delete Host    "));
 
     // Another letter case, or a host not yet used, is not listed.
     run->type(QStringLiteral("ALPHA"));
     EXPECT_FALSE(run->history.shownHostListed());
-    EXPECT_EQ(run->history.deleteThisHostText(), QStringLiteral("Delete This Host"));
-    EXPECT_EQ(run->history.deleteHostButtonText(), QStringLiteral("Delete All Hosts"));
+    EXPECT_EQ(run->commands.deleteThisHostText(), QStringLiteral("Delete This Host"));
+    EXPECT_EQ(run->commands.deleteHostButtonText(), QStringLiteral("Delete All Hosts"));
 }
 
 TEST_F(HostHistoryTest, TheDeleteHostButtonDeletesTheShownHostOrElseAll)
@@ -308,16 +323,16 @@ TEST_F(HostHistoryTest, TheDeleteHostButtonDeletesTheShownHostOrElseAll)
     auto run = start(true);
     run->history.AddHostOnUse(QStringLiteral("alpha"));
     run->history.AddHostOnUse(QStringLiteral("beta"));
-    frame.confirmationAnswer = Ok;
+    presenter.confirmationAnswer = Ok;
 
-    run->history.OnDeleteHostButton();
+    run->commands.OnDeleteHostButton();
     EXPECT_EQ(run->items(), QStringList{"alpha"});
-    EXPECT_EQ(frame.messages.last().text, QStringLiteral("Are you sure you want to delete 'beta' from the list?"));
+    EXPECT_EQ(presenter.messages.last().text, QStringLiteral("Are you sure you want to delete 'beta' from the list?"));
 
     run->type(QStringLiteral("not listed"));
-    run->history.OnDeleteHostButton();
+    run->commands.OnDeleteHostButton();
     EXPECT_TRUE(run->items().isEmpty());
-    EXPECT_EQ(frame.messages.last().text,
+    EXPECT_EQ(presenter.messages.last().text,
               QStringLiteral("Are you sure you want to delete all the hosts in the 'Hosts:' dropdown list?"));
 }
 
@@ -334,8 +349,8 @@ TEST_F(HostHistoryTest, AHostWithSeparatorsIsRememberedUnchangedAndCanBeDeleted)
         EXPECT_TRUE(restarted->items().contains(host));
         EXPECT_TRUE(restarted->items().contains(QStringLiteral(u"x=[y] ü")));
         restarted->combo.setCurrentIndex(restarted->combo.findText(host));
-        frame.confirmationAnswer = Ok;
-        restarted->history.OnDeleteThisHost();
+        presenter.confirmationAnswer = Ok;
+        restarted->commands.OnDeleteThisHost();
         EXPECT_FALSE(restarted->items().contains(host));
     }
     EXPECT_EQ(start(true)->items(), QStringList{QStringLiteral(u"x=[y] ü")});
@@ -350,19 +365,19 @@ TEST_F(HostHistoryTest, TheLastHostIsSelectedOrAppendedWithoutBeingStored)
     }
     {
         auto run = start(true);
-        run->history.SelectLastHost(QStringLiteral("BETA"));
+        run->history.selectLastHost(QStringLiteral("BETA"));
         EXPECT_EQ(run->shown(), QStringLiteral("beta"));
     }
     {
         // Appended even with autosort on, and not written to the host list.
         auto run = start(true);
-        run->history.SelectLastHost(QStringLiteral("alpha"));
+        run->history.selectLastHost(QStringLiteral("alpha"));
         EXPECT_EQ(run->items(), (QStringList{"beta", "delta", "alpha"}));
         EXPECT_EQ(run->shown(), QStringLiteral("alpha"));
         EXPECT_EQ(run->stored().size(), 2);
     }
     auto run = start(true);
-    run->history.SelectLastHost(QString());
+    run->history.selectLastHost(QString());
     EXPECT_EQ(run->items(), (QStringList{"beta", "delta"}));
     EXPECT_EQ(run->shown(), QStringLiteral("beta"));
 }
@@ -373,7 +388,7 @@ TEST_F(HostHistoryTest, ChangesRaiseNoNotificationsOfTheBox)
     QSignalSpy indexChanges(&run->combo, &QComboBox::currentIndexChanged);
     run->history.AddHostOnUse(QStringLiteral("alpha"));
     run->history.AddHostOnUse(QStringLiteral("beta"));
-    run->history.OnWarnBeforeDelete();
-    run->history.OnDeleteThisHost();
+    run->commands.OnWarnBeforeDelete();
+    run->commands.OnDeleteThisHost();
     EXPECT_EQ(indexChanges.count(), 0);
 }

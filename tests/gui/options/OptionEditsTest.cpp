@@ -161,7 +161,7 @@ TEST_P(TypingTest, TheEditShowsAndTheSettingHoldsTheSettledValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, TypingTest, ::testing::ValuesIn(TypingCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(OptionEditsTest, TheIntervalKeepsTheLastTwoCharactersOfALongerText)
 {
@@ -237,7 +237,7 @@ TEST_F(OptionEditsTest, ALongerStoredPingDataIsShownWholeButNotExtendedByTyping)
 {
     auto *data = rig.control<LimitedTextEdit>(ControlId::PacketData);
     const QString stored(6000, QLatin1Char('x'));
-    rig.settings.m_strPingData = stored;
+    rig.settings.setPingData(stored);
     rig.ping.showSettings();
     EXPECT_EQ(data->toPlainText(), stored);
     EXPECT_EQ(rig.pingData(), stored);
@@ -325,7 +325,7 @@ TEST_P(CheckBoxTest, EveryClickOnBoxOrLabelFlipsTheSetting)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, CheckBoxTest, ::testing::ValuesIn(CheckCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(OptionEditsTest, TheHostListSwitchesAndButtonsAreReportedToTheFrame)
 {

@@ -35,7 +35,7 @@ QRect geometryIn(QWidget *pane, QWidget *widget)
 // set, saves a picture of it there to look at.
 void showAtPreferredSize(PaneRig &rig, QWidget *pane)
 {
-    rig.settings.m_strPingData = QStringLiteral("ReRuza 3.0 from Ondrel Software - Ping, Trace and Lookup utility");
+    rig.settings.setPingData(QStringLiteral("ReRuza 3.0 from Ondrel Software - Ping, Trace and Lookup utility"));
     rig.showSettings();
     pane->resize(pane->sizeHint());
     pane->show();
@@ -88,11 +88,13 @@ TEST_P(PaneLayoutTest, EveryControlAndLabelIsWholeAndApart)
         const QSize needed = part->minimumSizeHint().boundedTo(part->maximumSize());
         EXPECT_GE(part->width(), needed.width());
         EXPECT_GE(part->height(), needed.height());
-        if (auto *label = qobject_cast<QLabel *>(part))
+        if (auto *label = qobject_cast<QLabel *>(part)) {
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text().section('\n', 0, 0)));
+        }
         for (QWidget *other : parts) {
-            if (other != part && !part->isAncestorOf(other) && !other->isAncestorOf(part))
+            if (other != part && !part->isAncestorOf(other) && !other->isAncestorOf(part)) {
                 EXPECT_FALSE(rect.intersects(geometryIn(pane, other))) << other->objectName().toStdString();
+            }
         }
     }
 }
@@ -117,4 +119,4 @@ TEST_P(PaneLayoutTest, TabOrderFollowsTheControls)
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, PaneLayoutTest, ::testing::ValuesIn(Panes),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });

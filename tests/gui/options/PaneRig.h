@@ -6,7 +6,6 @@
 #include "ui/options/CZtOtherOptionsPaneDialog.h"
 #include "ui/options/OptionControlIds.h"
 
-#include <QMutex>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -15,8 +14,7 @@
 // them, without the frame.
 struct PaneRig {
     ProbeSettings settings;
-    QMutex stringLock;
-    CReRuzaOptionsPaneDialog ping{settings, stringLock};
+    CReRuzaOptionsPaneDialog ping{settings};
     CZtOtherOptionsPaneDialog other{settings};
     CZtLogOptionsPaneDialog log{settings};
 
@@ -41,9 +39,5 @@ struct PaneRig {
         return nullptr;
     }
 
-    QString pingData()
-    {
-        QMutexLocker lock(&stringLock);
-        return settings.m_strPingData;
-    }
+    QString pingData() const { return settings.pingData(); }
 };

@@ -22,15 +22,15 @@ namespace {
 struct OptionsRun {
     OptionsRun()
     {
-        LoadSettings(rig.settings, store, &rig.stringLock);
+        LoadSettings(rig.settings, store);
         rig.showSettings();
         // The log path's handler (the log file's part of the frame).
         QObject::connect(&rig.log, &CZtLogOptionsPaneDialog::logPathChanged,
-                         [this](const QString &path) { rig.settings.m_strLogPath = path; });
+                         [this](const QString &path) { rig.settings.setLogPath(path); });
     }
 
     // The close.
-    void close() { SaveSettings(rig.settings, store, &rig.stringLock); }
+    void close() { SaveSettings(rig.settings, store); }
 
     QString editText(int id) { return rig.control<DigitsSpinEdit>(id)->editText(); }
     bool checked(int id) { return rig.control<QCheckBox>(id)->isChecked(); }

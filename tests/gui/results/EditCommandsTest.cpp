@@ -150,7 +150,7 @@ TEST(EditCommands, PasteWaitsForTheNextWriteToBeCounted)
     QGuiApplication::clipboard()->setText(u"abc"_s);
     rig.pane.OnEditPaste();
     EXPECT_EQ(rig.pane.resultsTextSize(), before);
-    rig.writer.AppendResult(u"d}"_s, QString(), 0);
+    rig.writer.AppendResult(u"d}"_s, QString(), TextStyle::Plain);
     EXPECT_EQ(rig.pane.resultsTextSize(), before + 2 * 4);
 }
 

@@ -1,6 +1,6 @@
 #include "PaneRig.h"
 
-#include "ui/ResultsLinkPolicy.h"
+#include "ui/results/ResultsLinkPolicy.h"
 
 #include <QTest>
 #include <QTextCursor>
@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PolicyCase{"http without a host", u"http://"_s, QString()},
                       PolicyCase{"empty mailto", u"mailto:"_s, QString()},
                       PolicyCase{"blank", u"  "_s, QString()}),
-    [](const ::testing::TestParamInfo<PolicyCase> &info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<PolicyCase> &testInfo) {
+        std::string name = testInfo.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
@@ -96,7 +96,7 @@ protected:
 
 TEST_F(LinkClicks, BannerMailLinkOpens)
 {
-    rig.writer.AppendResult(loadString(StringId::StartBanner), QString(), 0);
+    rig.writer.AppendResult(loadString(StringId::StartBanner), QString(), TextStyle::Plain);
     click(pointOf(u"tavi@ondrel"_s));
     EXPECT_EQ(opened, QStringList({u"mailto:tavi@ondrel.example"_s}));
 }
@@ -104,7 +104,7 @@ TEST_F(LinkClicks, BannerMailLinkOpens)
 TEST_F(LinkClicks, NameLinkInsideALookupRowOpens)
 {
     const QString link = formatString(loadString(StringId::LookupHyperlink), {u"host.example", u"host.example"});
-    rig.writer.AppendResult(formatString(loadString(StringId::LookupLinkRow), {u"Official Name:", link}), QString(), 0);
+    rig.writer.AppendResult(formatString(loadString(StringId::LookupLinkRow), {u"Official Name:", link}), QString(), TextStyle::Plain);
     click(pointInRow(0, 1500, 25));
     EXPECT_EQ(opened, QStringList({u"http://host.example"_s}));
 }
@@ -112,7 +112,7 @@ TEST_F(LinkClicks, NameLinkInsideALookupRowOpens)
 TEST_F(LinkClicks, TextBesideTheLinkOpensNothing)
 {
     const QString link = formatString(loadString(StringId::LookupHyperlink), {u"host.example", u"host.example"});
-    rig.writer.AppendResult(formatString(loadString(StringId::LookupLinkRow), {u"Official Name:", link}), QString(), 0);
+    rig.writer.AppendResult(formatString(loadString(StringId::LookupLinkRow), {u"Official Name:", link}), QString(), TextStyle::Plain);
     click(pointInRow(0, 0, 20));   // "Official Name:"
     click(pointInRow(0, 4900, 0)); // past the name's end
     EXPECT_TRUE(opened.isEmpty());
@@ -120,9 +120,9 @@ TEST_F(LinkClicks, TextBesideTheLinkOpensNothing)
 
 TEST_F(LinkClicks, RecognisedAddressesOpenOnlyWithAllowedSchemes)
 {
-    rig.writer.AppendResult(u"{see https://web.example/page here} \\par }"_s, QString(), 0);
-    rig.writer.AppendResult(u"{see file:///etc/passwd here} \\par }"_s, QString(), 0);
-    rig.writer.AppendResult(u"{see www.example.com.} \\par }"_s, QString(), 0);
+    rig.writer.AppendResult(u"{see https://web.example/page here} \\par }"_s, QString(), TextStyle::Plain);
+    rig.writer.AppendResult(u"{see file:///etc/passwd here} \\par }"_s, QString(), TextStyle::Plain);
+    rig.writer.AppendResult(u"{see www.example.com.} \\par }"_s, QString(), TextStyle::Plain);
     click(pointOf(u"https://web"_s));
     click(pointOf(u"file:///etc"_s));
     click(pointOf(u"www.example"_s));
@@ -133,10 +133,10 @@ TEST_F(LinkClicks, FieldWithAForbiddenSchemeOpensNothing)
 {
     rig.writer.AppendResult(
         u"{\\colortbl;\\red0\\green0\\blue255;}{\\field{\\*\\fldinst{HYPERLINK file:///etc/passwd }}{\\fldrslt{\\cf1\\ul click me}}}\\par }"_s,
-        QString(), 0);
+        QString(), TextStyle::Plain);
     // A DNS name that tries to smuggle a second target into the field.
     const QString link = formatString(loadString(StringId::LookupHyperlink), {u"x\" file:///etc/passwd", u"evil"});
-    rig.writer.AppendResult(formatString(loadString(StringId::LookupLinkRow), {u"Official Name:", link}), QString(), 0);
+    rig.writer.AppendResult(formatString(loadString(StringId::LookupLinkRow), {u"Official Name:", link}), QString(), TextStyle::Plain);
     click(pointOf(u"click me"_s));
     click(pointInRow(0, 1500, 12));
     for (const QString &url : opened)
@@ -145,7 +145,7 @@ TEST_F(LinkClicks, FieldWithAForbiddenSchemeOpensNothing)
 
 TEST_F(LinkClicks, DraggingOverALinkOpensNothing)
 {
-    rig.writer.AppendResult(loadString(StringId::StartBanner), QString(), 0);
+    rig.writer.AppendResult(loadString(StringId::StartBanner), QString(), TextStyle::Plain);
     const QPoint at = pointOf(u"tavi@ondrel"_s);
     QWidget *viewport = rig.pane.textView()->viewport();
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at - QPoint(60, 0));
@@ -156,7 +156,7 @@ TEST_F(LinkClicks, DraggingOverALinkOpensNothing)
 
 TEST_F(LinkClicks, OtherButtonsOpenNothing)
 {
-    rig.writer.AppendResult(loadString(StringId::StartBanner), QString(), 0);
+    rig.writer.AppendResult(loadString(StringId::StartBanner), QString(), TextStyle::Plain);
     QTest::mouseClick(rig.pane.textView()->viewport(), Qt::MiddleButton, Qt::NoModifier, pointOf(u"tavi@ondrel"_s));
     EXPECT_TRUE(opened.isEmpty());
 }

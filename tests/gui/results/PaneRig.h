@@ -6,8 +6,8 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "tests/support/QtPrinters.h"
-#include "ui/CStatusViewPane.h"
-#include "ui/ResultsTextView.h"
+#include "ui/results/CStatusViewPane.h"
+#include "ui/results/ResultsTextView.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -38,24 +38,24 @@ struct PaneRig {
     void writePingRun()
     {
         writer.AppendStamped(formatString(loadString(StringId::StartPingLine), {u"127.0.0.1", u"%s"}));
-        writer.AppendResult(loadString(StringId::PingHeaderRow), QString(), 5);
+        writer.AppendResult(loadString(StringId::PingHeaderRow), QString(), TextStyle::TableHeader);
         for (quint32 sequence = 1; sequence <= 4; ++sequence)
             writePingReply(sequence);
         writer.AppendResult(formatString(loadString(StringId::PingFailureRow),
                                          {quint32(5), loadString(StringBlock::IpStatusBase + 10)}),
-                            QString(), 9);
-        writer.AppendResult(loadString(StringId::RtfPingSuccessful), QString(), 2);
+                            QString(), TextStyle::FailedEcho);
+        writer.AppendResult(loadString(StringId::RtfPingSuccessful), QString(), TextStyle::Heading);
         writer.AppendResult(formatString(loadString(StringId::PingLossLine), {quint32(4), quint32(5), 20.0, u"%"}),
-                            QString(), 0);
+                            QString(), TextStyle::Plain);
         writer.AppendResult(formatString(loadString(StringId::PingRttLine), {qint32(1), qint32(0), qint32(0)}),
-                            QString(), 0);
+                            QString(), TextStyle::Plain);
     }
 
     void writePingReply(quint32 sequence)
     {
         writer.AppendResult(formatString(loadString(StringId::PingReplyRow),
                                          {sequence, u"127.0.0.1", quint32(0), quint32(64), quint32(64)}),
-                            QString(), 0);
+                            QString(), TextStyle::Plain);
     }
 
     // The blocks that show a table row, in document order.

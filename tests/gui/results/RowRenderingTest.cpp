@@ -56,7 +56,7 @@ TEST_P(EveryTemplate, RendersItsRowsAndTexts)
     if (c.stamped)
         rig.writer.AppendStamped(text);
     else
-        rig.writer.AppendResult(text, QString(), c.style);
+        rig.writer.AppendResult(text, QString(), TextStyle(c.style));
 
     EXPECT_EQ(trimmedLines(rig.pane.plainText()), c.lines);
     // The running size count agrees with a count of the whole text.
@@ -170,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {u"Maximum sockets per process: 1024"_s}},
         TemplateCase{"20068 max datagram", StringId::RtfWinsockMaxDatagram, {65507u}, 0, false, {},
                      {u"Maximum datagram packet size: 65507"_s}}),
-    [](const ::testing::TestParamInfo<TemplateCase> &info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<TemplateCase> &testInfo) {
+        std::string name = testInfo.param.name;
         for (char &c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';
@@ -190,7 +190,7 @@ TEST(ResultsStyles, ParagraphTextTakesTheWritersStyle)
                           {4, QColor(0, 0, 255), false}, {9, QColor(255, 255, 255), false}};
     for (const Case &c : cases) {
         PaneRig rig;
-        rig.writer.AppendResult(u"{Some text} \\par }"_s, QString(), c.style);
+        rig.writer.AppendResult(u"{Some text} \\par }"_s, QString(), TextStyle(c.style));
         QTextCursor cursor(rig.document());
         cursor.setPosition(2);
         const QTextCharFormat format = cursor.charFormat();
@@ -295,7 +295,7 @@ TEST_F(PingTablePixels, CellEdgesAtTheirTwips)
 TEST(ResultsText, RowsCopyAsTabSeparatedCells)
 {
     PaneRig rig;
-    rig.writer.AppendResult(loadString(StringId::PingHeaderRow), QString(), 5);
+    rig.writer.AppendResult(loadString(StringId::PingHeaderRow), QString(), TextStyle::TableHeader);
     rig.writePingReply(1);
     EXPECT_EQ(rig.pane.plainText(), u" Ping # \t IP Address \t RTT(ms) \t TTL \t Bytes Received \n 1 \t127.0.0.1  \t 0 \t 64 \t 64 \n"_s);
 }
@@ -312,15 +312,15 @@ TEST(ResultsScreenshot, PingRun)
     if (path.isEmpty())
         GTEST_SKIP() << "set RERUZA_RESULTS_PNG to save a picture of the pane";
     PaneRig rig;
-    rig.writer.AppendResult(loadString(StringId::StartBanner), QString(), 0);
+    rig.writer.AppendResult(loadString(StringId::StartBanner), QString(), TextStyle::Plain);
     rig.writePingRun();
     const QString link = formatString(loadString(StringId::LookupHyperlink), {u"host.example", u"host.example"});
     rig.writer.AppendStamped(formatString(loadString(StringId::StartLookupLine), {u"host.example"}));
-    rig.writer.AppendResult(formatString(loadString(StringId::LookupLinkRow), {u"Official Name:", link}), QString(), 0);
-    rig.writer.AppendResult(formatString(loadString(StringId::LookupFirstAddressRow), {u"IP addresses:", u"198.18.0.1"}), QString(), 0);
-    rig.writer.AppendResult(formatString(loadString(StringId::LookupMoreAddressBeforeAliasRow), {u"", u"198.18.0.2"}), QString(), 0);
-    rig.writer.AppendResult(formatString(loadString(StringId::LookupMoreAddressRow), {u"", u"198.18.0.3"}), QString(), 0);
-    rig.writer.AppendResult(formatString(loadString(StringId::ReturnedDataRow), {loadString(StringId::DefaultPingData)}), QString(), 0);
+    rig.writer.AppendResult(formatString(loadString(StringId::LookupLinkRow), {u"Official Name:", link}), QString(), TextStyle::Plain);
+    rig.writer.AppendResult(formatString(loadString(StringId::LookupFirstAddressRow), {u"IP addresses:", u"198.18.0.1"}), QString(), TextStyle::Plain);
+    rig.writer.AppendResult(formatString(loadString(StringId::LookupMoreAddressBeforeAliasRow), {u"", u"198.18.0.2"}), QString(), TextStyle::Plain);
+    rig.writer.AppendResult(formatString(loadString(StringId::LookupMoreAddressRow), {u"", u"198.18.0.3"}), QString(), TextStyle::Plain);
+    rig.writer.AppendResult(formatString(loadString(StringId::ReturnedDataRow), {loadString(StringId::DefaultPingData)}), QString(), TextStyle::Plain);
     rig.document();
     QApplication::processEvents();
     EXPECT_TRUE(rig.pane.grab().save(path));

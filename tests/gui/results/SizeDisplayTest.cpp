@@ -18,11 +18,11 @@ void writeCharacters(PaneRig &rig, qint64 characters)
 {
     constexpr qint64 line = 10'000;
     while (characters >= line) {
-        rig.writer.AppendResult(QString(line - 1, u'x') + u"\\par }"_s, QString(), 0);
+        rig.writer.AppendResult(QString(line - 1, u'x') + u"\\par }"_s, QString(), TextStyle::Plain);
         characters -= line;
     }
     if (characters > 0)
-        rig.writer.AppendResult(QString(characters, u'y') + u"}"_s, QString(), 0);
+        rig.writer.AppendResult(QString(characters, u'y') + u"}"_s, QString(), TextStyle::Plain);
 }
 
 struct SizeCase {
@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"first yellow", 5, 1'000'000, u"Text Size: 1.00 Mb"_s, yellow, true},
                       SizeCase{"last yellow", 5, 1'999'998, u"Text Size: 2.00 Mb"_s, yellow, true},
                       SizeCase{"first tomato", 5, 2'000'000, u"Text Size: 2.00 Mb"_s, tomato, true}),
-    [](const ::testing::TestParamInfo<SizeCase> &info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<SizeCase> &testInfo) {
+        std::string name = testInfo.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
@@ -105,7 +105,7 @@ TEST(SizeDisplay, EditsOfTheUserAreCountedAtTheNextWrite)
     QTextCursor cursor(rig.document());
     cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    rig.writer.AppendResult(u"ab}"_s, QString(), 0);
+    rig.writer.AppendResult(u"ab}"_s, QString(), TextStyle::Plain);
 
     EXPECT_EQ(rig.pane.resultsTextSize(), twoRows / 2 + 4);
 }
@@ -122,7 +122,7 @@ TEST(Purge, OneCharacterOverTheLimitCutsEverythingToTheClipboard)
     const QString before = rig.pane.plainText();
     QGuiApplication::clipboard()->setText(u"old clipboard"_s);
 
-    rig.writer.AppendResult(u"z}"_s, QString(), 0);
+    rig.writer.AppendResult(u"z}"_s, QString(), TextStyle::Plain);
 
     EXPECT_EQ(rig.pane.resultsTextSize(), 0);
     EXPECT_TRUE(rig.document()->isEmpty());
@@ -173,7 +173,7 @@ TEST(HeldBackOutput, CountedAtOnceShownAtTheNextRefresh)
 TEST(HeldBackOutput, RowAfterAnUnfinishedLineCountsItsBreak)
 {
     PaneRig rig;
-    rig.writer.AppendResult(u"abc}"_s, QString(), 0);
+    rig.writer.AppendResult(u"abc}"_s, QString(), TextStyle::Plain);
     rig.writePingReply(1);
     const qint64 counted = rig.pane.resultsTextSize();
     rig.document();

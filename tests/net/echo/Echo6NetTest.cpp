@@ -189,6 +189,6 @@ TEST_P(Echo6NetTest, PacketTooBigThenTheLearntMtuRefusesTheNext)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Echo6NetTest, testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
-                         [](const testing::TestParamInfo<EchoSocketKind> &info) {
-                             return std::string(info.param == EchoSocketKind::Raw ? "Raw" : "Datagram");
+                         [](const testing::TestParamInfo<EchoSocketKind> &testInfo) {
+                             return std::string(testInfo.param == EchoSocketKind::Raw ? "Raw" : "Datagram");
                          });

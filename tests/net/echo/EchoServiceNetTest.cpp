@@ -690,8 +690,8 @@ TEST_P(EchoNetTest, InterruptWakesAWaitForProbes)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EchoNetTest,
                          testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
-                         [](const testing::TestParamInfo<EchoSocketKind> &info) {
-                             return kindName(info.param);
+                         [](const testing::TestParamInfo<EchoSocketKind> &testInfo) {
+                             return kindName(testInfo.param);
                          });
 
 // --- Choosing the socket kind ---

@@ -210,7 +210,7 @@ TEST_F(NameServiceTest, PingOfANamePingsItsFirstAddress)
     EXPECT_EQ(all[1], stamped("Starting ping to far.rz.test - "));
     EXPECT_TRUE(statuses.contains("Pinging  far.rz.test  [198.18.4.2]....")) << statuses.join('|').toStdString();
     EXPECT_TRUE(all.contains("{Ping Successful} \\par }")) << all.join('\n').toStdString();
-    EXPECT_EQ(controller->state().m_dwDestAddr.load(), quint32(inet_addr(dnsbed::kFarAddress)));
+    EXPECT_EQ(controller->state().m_destination, platform::IpAddress(quint32(inet_addr(dnsbed::kFarAddress))));
 }
 
 TEST_F(NameServiceTest, TraceOfANameTracesItsFirstAddress)

@@ -125,7 +125,7 @@ TEST_P(Ipv6RunTest, BlackholedPrefixTimesOutAndUnreachableOneReportsTheRouter)
 TEST_P(Ipv6RunTest, DontFragmentOverTheSmallLinkGetsPacketTooBigThenTheHint)
 {
     QProcess::execute("ip", {"-6", "route", "flush", "cache"});
-    controller->setPingData(QString(1400, QLatin1Char('d')));
+    controller->settings().setPingData(QString(1400, QLatin1Char('d')));
     controller->settings().m_bDontFragment = true;
     controller->settings().m_nPackets = 3;
     run(&ProbeController::OnPing, testbed::kSmallMtuHost6);
@@ -176,4 +176,4 @@ TEST_P(Ipv6RunTest, LookupListsEveryAddressOfANameWithBoth)
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, Ipv6RunTest,
                          ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
-                         [](const auto &info) { return socketKindName(info.param); });
+                         [](const auto &testInfo) { return socketKindName(testInfo.param); });

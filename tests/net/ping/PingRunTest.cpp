@@ -146,7 +146,7 @@ TEST_P(PingRunTest, LoopbackFivePacketsWithDefaults)
 // its wide address column, the reply's hop limit in the TTL column.
 TEST_P(PingRunTest, Ipv6LoopbackPingsLikeIpv4)
 {
-    for (const QString host : {QStringLiteral("::1"), QStringLiteral("[::1]")}) {
+    for (const QString &host : {QStringLiteral("::1"), QStringLiteral("[::1]")}) {
         SCOPED_TRACE(host.toStdString());
         sinks.entries.clear();
         settings().m_nPackets = 3;
@@ -175,7 +175,7 @@ TEST_P(PingRunTest, Ipv6LoopbackPingsLikeIpv4)
 
 TEST_P(PingRunTest, LongPingDataIsSentAsVelAndReturnedDataShown)
 {
-    controller->setPingData(QString(6000, QLatin1Char('q')));
+    controller->settings().setPingData(QString(6000, QLatin1Char('q')));
     settings().m_bShowReturnedData = true;
     settings().m_nPackets = 1;
     runPing("127.0.0.1");
@@ -191,7 +191,7 @@ TEST_P(PingRunTest, LongPingDataIsSentAsVelAndReturnedDataShown)
 
 TEST_P(PingRunTest, ReturnedDataIsEscapedAndStopsAtZeroLowByte)
 {
-    controller->setPingData(QString::fromUtf16(u"a{b}\\c\u0100tail"));
+    controller->settings().setPingData(QString::fromUtf16(u"a{b}\\c\u0100tail"));
     settings().m_bShowReturnedData = true;
     settings().m_nPackets = 1;
     runPing("127.0.0.1");
@@ -295,7 +295,7 @@ TEST_P(PingRunTest, DontFragmentOverSmallMtuLinkGetsRouterAnswerThenHint)
     if (!inTestbed())
         GTEST_SKIP() << "needs the namespace testbed";
     flushRouteCache();
-    controller->setPingData(QString(1400, QLatin1Char('d')));
+    controller->settings().setPingData(QString(1400, QLatin1Char('d')));
     settings().m_bDontFragment = true;
     settings().m_nPackets = 3;
     settings().m_nTimeout = 2;
@@ -470,4 +470,4 @@ TEST_P(PingRunTest, CancelDuringAFastPingKeepsEveryEarlierRowBeforeItsLine)
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, PingRunTest,
                          ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
-                         [](const auto &info) { return socketKindName(info.param); });
+                         [](const auto &testInfo) { return socketKindName(testInfo.param); });

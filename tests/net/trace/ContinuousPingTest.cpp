@@ -188,4 +188,4 @@ TEST_P(ContinuousPingTest, CancelDuringCycleEndsRunWithCancelLineAndSummary)
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, ContinuousPingTest,
                          ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
-                         [](const auto &info) { return socketKindName(info.param); });
+                         [](const auto &testInfo) { return socketKindName(testInfo.param); });

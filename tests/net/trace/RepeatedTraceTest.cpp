@@ -208,4 +208,4 @@ TEST_P(RepeatedTraceTest, RouterDroppingEverySecondProbeShowsHalfLostInTheLog)
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, RepeatedTraceTest,
                          ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
-                         [](const auto &info) { return socketKindName(info.param); });
+                         [](const auto &testInfo) { return socketKindName(testInfo.param); });

@@ -352,10 +352,10 @@ TEST_P(TraceRunTest, DnsNamesOfRoutersWithAndWithoutReverseRecords)
     for (const QString &fragment : f) {
         static const QRegularExpression named(QStringLiteral(R"(\\cell \{ ([^{}]+)\}\\cell \\row)"));
         static const QRegularExpression unnamed(QStringLiteral(R"(\\cell \{\\cf1  (.+)\}\\cell \\row)"));
-        if (const auto m = unnamed.match(fragment); m.hasMatch())
-            names.append("grey:" + m.captured(1));
-        else if (const auto m = named.match(fragment); m.hasMatch())
-            names.append(m.captured(1));
+        if (const auto grey = unnamed.match(fragment); grey.hasMatch())
+            names.append("grey:" + grey.captured(1));
+        else if (const auto name = named.match(fragment); name.hasMatch())
+            names.append(name.captured(1));
     }
     EXPECT_EQ(names, (QStringList{dnsbed::kRouter1Name, "grey:No DNS Name Found", dnsbed::kRouter3Name,
                                   dnsbed::kFarName}))
@@ -400,7 +400,7 @@ TEST_P(TraceRunTest, FastTraceWritesTheRowsOfTheOneByOneTrace)
 INSTANTIATE_TEST_SUITE_P(SocketKinds, TraceRunTest,
                          ::testing::Combine(::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
                                             ::testing::Bool()),
-                         [](const auto &info) {
-                             return socketKindName(std::get<0>(info.param))
-                                 + (std::get<1>(info.param) ? "Fast" : "OneByOne");
+                         [](const auto &testInfo) {
+                             return socketKindName(std::get<0>(testInfo.param))
+                                 + (std::get<1>(testInfo.param) ? "Fast" : "OneByOne");
                          });

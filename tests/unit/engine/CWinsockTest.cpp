@@ -55,7 +55,7 @@ TEST(CWinsockTest, InformationReportHasSixLinesTitleInBold)
     const QList<int> styles{2, 0, 0, 0, 0, 0};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(lines[i].text, texts[i]) << "line " << i;
-        EXPECT_EQ(lines[i].style, styles[i]) << "line " << i;
+        EXPECT_EQ(int(lines[i].style), styles[i]) << "line " << i;
     }
 }
 

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"ZeroLowByteEndsData", QString::fromUtf16(u"ab\u0100cd"), 4, "ab"},
         // Only the low byte of each character is sent.
         RequestCase{"LowByteOnly", QString::fromUtf16(u"\u0141z"), 4, "\x41z"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(ProbeSettingsTest, DefaultBannerIs64Characters)
 {

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SilenceCase{"ShortRoundTripWaitsTheFloor", 100us, HopWindow::SilenceFloor},
                       SilenceCase{"TenTimesTheLaterRoundTrip", 20ms, 200ms},
                       SilenceCase{"NeverBeyondTheTimeOut", 2s, 5s}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(HopWindowTest, WithoutALaterAnswerOnlyTheTimeOutCounts)
 {
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"NetUnreachable", answer(Router, IpStatus::DestNetUnreachable, 1ms)},
                       EndCase{"HostUnreachable", answer(Router, IpStatus::DestHostUnreachable, 1ms)},
                       EndCase{"PortUnreachable", answer(Destination, IpStatus::DestPortUnreachable, 1ms)}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(HopWindowTest, AnEchoReplyFromAnotherHostDoesNotEndThePath)
 {

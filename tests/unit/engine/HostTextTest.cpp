@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
         NormalizeCase{"SinglePass", "hthttp://tp://x", "http://x"},
         NormalizeCase{"NewlineAndNonBreakingSpace", QString::fromUtf8("\xc2\xa0host\n"), "host"},
         NormalizeCase{"InnerBlanksKept", " a b ", "a b"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 struct AddressCase {
     const char *name;
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"Empty", "", NoAddress},
                       AddressCase{"OutOfRangePart", "256.1.1.1", NoAddress},
                       AddressCase{"TrailingGarbage", "127.0.0.1x", NoAddress}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(DottedAddressTest, FormatsNetworkOrder)
 {
@@ -123,4 +123,4 @@ INSTANTIATE_TEST_SUITE_P(
         HostAddressCase{"V6ThenWordIsAName", "::1 foo", nullptr},
         HostAddressCase{"V6NonLatinIsAName", QString::fromUtf8("::\xd9\xa1"), nullptr},
         HostAddressCase{"NameWithColon", "host:80", nullptr}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });

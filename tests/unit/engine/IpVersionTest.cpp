@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A typed address is used as typed, whatever the option says.
                       IpVersionCase{"TypedV4UnderV6Only", V4, IpVersion::V6Only, V4},
                       IpVersionCase{"TypedV6InBracketsUnderV4Only", "[2001:db8:4::2]", IpVersion::V4Only, V6}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(AddressTableRowsTest, WidensOnlyTheAddressColumnAndWhatFollows)
 {

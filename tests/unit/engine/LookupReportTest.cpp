@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"NoAddressGivesNoAddressRows",
                    {"empty.rz.test", {"alias.rz.test"}, {}},
                    {nameRow("Official Name:", "empty.rz.test"), nameRow("Alias:", "alias.rz.test")}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(WriteLookupReportTest, WritesEveryRowUnchangedInStyleZero)
 {

@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoRecovery", 11003, "{Host lookup failed (Non-recoverable error)} \\par }"},
         FailureCase{"NoData", 11004,
                     "{Host lookup failed (Valid name, no data record of requested type)} \\par }"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(NameResolutionTest, FailedNameEndsAContinuousRunWithoutSummary)
 {
@@ -271,7 +271,7 @@ TEST_F(NameResolutionTest, StartUpWritesTheBlueLineAndAsksForTheLocalHost)
     EXPECT_EQ(sinks.entries[2].style, 0);
     EXPECT_EQ(controller.statusText(), "Ready");
     EXPECT_FALSE(controller.state().m_bLocalLookup);
-    EXPECT_EQ(controller.state().m_dwCurrentAddr.load(), address("198.18.1.4"));
+    EXPECT_EQ(controller.state().m_currentAddress, platform::IpAddress(address("198.18.1.4")));
 }
 
 // The IPv6 addresses follow the IPv4 ones, which keep the title; among
@@ -346,7 +346,7 @@ TEST_F(NameResolutionTest, WinsockInformationTwiceWritesTheSameSixLinesTwice)
 TEST_F(NameResolutionTest, CleanupAtCloseReleasesTheSocketLayer)
 {
     controller.StartNetworking();
-    controller.CleanupWinsock();
+    controller.cleanupWinsock();
     EXPECT_EQ(controller.winsock(), nullptr);
     EXPECT_TRUE(frame.messages.isEmpty());
 }

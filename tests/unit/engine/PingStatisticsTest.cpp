@@ -32,8 +32,8 @@ TEST(PingStatisticsTest, LossAndRoundTripLines)
     EXPECT_EQ(texts(pingStatisticsLines(countsOf(2, {}))),
               QStringList{"{0 of 2 packets returned successfully : 100.0% PACKET LOSS} \\par }"});
     EXPECT_TRUE(pingStatisticsLines(countsOf(0, {})).isEmpty());
-    EXPECT_EQ(pingOutcomeLine(countsOf(2, {})).style, 3);
-    EXPECT_EQ(pingOutcomeLine(countsOf(2, {5})).style, 2);
+    EXPECT_EQ(pingOutcomeLine(countsOf(2, {})).style, TextStyle::Canceled);
+    EXPECT_EQ(pingOutcomeLine(countsOf(2, {5})).style, TextStyle::Heading);
 }
 
 // A continuous run of months passes 2^32 requests and milliseconds: the

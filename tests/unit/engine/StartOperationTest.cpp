@@ -111,7 +111,7 @@ TEST_F(StartOperationTest, AllOnesAddressIsTreatedAsAName)
     ASSERT_GE(sinks.entries.size(), 1);
     EXPECT_EQ(sinks.entries[0].fragment,
               "\\par {Looking up IP Address for '255.255.255.255'....}\\par}");
-    EXPECT_EQ(controller.state().m_dwDestAddr.load(), 0xFFFFFFFFu);
+    EXPECT_FALSE(controller.state().m_destination.has_value());
 }
 
 TEST_F(StartOperationTest, NameIsHandedToTheResolverAndThePingWaitsForItsAnswer)

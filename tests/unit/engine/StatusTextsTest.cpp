@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         EchoStatusCase{"ZeroWithDontFragment", 0, true,
                        "ERROR - PACKET MAY NEED TO FRAGMENT - UNCHECK THE \"DON'T FRAGMENT\" OPTION"},
         EchoStatusCase{"TimedOutWithDontFragment", 11010, true, "TIMED OUT"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(WinsockErrorTextTest, KnownAndUnknownCodes)
 {

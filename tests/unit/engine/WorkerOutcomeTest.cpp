@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "ERROR - IP GENERAL FAILURE", false},
         PingOutcomeCase{"QueueFull", FakeEchoBackend::sendFailed(ENOBUFS), false, false,
                         "ERROR - IP GENERAL FAILURE", false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(WorkerOutcomeTest, ReplyWithOtherDataCountsAndShowsWhatCameBack)
 {
@@ -407,7 +407,7 @@ TEST_P(TraceOutcomeTest, CancelWhileHopsAreSilent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TraceOutcomeTest, ::testing::Values(false, true),
-                         [](const auto &info) { return std::string(info.param ? "Fast" : "OneByOne"); });
+                         [](const auto &testInfo) { return std::string(testInfo.param ? "Fast" : "OneByOne"); });
 
 // --- Stops, each in the gap where it used to go wrong ---
 
@@ -548,7 +548,7 @@ TEST_P(HopNameStopTest, AbandonsTheLookup)
 }
 
 INSTANTIATE_TEST_SUITE_P(CancelAndClose, HopNameStopTest, ::testing::Values(false, true),
-                         [](const auto &info) { return std::string(info.param ? "Close" : "Cancel"); });
+                         [](const auto &testInfo) { return std::string(testInfo.param ? "Close" : "Cancel"); });
 
 // The local host's addresses arrive late, while a command's run has begun:
 // the run keeps the address it was started with.
@@ -565,7 +565,7 @@ TEST_F(WorkerOutcomeTest, LateLocalHostAnswerLeavesTheRunsAddressAlone)
     gated->release(); // both answers, in whatever order the resolver threads finish
 
     ASSERT_TRUE(waitUntil([this] { return backend->held() && !frame.titles.isEmpty(); }, 5000));
-    EXPECT_EQ(controller.state().m_dwCurrentAddr.load(), address(Destination));
+    EXPECT_EQ(controller.state().m_currentAddress, platform::IpAddress(address(Destination)));
     EXPECT_EQ(backend->requests().front().destination, address(Destination));
     EXPECT_TRUE(waitUntil([this] { return controller.statusText() == "Pinging  far.rz.test  [198.18.4.2]...."; },
                           5000))
@@ -628,4 +628,4 @@ INSTANTIATE_TEST_SUITE_P(
         HandleFailureCase{"PingWithoutCapability", false, EPERM, true},
         HandleFailureCase{"TraceWithoutCapability", true, EPERM, true},
         HandleFailureCase{"PingOutOfDescriptors", false, EMFILE, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });

@@ -52,7 +52,7 @@ protected:
 
 TEST_F(ResultWriterTest, LogsTheFragmentThenInsertsItThenMeasures)
 {
-    writer.AppendResult(u"{Ping Successful} \\par }"_s, QString(), 2);
+    writer.AppendResult(u"{Ping Successful} \\par }"_s, QString(), TextStyle::Heading);
 
     ASSERT_EQ(sinks.kinds(), QStringList({u"log"_s, u"rtf"_s, u"size"_s}));
     EXPECT_EQ(sinks.calls[0].fragment, u"{Ping Successful} \\par }"_s);
@@ -62,7 +62,7 @@ TEST_F(ResultWriterTest, LogsTheFragmentThenInsertsItThenMeasures)
 TEST_F(ResultWriterTest, EmptyArgumentLeavesPercentSignsAlone)
 {
     const QString text = u"{4 of 4 packets returned successfully : 0.0% PACKET LOSS %s %d} \\par }"_s;
-    writer.AppendResult(text, QString(), 0);
+    writer.AppendResult(text, QString(), TextStyle::Plain);
 
     EXPECT_EQ(sinks.calls[0].fragment, text);
     EXPECT_EQ(sinks.calls[1].rtf, rtfTo8Bit(u"{\\rtf1 "_s + text));
@@ -70,14 +70,14 @@ TEST_F(ResultWriterTest, EmptyArgumentLeavesPercentSignsAlone)
 
 TEST_F(ResultWriterTest, ArgumentFillsTheFirstPlaceholderOnly)
 {
-    writer.AppendResult(u"{%s then %s 100%} \\par }"_s, u"50% %s %d"_s, 0);
+    writer.AppendResult(u"{%s then %s 100%} \\par }"_s, u"50% %s %d"_s, TextStyle::Plain);
 
     EXPECT_EQ(sinks.calls[0].fragment, u"{50% %s %d then %s 100%} \\par }"_s);
 }
 
 TEST_F(ResultWriterTest, NonAsciiReachesTheLogAsTextAndThePaneEscaped)
 {
-    writer.AppendResult(u"{%s} \\par }"_s, u"Köln"_s, 0);
+    writer.AppendResult(u"{%s} \\par }"_s, u"Köln"_s, TextStyle::Plain);
 
     EXPECT_EQ(sinks.calls[0].fragment, u"{Köln} \\par }"_s);
     EXPECT_EQ(sinks.calls[1].rtf, QByteArray("{\\rtf1 {K\\u246?ln} \\par }"));
@@ -103,7 +103,7 @@ TEST(ResultWriterStyles, EachStyleSetsItsFormat)
     for (const Row &row : rows) {
         Recorder sinks;
         ResultWriter writer(sinks, nullptr, &fixedTime);
-        writer.AppendResult(u"x\\par }"_s, QString(), row.style);
+        writer.AppendResult(u"x\\par }"_s, QString(), TextStyle(row.style));
         ASSERT_EQ(sinks.kinds(), QStringList({u"rtf"_s, u"size"_s})) << "style " << row.style;
         const std::optional<TextStyleFormat> &format = sinks.calls[0].format;
         ASSERT_EQ(format.has_value(), row.expected.has_value()) << "style " << row.style;
@@ -162,7 +162,7 @@ TEST_F(ResultWriterTest, EscapedHostKeepsBraceEscapedAndPercentUnchanged)
 {
     const QString host = escapeRtf(u"a{b}%c"_s);
     writer.AppendStamped(u"Starting ping to "_s + host + u" - %s"_s);
-    writer.AppendResult(u"{Pinging %s} \\par }"_s, host, 1);
+    writer.AppendResult(u"{Pinging %s} \\par }"_s, host, TextStyle::Failure);
 
     const QString stamped = u" \\par {Starting ping to a\\{b\\}%c - Mar 05, 2026  07:08:09} \\par }"_s;
     const QString row = u"{Pinging a\\{b\\}%c} \\par }"_s;

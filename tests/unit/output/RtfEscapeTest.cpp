@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"CR LF as hex escapes", u"a\r\n"_s, u"a\\'0d\\'0a"_s, "a\r\n"},
         EscapeCase{"NUL as hex escape", QString(QChar(0)), u"\\'00"_s, QByteArray(1, '\0')},
         EscapeCase{"escaped brace before non-ASCII", u"}\u00fc"_s, u"\\}\\u252?"_s, "}\\u252?"}),
-    [](const ::testing::TestParamInfo<EscapeCase> &info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<EscapeCase> &testInfo) {
+        std::string name = testInfo.param.name;
         for (char &c : name)
             if (!isalnum(static_cast<unsigned char>(c)))
                 c = '_';

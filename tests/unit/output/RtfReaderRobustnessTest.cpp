@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "{\\rtf1 " + repeated("\\cellx1", 5000) + repeated("\\row", 5000) + "}"},
         MalformedCase{"many cells in one row", "{\\rtf1 \\intbl " + repeated("x\\cell ", 5000) + "\\row}"},
         MalformedCase{"unicode skip swallows structure", "{\\rtf1 \\uc16\\u233\\par\\cell\\row\\trowd x}"}),
-    [](const ::testing::TestParamInfo<MalformedCase> &info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<MalformedCase> &testInfo) {
+        std::string name = testInfo.param.name;
         for (char &c : name)
             if (!isalnum(static_cast<unsigned char>(c)))
                 c = '_';

@@ -275,8 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"colour table is not text", "{\\rtf1 {\\colortbl;\\red1\\green2\\blue3;}z}", u"z"_s},
         TextCase{"hex-escaped control character dropped", "{\\rtf1 a\\'0d\\'0ab}", u"ab"_s},
         TextCase{"backslash newline is a paragraph end", "{\\rtf1 a\\\nb}", u"ab"_s}),
-    [](const ::testing::TestParamInfo<TextCase> &info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<TextCase> &testInfo) {
+        std::string name = testInfo.param.name;
         for (char &c : name)
             if (!isalnum(static_cast<unsigned char>(c)))
                 c = '_';

@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolverErrorCase{"NoData", NO_DATA, 11004},
                       ResolverErrorCase{"NetdbInternal", NETDB_INTERNAL, 11003},
                       ResolverErrorCase{"Unknown", 77, 11003}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(HostLookupTest, NameWithANulIsNotFoundWithoutAsking)
 {

@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{.name = "LaterFragment",
                   .packet = cat({withByte(LoopbackIpHeader, 7, 0x10), EchoReplyMessage}),
                   .parses = false}),
-    [](const testing::TestParamInfo<ParseCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<ParseCase> &testInfo) { return testInfo.param.name; });
 
 // An error whose quote is damaged still parses (its checksum is right) but
 // quotes no echo request, so it can never be taken for an answer.
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedQuoteCase{"QuotedLaterFragment", withByte(TimeExceededOurs, 15, 0x10)},
         DamagedQuoteCase{"QuotedUdp", withByte(TimeExceededOurs, 17, 0x11)},
         DamagedQuoteCase{"QuotedEchoReply", withByte(TimeExceededOurs, 28, 0x00)}),
-    [](const testing::TestParamInfo<DamagedQuoteCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<DamagedQuoteCase> &testInfo) { return testInfo.param.name; });
 
 TEST(IcmpParseIcmpMessage, ReadsAnEchoReplyWithoutIpHeader)
 {
@@ -476,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
                    cat({RouterIpHeader, FragmentationNeededOurs}), "198.18.1.2", 9, true},
         AnswerCase{"ErrorQuotingUdp", cat({RouterIpHeader, HostUnreachableUdp}), "198.18.1.2", 7,
                    false}),
-    [](const testing::TestParamInfo<AnswerCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<AnswerCase> &testInfo) { return testInfo.param.name; });
 
 // --- The IP status an answer stands for ---
 
@@ -526,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"EchoRequestIsNoAnswer", 8, 0, std::nullopt},
         StatusCase{"RedirectIsNoAnswer", 5, 1, std::nullopt},
         StatusCase{"TimestampReplyIsNoAnswer", 14, 0, std::nullopt}),
-    [](const testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<StatusCase> &testInfo) { return testInfo.param.name; });
 
 // --- ICMPv6 (RFC 4443) ---
 
@@ -554,7 +554,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"EchoRequestIsNoAnswer", 128, 0, std::nullopt},
         StatusCase{"Icmp4EchoReplyTypeIsNoAnswer", 0, 0, std::nullopt},
         StatusCase{"NeighborAdvertisementIsNoAnswer", 136, 0, std::nullopt}),
-    [](const testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<StatusCase> &testInfo) { return testInfo.param.name; });
 
 namespace {
 
@@ -655,7 +655,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .message = cat({HopLimitExceededHeader, truncated(Quoted6EchoRequest, 47)}), .type = 3},
         Parse6Case{.name = "ShorterThanItsHeader", .message = truncated(Echo6ReplyMessage, 7), .parses = false},
         Parse6Case{.name = "Empty", .message = {}, .parses = false}),
-    [](const testing::TestParamInfo<Parse6Case> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<Parse6Case> &testInfo) { return testInfo.param.name; });
 
 TEST(Icmp6Answers, OnlyOurRequestOfOurFamilyIsAnswered)
 {

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"OnePointTwoGetsOnePointOne", 0x0201, 0, 0x0101},
                       VersionCase{"OnePointZeroRefused", 0x0001, 10092, 0},
                       VersionCase{"ZeroRefused", 0x0000, 10092, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(NetworkInfoTest, LocalHostNameIsTheSystemHostName)
 {

@@ -77,7 +77,7 @@ const FormatCase formatCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(FormatString, FormatStringTest, ::testing::ValuesIn(formatCases),
-                         [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FormatCase> &testInfo) { return std::string(testInfo.param.name); });
 
 // The loss and round-trip lines as a run of 4 sent and 3 received, with replies of 10,
 // 20 and 31 ms, writes them.

@@ -75,6 +75,6 @@ const BadInput badInputs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(StringTableParser, StringTableParserErrors, ::testing::ValuesIn(badInputs),
-                         [](const ::testing::TestParamInfo<BadInput> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BadInput> &testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

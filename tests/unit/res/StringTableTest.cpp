@@ -97,9 +97,9 @@ TEST_P(ExactTextTest, MatchesCharacterForCharacter)
     EXPECT_EQ(loadString(GetParam().id), QString::fromUtf16(GetParam().text));
 }
 
-std::string exactTextName(const ::testing::TestParamInfo<ExactText> &info)
+std::string exactTextName(const ::testing::TestParamInfo<ExactText> &testInfo)
 {
-    std::string name = info.param.name;
+    std::string name = testInfo.param.name;
     for (char &c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';

@@ -114,7 +114,7 @@ TEST_P(CorruptStoreTest, KeepsWhatItCanReadAndDefaultsTheRest)
     const QMap<QString, int> loaded = numbersOf(settings);
     for (auto value = expected.cbegin(); value != expected.cend(); ++value)
         EXPECT_EQ(loaded.value(value.key()), value.value()) << value.key().toStdString();
-    EXPECT_EQ(settings.m_strLogPath.isEmpty(), false);
+    EXPECT_EQ(settings.logPath().isEmpty(), false);
 }
 
 TEST_P(CorruptStoreTest, TheNextSaveIsReadBackWhole)
@@ -124,7 +124,7 @@ TEST_P(CorruptStoreTest, TheNextSaveIsReadBackWhole)
         SettingsStore store;
         LoadSettings(settings, store);
         settings.m_nPackets = 1234;
-        settings.m_strPingData = QStringLiteral("after the damage");
+        settings.setPingData(QStringLiteral("after the damage"));
         SaveSettings(settings, store);
         HostHistoryStore::rememberHost(store, QStringLiteral("alpha"));
     }
@@ -132,12 +132,12 @@ TEST_P(CorruptStoreTest, TheNextSaveIsReadBackWhole)
     ProbeSettings loaded;
     LoadSettings(loaded, reopened);
     EXPECT_EQ(loaded.m_nPackets, 1234);
-    EXPECT_EQ(loaded.m_strPingData, QStringLiteral("after the damage"));
+    EXPECT_EQ(loaded.pingData(), QStringLiteral("after the damage"));
     EXPECT_TRUE(HostHistoryStore::loadHosts(reopened).contains(QStringLiteral("alpha")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CorruptStoreTest, ::testing::ValuesIn(CorruptCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(UnreadableStoreTest, AStoreThatCannotBeOpenedGivesTheDefaultsAndTakesNoWrites)
 {

@@ -43,7 +43,7 @@ TEST_P(SettleTest, SettlesAsClampEditValueDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SettleTest, ::testing::ValuesIn(SettleCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(ClampedEditValueTest, OnlyValuesOutOfRangeAreRewritten)
 {
@@ -86,4 +86,4 @@ TEST_P(IntervalTest, KeepsTwoCharactersThenSettles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, IntervalTest, ::testing::ValuesIn(IntervalCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });

@@ -80,7 +80,7 @@ TEST_P(HostNameTest, AHostSurvivesARestartExactlyAndCanBeForgotten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostNameTest, ::testing::ValuesIn(NameCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 class HostHistoryStoreTest : public ::testing::Test {
 protected:

@@ -519,7 +519,7 @@ TEST_P(BadFileTest, IsRefusedAndTheStoreIsUntouched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(BadFileCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SettingsExportTest, AFolderInPlaceOfTheFileIsRefused)
 {
@@ -590,7 +590,7 @@ TEST_P(ExportFailureTest, IsReportedAndLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ExportFailureTest, ::testing::ValuesIn(ExportFailureCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SettingsExportTest, ValuesOutsideTheSchemaOrNotOfTheirTypeAreLeftOut)
 {
@@ -689,8 +689,9 @@ TEST_P(UnwritableStoreTest, ImportReportsTheFailedWrite)
     // Once the store can be written again, the next write puts nothing of
     // the refused import on disk.
     const QString folder = QFileInfo(temporary.filePath()).absolutePath();
-    if (QFileInfo(folder).isFile())
+    if (QFileInfo(folder).isFile()) {
         ASSERT_TRUE(QFile::remove(folder));
+    }
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile::setPermissions(temporary.filePath(), QFile::ReadOwner | QFile::WriteOwner);
     store->setValue(QStringLiteral("MRU/Address"), QStringLiteral("written later"));
@@ -701,7 +702,7 @@ TEST_P(UnwritableStoreTest, ImportReportsTheFailedWrite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, UnwritableStoreTest, ::testing::ValuesIn(UnwritableStoreCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SettingsExportTest, ImportRepairsADamagedStore)
 {

@@ -29,13 +29,13 @@ TEST_F(SettingsPersistenceTest, AFreshStoreGivesTheDefaults)
     // Start from other values, so that every default must come from the load.
     settings.m_nPackets = 77;
     settings.m_bVerbose = false;
-    settings.m_strLogPath = QStringLiteral("elsewhere");
-    settings.m_strPingData = QStringLiteral("x");
+    settings.setLogPath(QStringLiteral("elsewhere"));
+    settings.setPingData(QStringLiteral("x"));
 
     LoadSettings(settings, store);
 
-    EXPECT_EQ(settings.m_strPingData, Banner);
-    EXPECT_EQ(settings.m_strPingData.size(), 64);
+    EXPECT_EQ(settings.pingData(), Banner);
+    EXPECT_EQ(settings.pingData().size(), 64);
     EXPECT_EQ(settings.m_nPackets, 5);
     EXPECT_EQ(settings.m_nTimeout, 5);
     EXPECT_EQ(settings.m_nHops, 30);
@@ -50,7 +50,7 @@ TEST_F(SettingsPersistenceTest, AFreshStoreGivesTheDefaults)
     EXPECT_FALSE(settings.m_bContinuous);
     EXPECT_EQ(settings.m_nContInterval, 2);
     EXPECT_FALSE(settings.m_bLogging);
-    EXPECT_EQ(settings.m_strLogPath, QStringLiteral("ZtPlog.rtf"));
+    EXPECT_EQ(settings.logPath(), QStringLiteral("ZtPlog.rtf"));
     EXPECT_TRUE(settings.m_bWarnDelete);
     EXPECT_EQ(settings.m_nPurgeResultsMB, 1);
     EXPECT_EQ(settings.m_nPurgeLogMB, 4);
@@ -90,7 +90,7 @@ TEST_F(SettingsPersistenceTest, EveryChangedValueSurvivesARestart)
 {
     {
         ProbeSettings settings;
-        settings.m_strPingData = QStringLiteral("custom data");
+        settings.setPingData(QStringLiteral("custom data"));
         settings.m_nPackets = 4321;
         settings.m_nTimeout = 42;
         settings.m_nHops = 200;
@@ -107,7 +107,7 @@ TEST_F(SettingsPersistenceTest, EveryChangedValueSurvivesARestart)
         settings.m_bContinuous = true;
         settings.m_nContInterval = 17;
         settings.m_bLogging = true;
-        settings.m_strLogPath = QStringLiteral("/tmp/some log.rtf");
+        settings.setLogPath(QStringLiteral("/tmp/some log.rtf"));
         settings.m_bWarnDelete = false;
         settings.m_nPurgeResultsMB = 3;
         settings.m_nPurgeLogMB = 55;
@@ -117,7 +117,7 @@ TEST_F(SettingsPersistenceTest, EveryChangedValueSurvivesARestart)
     const SettingsStore store;
     ProbeSettings loaded;
     LoadSettings(loaded, store);
-    EXPECT_EQ(loaded.m_strPingData, QStringLiteral("custom data"));
+    EXPECT_EQ(loaded.pingData(), QStringLiteral("custom data"));
     EXPECT_EQ(loaded.m_nPackets, 4321);
     EXPECT_EQ(loaded.m_nTimeout, 42);
     EXPECT_EQ(loaded.m_nHops, 200);
@@ -134,7 +134,7 @@ TEST_F(SettingsPersistenceTest, EveryChangedValueSurvivesARestart)
     EXPECT_TRUE(loaded.m_bContinuous);
     EXPECT_EQ(loaded.m_nContInterval, 17);
     EXPECT_TRUE(loaded.m_bLogging);
-    EXPECT_EQ(loaded.m_strLogPath, QStringLiteral("/tmp/some log.rtf"));
+    EXPECT_EQ(loaded.logPath(), QStringLiteral("/tmp/some log.rtf"));
     EXPECT_FALSE(loaded.m_bWarnDelete);
     EXPECT_EQ(loaded.m_nPurgeResultsMB, 3);
     EXPECT_EQ(loaded.m_nPurgeLogMB, 55);
@@ -197,7 +197,7 @@ TEST_P(LoadClampTest, AStoredNumberOutOfRangeIsSettledOnLoad)
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredNumbers, LoadClampTest, ::testing::ValuesIn(ClampCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SettingsPersistenceTest, AnyStoredFlagOtherThanZeroCountsAsOn)
 {
@@ -221,8 +221,8 @@ TEST_F(SettingsPersistenceTest, ALongPingStringIsLoadedWholeAndSendsTheShortData
     ProbeSettings settings;
     LoadSettings(settings, store);
 
-    EXPECT_EQ(settings.m_strPingData, longData);
-    const EchoRequestData request = EchoRequestData::fromPingData(settings.m_strPingData);
+    EXPECT_EQ(settings.pingData(), longData);
+    const EchoRequestData request = EchoRequestData::fromPingData(settings.pingData());
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(request.bytes.data()), request.dataLength),
               QByteArray("Vel"));
 }
@@ -231,16 +231,16 @@ TEST_F(SettingsPersistenceTest, TheLastHostIsTheHostBoxsFirstLineAsTyped)
 {
     {
         SettingsStore store;
-        SaveLastHost(store, QStringLiteral("  host.example  \nsecond line"));
+        saveLastHost(store, QStringLiteral("  host.example  \nsecond line"));
     }
     const SettingsStore store;
-    EXPECT_EQ(LoadLastHost(store), QStringLiteral("  host.example  "));
+    EXPECT_EQ(loadLastHost(store), QStringLiteral("  host.example  "));
 }
 
 TEST_F(SettingsPersistenceTest, TheStartHostNameIsEmptyUnlessStored)
 {
     SettingsStore store;
-    EXPECT_EQ(LoadStartHostName(store), QString());
+    EXPECT_EQ(loadStartHostName(store), QString());
     store.writeString(SettingsSection::MRU, QStringLiteral("HostName"), QStringLiteral("start.example"));
-    EXPECT_EQ(LoadStartHostName(store), QStringLiteral("start.example"));
+    EXPECT_EQ(loadStartHostName(store), QStringLiteral("start.example"));
 }

@@ -90,7 +90,7 @@ TEST_P(ReadIntTest, ReadsA32BitNumberOrTheFallback)
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredValues, ReadIntTest, ::testing::ValuesIn(IntCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SettingsStoreTest, ReadsAHandWrittenTextWithCommasWhole)
 {
@@ -139,7 +139,7 @@ TEST_P(TextRoundTripTest, ATextComesBackExactlyAfterARestart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextRoundTripTest, ::testing::ValuesIn(TextCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SettingsStoreTest, NumbersAreStoredAsNumbers)
 {

@@ -82,7 +82,7 @@ TEST_P(HopTableCase, RowsMatchHandComputedValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rounds, HopTableCase, testing::ValuesIn(HopCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(HopTableTest, RoundsSilenceAndRouteChangeFlags)
 {

@@ -68,7 +68,7 @@ TEST_P(PingStatisticsCase, MatchesHandComputedValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, PingStatisticsCase, testing::ValuesIn(StatisticsCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(PingChartModelTest, PointsLossMarksMovingAverageAndBand)
 {

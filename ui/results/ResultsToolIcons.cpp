@@ -1,4 +1,4 @@
-#include "ui/ResultsToolIcons.h"
+#include "ui/results/ResultsToolIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

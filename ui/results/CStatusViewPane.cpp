@@ -1,14 +1,14 @@
-#include "ui/CStatusViewPane.h"
+#include "ui/results/CStatusViewPane.h"
 
 #include "output/ResultsDocument.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "ui/CommandIds.h"
-#include "ui/ResultsLinkPolicy.h"
-#include "ui/ResultsPrinting.h"
-#include "ui/ResultsTextView.h"
-#include "ui/ResultsToolIcons.h"
+#include "ui/results/ResultsLinkPolicy.h"
+#include "ui/results/ResultsPrinting.h"
+#include "ui/results/ResultsTextView.h"
+#include "ui/results/ResultsToolIcons.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/ResultsTextView.h"
+#include "ui/results/ResultsTextView.h"
 
 #include "output/ResultsDocument.h"
 #include "output/ResultsRowObject.h"
@@ -52,9 +52,9 @@ QString ResultsTextView::selectedResultsText() const
 
 QMimeData *ResultsTextView::createMimeDataFromSelection() const
 {
-    auto *data = new QMimeData;
-    data->setText(selectedResultsText());
-    return data;
+    auto *mime = new QMimeData;
+    mime->setText(selectedResultsText());
+    return mime;
 }
 
 bool ResultsTextView::canInsertFromMimeData(const QMimeData *source) const

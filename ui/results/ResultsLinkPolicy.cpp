@@ -1,4 +1,4 @@
-#include "ui/ResultsLinkPolicy.h"
+#include "ui/results/ResultsLinkPolicy.h"
 
 std::optional<QUrl> openableLink(const QString &target)
 {

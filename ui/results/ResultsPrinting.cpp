@@ -1,4 +1,4 @@
-#include "ui/ResultsPrinting.h"
+#include "ui/results/ResultsPrinting.h"
 
 #include "output/ResultsDocument.h"
 #include "output/ResultsRowLayout.h"

@@ -60,7 +60,7 @@ public:
     QColor sizePaneColor() const { return m_sizeColor; }
     QString sizePaneToolTip() const { return m_sizeToolTip; }
 
-    // Edit commands of the pane toolbar, context menu 32802 and the frame's
+    // Edit commands of the pane toolbar, its context menu and the frame's
     // Edit commands while the pane has the focus.
     void OnEditCut();
     void OnEditCopy();
@@ -90,9 +90,9 @@ public:
     // http, https, ftp and mailto links ever reach it.
     void setLinkOpener(std::function<bool(const QUrl &)> opener);
 
-    // The frame's action for a command of the context menu (11000 Ping,
-    // 11001 Lookup, 11002 Trace, 11011, 11012, 11013 log commands, 11016
-    // options, 57667 Help Topics, 57665 Exit). The menu item triggers it and
+    // The frame's action for a command of the context menu (MenuPing,
+    // MenuLookup, MenuTrace, the three Menu...Log commands,
+    // ShowHideAllOptions, HelpFinder, AppExit of CommandId). The menu item triggers it and
     // takes its enabled state (and, for commands whose state update renames
     // them, its text) when the menu opens. Items without one are disabled.
     void setFrameAction(int commandId, QAction *action);
@@ -101,7 +101,7 @@ public:
     // its cells' texts separated by tabs, lines separated by "\n".
     QString plainText() const;
 
-    // Context menu 32802, its items' states taken from the pane and the
+    // The context menu, its items' states taken from the pane and the
     // frame's actions as they are now. showContextMenu() opens it at a
     // global position (right click and the menu key do this).
     std::unique_ptr<QMenu> createContextMenu(QWidget *parent = nullptr);
