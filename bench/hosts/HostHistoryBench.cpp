@@ -11,11 +11,9 @@
 #include "tests/support/FakeFrame.h"
 #include "ui/options/ComboHostListView.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QMutex>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -91,16 +89,3 @@ BENCHMARK(BM_StartUpLoad)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark:
 BENCHMARK(BM_AddHostOnUse)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,5 +1,6 @@
 #include "tests/net/testbed/Topology.h"
 #include "tests/support/ControllerRig.h"
+#include "tests/support/ResultLines.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -10,13 +11,11 @@
 
 using platform::EchoService;
 using platform::EchoSocketKind;
+using namespace ResultLines;
 
 namespace {
 
-const QString StartLine = QStringLiteral(" \\par {Starting ping to %1 - Mar 05, 2026  07:08:09} \\par }");
-const QString Successful = QStringLiteral("{Ping Successful} \\par }");
-const QString Unsuccessful = QStringLiteral("{Ping Unsuccessful} \\par }");
-const QString Canceled = QStringLiteral("{Ping canceled} \\par }");
+const QString StartLine = stamped(QStringLiteral("Starting ping to %1 - "));
 
 bool inTestbed()
 {
@@ -343,7 +342,7 @@ TEST_P(PingRunTest, SecondPingCommandCancelsALongWaitAtOnce)
     ASSERT_GE(canceling, 0);
     EXPECT_EQ(sinks.entries[canceling].style, 1);
     // The echo the cancel cut short was neither sent nor lost: no loss line.
-    ASSERT_EQ(f.mid(canceling + 1), (QStringList{Canceled, Unsuccessful}));
+    ASSERT_EQ(f.mid(canceling + 1), (QStringList{PingCanceled, Unsuccessful}));
     EXPECT_EQ(sinks.entries[canceling + 1].style, 3);
     EXPECT_EQ(controller->statusText(), "Ready");
 }
@@ -366,7 +365,7 @@ TEST_P(PingRunTest, CloseDuringRunWaitsWithoutStatisticsOrReady)
     const int exiting = indexOf("Exiting...Shutting down ping operation first...\\par }");
     ASSERT_GE(exiting, 0);
     EXPECT_EQ(sinks.entries[exiting].style, 1);
-    EXPECT_EQ(f.mid(exiting + 1), (QStringList{Canceled, Unsuccessful}));
+    EXPECT_EQ(f.mid(exiting + 1), (QStringList{PingCanceled, Unsuccessful}));
     EXPECT_EQ(controller->statusText(), "Exiting...Shutting down ping operation first...");
 }
 
@@ -432,7 +431,7 @@ TEST_P(PingRunTest, CancelAfterTheThirdReplyLosesNothing)
     EXPECT_GE(replies, 3);
     EXPECT_LT(replies, 5000);
     EXPECT_TRUE(failureRows().isEmpty()) << f.join('\n').toStdString();
-    EXPECT_GE(indexOf(Canceled), 0);
+    EXPECT_GE(indexOf(PingCanceled), 0);
     EXPECT_GE(indexOf(Successful), 0);
     EXPECT_GE(indexOf(QStringLiteral("{%1 of %1 packets returned successfully : 0.0% PACKET LOSS} \\par }")
                           .arg(replies)),

@@ -1,7 +1,7 @@
 #include "output/ResultWriter.h"
 #include "output/TextDocumentSink.h"
 
-#include "RowTemplates.h"
+#include "tests/support/RowTemplates.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

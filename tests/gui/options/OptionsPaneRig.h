@@ -13,7 +13,7 @@
 
 // The three option panes over one settings record, as the main frame holds
 // them, without the frame.
-struct PaneRig {
+struct OptionsPaneRig {
     ProbeSettings settings;
     QMutex stringLock;
     CReRuzaOptionsPaneDialog ping{settings, stringLock};
