@@ -29,7 +29,7 @@ inline const QString TraceCanceled = QStringLiteral("{Trace canceled} \\par }");
 inline const QString LookupCanceled = QStringLiteral("{Host lookup canceled.} \\par }");
 
 // A ping's loss line; `loss` is the percentage as printed ("25.0").
-inline QString lossLine(int received, int sent, const char *loss)
+inline QString lossLine(qint64 received, qint64 sent, const char *loss)
 {
     return QStringLiteral("{%1 of %2 packets returned successfully : %3% PACKET LOSS} \\par }")
         .arg(received)

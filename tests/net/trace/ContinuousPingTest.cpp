@@ -106,9 +106,7 @@ TEST_P(ContinuousPingTest, CyclesCountOnAndCancelDuringWaitWritesSummaryAtOnce)
     EXPECT_EQ(f.indexOf(PingCanceled), -1);
     const int successful = f.indexOf(Successful);
     ASSERT_GE(successful, 0) << dump().toStdString();
-    EXPECT_EQ(f[successful + 1],
-              QStringLiteral("{%1 of %1 packets returned successfully : 0.0% PACKET LOSS} \\par }")
-                  .arg(numbers.size()));
+    EXPECT_EQ(f[successful + 1], lossLine(numbers.size(), numbers.size(), "0.0"));
     EXPECT_TRUE(f[successful + 2].startsWith("{Round Trip Time"));
     EXPECT_EQ(controller->statusText(), "Ready");
 }
@@ -139,7 +137,7 @@ TEST_P(ContinuousPingTest, SwitchedOffDuringWaitRunsOneMoreCycleThenSummary)
     const QStringList f = rig.sinks.fragments();
     EXPECT_EQ(rowNumbers(), (QList<int>{1, 2, 3, 4})) << dump().toStdString();
     EXPECT_GE(f.indexOf(Successful), 0);
-    EXPECT_GE(f.indexOf("{4 of 4 packets returned successfully : 0.0% PACKET LOSS} \\par }"), 0);
+    EXPECT_GE(f.indexOf(lossLine(4, 4, "0.0")), 0);
     EXPECT_FALSE(controller->state().m_bContinuousActive);
     EXPECT_EQ(controller->statusText(), "Ready");
 }
@@ -155,7 +153,7 @@ TEST_P(ContinuousPingTest, SingleRunSwitchedToContinuousRestartsAsContinuousRun)
     ASSERT_TRUE(rig.idle());
 
     const QStringList f = rig.sinks.fragments();
-    const int single = f.indexOf("{3 of 3 packets returned successfully : 0.0% PACKET LOSS} \\par }");
+    const int single = f.indexOf(lossLine(3, 3, "0.0"));
     const int continuousStart =
         f.indexOf(QRegularExpression(".*Starting continuous ping to 127\\.0\\.0\\.1.*"));
     ASSERT_GE(single, 0) << dump().toStdString();
