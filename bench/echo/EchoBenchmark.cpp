@@ -53,22 +53,17 @@ static void BM_Echo6Loopback(benchmark::State &state)
     echoLoop(state, "::1");
 }
 
-BENCHMARK(BM_EchoLoopback)
-    ->ArgName("kind")
-    ->Arg(int(EchoSocketKind::Automatic))
-    ->Arg(int(EchoSocketKind::Datagram))
-    ->Arg(int(EchoSocketKind::Raw))
-    ->Iterations(5000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+// Every socket kind, 5000 echoes each, timed by the wall clock.
+static void socketKinds(benchmark::internal::Benchmark *family)
+{
+    family->ArgName("kind")
+        ->Arg(int(EchoSocketKind::Automatic))
+        ->Arg(int(EchoSocketKind::Datagram))
+        ->Arg(int(EchoSocketKind::Raw))
+        ->Iterations(5000)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+}
 
-BENCHMARK(BM_Echo6Loopback)
-    ->ArgName("kind")
-    ->Arg(int(EchoSocketKind::Automatic))
-    ->Arg(int(EchoSocketKind::Datagram))
-    ->Arg(int(EchoSocketKind::Raw))
-    ->Iterations(5000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();
+BENCHMARK(BM_EchoLoopback)->Apply(socketKinds);
+BENCHMARK(BM_Echo6Loopback)->Apply(socketKinds);

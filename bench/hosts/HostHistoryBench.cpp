@@ -9,10 +9,8 @@
 #include "settings/SettingsStore.h"
 #include "ui/options/ComboHostListView.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -85,16 +83,3 @@ BENCHMARK(BM_StartUpLoad)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark:
 BENCHMARK(BM_AddHostOnUse)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,7 +8,6 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -63,14 +62,3 @@ void BM_AppendEntry(benchmark::State &state)
 BENCHMARK(BM_AppendEntry)->Arg(1 << 10)->Arg(50 << 20)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,12 +5,14 @@
 #include "output/ResultWriter.h"
 #include "output/ResultsDocument.h"
 #include "output/ResultsSink.h"
+#include "tests/support/RowTemplates.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QGuiApplication>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -31,9 +33,10 @@ private:
     ResultsDocument m_results;
 };
 
-// The ping reply row as the ping worker formats it.
-const QString replyRow = QStringLiteral(
-    R"(\trowd \clbrdrl\brdrw10\brdrs \clbrdrt\brdrw10\brdrs \clbrdrb\brdrw10\brdrs\cellx1000 \clbrdrt\brdrw10\brdrs \clbrdrb\brdrw10\brdrs\cellx3000 \clbrdrt\brdrw10\brdrs \clbrdrb\brdrw10\brdrs\cellx4000 \clbrdrt\brdrw10\brdrs \clbrdrb\brdrw10\brdrs\cellx5000 \clbrdrt\brdrw10\brdrs \clbrdrr\brdrw10\brdrs\clbrdrb\brdrw10\brdrs\cellx7000 \pard\intbl  %1 \cell \pard\intbl 127.0.0.1  \cell \pard\intbl  0 \cell \pard\intbl  64 \cell \pard\intbl  32 \cell \row \pard })");
+// The ping reply row as the ping worker formats it, the sequence number left
+// to fill in.
+const QString replyRow =
+    RowTemplates::fill(RowTemplates::reply5001, {u"%1"_s, u"127.0.0.1"_s, u"0"_s, u"64"_s, u"32"_s});
 
 // Appends `rows` rows first, then times further appends. The iteration count
 // is fixed so the document stays near its starting size while measured.
@@ -72,15 +75,3 @@ BENCHMARK(BM_AppendResult)->Arg(1000)->Arg(10000)->Arg(30000)->Iterations(500)->
 BENCHMARK(BM_AppendResultLaidOut)->Arg(1000)->Arg(10000)->Arg(30000)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -68,15 +68,3 @@ BENCHMARK(BM_PaneBelowPurgeLimit)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearAllRounds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

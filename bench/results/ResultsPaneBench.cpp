@@ -83,15 +83,3 @@ BENCHMARK(BM_AppendPingRowEachShownAfter)->Arg(1000)->Arg(10000)->Iterations(mea
 BENCHMARK(BM_AppendPingRowEachShownBelowPurgeLimit)->Iterations(measuredRows)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,8 +6,8 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/FakeFrame.h"
 #include "tests/support/RecordingSinks.h"
+#include "tests/support/ResultLines.h"
 
-#include <QDateTime>
 
 #include <memory>
 
@@ -55,11 +55,9 @@ struct ControllerRig {
 
     int indexOf(const QString &fragment) const { return sinks.fragments().indexOf(fragment); }
 
-    static QDateTime fixedNow() { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }
-
     FakeFrame frame;
     RecordingSinks sinks;
-    ResultWriter writer{sinks, &sinks, &ControllerRig::fixedNow};
+    ResultWriter writer{sinks, &sinks, &ResultLines::fixedNow};
     std::unique_ptr<platform::EchoService> echo;
     std::unique_ptr<ProbeController> controller;
 };

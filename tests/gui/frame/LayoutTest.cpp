@@ -1,6 +1,7 @@
 #include "FrameRig.h"
 
 #include "settings/SettingsStore.h"
+#include "tests/support/Noise.h"
 #include "ui/CZtMFCToolBar.h"
 #include "ui/CommandIds.h"
 #include "ui/CMFCFriendlyStatusbar.h"
@@ -156,15 +157,7 @@ const Corruption Corruptions[] = {
      }},
     {"Truncated", [](const QByteArray &good) { return good.left(good.size() - 7); }},
     {"Empty", [](const QByteArray &) { return QByteArray(); }},
-    {"RandomBytes", [](const QByteArray &good) {
-         QByteArray bad(good.size(), '\0');
-         quint32 state = 12345;
-         for (char &byte : bad) {
-             state = state * 1103515245u + 12345u;
-             byte = char(state >> 24);
-         }
-         return bad;
-     }},
+    {"RandomBytes", [](const QByteArray &good) { return noise(int(good.size()), 12345); }},
     {"BareQtStateWithoutEnvelope", [](const QByteArray &) {
          AppStart other;
          return other.frame().saveState(1);

@@ -3,6 +3,7 @@
 #include "settings/SettingsExport.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/ExportFileBuilder.h"
+#include "tests/support/FileBytes.h"
 #include "ui/LayoutEnvelope.h"
 #include "ui/tray/DesktopSwitches.h"
 #include "ui/CZtMFCToolBar.h"
@@ -54,12 +55,6 @@ void expectSameStore(const QVariantMap &actual, const QVariantMap &expected)
         else
             EXPECT_EQ(value.toString(), it.value().toString()) << it.key().toStdString();
     }
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // An export file holding `values`, each in the form the program's schema

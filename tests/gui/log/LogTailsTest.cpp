@@ -1,6 +1,7 @@
 #include "LogChecks.h"
 
 #include "tests/gui/frame/FrameRig.h"
+#include "tests/support/Noise.h"
 
 #include "ui/CommandIds.h"
 #include "ui/LogFileCommands.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -48,9 +48,7 @@ std::function<bool(const QString &)> bytes(const QByteArray &content)
 
 QByteArray randomBytes()
 {
-    QRandomGenerator generator(13);
-    QByteArray out(4096, '\0');
-    generator.fillRange(reinterpret_cast<quint32 *>(out.data()), out.size() / 4);
+    QByteArray out = noise(4096, 13);
     out[0] = '\x7f'; // never "{\rtf" by chance
     return out;
 }

@@ -1,4 +1,4 @@
-#include "tests/gui/options/PaneRig.h"
+#include "tests/gui/options/OptionsPaneRig.h"
 
 #include "res/StringIds.h"
 #include "res/StringTable.h"
@@ -61,7 +61,7 @@ protected:
         QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
     }
 
-    PaneRig rig;
+    OptionsPaneRig rig;
 };
 
 } // namespace

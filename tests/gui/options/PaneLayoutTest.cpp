@@ -1,4 +1,4 @@
-#include "tests/gui/options/PaneRig.h"
+#include "tests/gui/options/OptionsPaneRig.h"
 
 #include "ui/options/DigitsSpinEdit.h"
 
@@ -33,7 +33,7 @@ QRect geometryIn(QWidget *pane, QWidget *widget)
 
 // Shows the pane at its preferred size and, when RERUZA_SNAPSHOT_DIR is
 // set, saves a picture of it there to look at.
-void showAtPreferredSize(PaneRig &rig, QWidget *pane)
+void showAtPreferredSize(OptionsPaneRig &rig, QWidget *pane)
 {
     rig.settings.setPingData(QStringLiteral("ReRuza 3.0 from Ondrel Software - Ping, Trace and Lookup utility"));
     rig.showSettings();
@@ -47,27 +47,27 @@ void showAtPreferredSize(PaneRig &rig, QWidget *pane)
 
 struct PaneCase {
     const char *name;
-    QWidget *(*pane)(PaneRig &);
+    QWidget *(*pane)(OptionsPaneRig &);
     QList<int> tabOrder;
 };
 
 const PaneCase Panes[] = {
-    {"PingTraceRouteOptions", [](PaneRig &rig) -> QWidget * { return &rig.ping; },
+    {"PingTraceRouteOptions", [](OptionsPaneRig &rig) -> QWidget * { return &rig.ping; },
      {ControlId::Packets, ControlId::Timeout, ControlId::PacketData, ControlId::PacketDataSize, ControlId::Verbose,
       ControlId::Statistics, ControlId::Beep, ControlId::ShowReturnedData, ControlId::DontFragment,
       ControlId::IpVersion, ControlId::Hops,
       ControlId::TraceDns, ControlId::FastTrace, ControlId::TraceContinuous, ControlId::ContinuousEnable,
       ControlId::ContinuousInterval, ControlId::GraphHistory}},
-    {"OtherOptions", [](PaneRig &rig) -> QWidget * { return &rig.other; },
+    {"OtherOptions", [](OptionsPaneRig &rig) -> QWidget * { return &rig.other; },
      {ControlId::PurgeResults, ControlId::PurgeLog, ControlId::ExportSettings, ControlId::ImportSettings,
       ControlId::Autosort, ControlId::WarnBeforeDelete, ControlId::ResetGui}},
-    {"LogOptions", [](PaneRig &rig) -> QWidget * { return &rig.log; },
+    {"LogOptions", [](OptionsPaneRig &rig) -> QWidget * { return &rig.log; },
      {ControlId::LogToggle, ControlId::LogPath}},
 };
 
 class PaneLayoutTest : public ::testing::TestWithParam<PaneCase> {
 protected:
-    PaneRig rig;
+    OptionsPaneRig rig;
 };
 
 } // namespace

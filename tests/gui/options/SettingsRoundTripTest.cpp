@@ -1,4 +1,4 @@
-#include "tests/gui/options/PaneRig.h"
+#include "tests/gui/options/OptionsPaneRig.h"
 
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
@@ -44,7 +44,7 @@ struct OptionsRun {
     void click(int id) { rig.control<QCheckBox>(id)->click(); }
 
     SettingsStore store;
-    PaneRig rig;
+    OptionsPaneRig rig;
 };
 
 class SettingsRoundTripTest : public ::testing::Test {

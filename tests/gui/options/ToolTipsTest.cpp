@@ -1,4 +1,4 @@
-#include "tests/gui/options/PaneRig.h"
+#include "tests/gui/options/OptionsPaneRig.h"
 
 #include "res/StringIds.h"
 #include "res/StringTable.h"
@@ -40,7 +40,7 @@ protected:
         return PaneToolTips::wrapToWidth(text, QFontMetrics(QToolTip::font()), PaneToolTips::MaxWidth);
     }
 
-    PaneRig rig;
+    OptionsPaneRig rig;
 };
 
 struct StaticTip {

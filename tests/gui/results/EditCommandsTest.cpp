@@ -1,4 +1,4 @@
-#include "PaneRig.h"
+#include "ResultsPaneRig.h"
 
 #include "ui/CommandIds.h"
 
@@ -42,7 +42,7 @@ States toolBarStates(const CStatusViewPane &pane)
 
 TEST(EditCommands, EmptyPaneOffersNothing)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     const States none{false, false, false, false, false, false};
     EXPECT_EQ(states(rig.pane), none);
     EXPECT_EQ(toolBarStates(rig.pane), none);
@@ -51,7 +51,7 @@ TEST(EditCommands, EmptyPaneOffersNothing)
 
 TEST(EditCommands, StatesFollowTextSelectionAndUndo)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writePingRun();
     EXPECT_EQ(states(rig.pane), (States{false, false, true, true, false, true}));
 
@@ -66,7 +66,7 @@ TEST(EditCommands, StatesFollowTextSelectionAndUndo)
 
 TEST(EditCommands, CopyGivesTheSelectedRowsWithTabs)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writePingReply(1);
     rig.writePingReply(2);
     rig.pane.OnEditSelectAll();
@@ -76,7 +76,7 @@ TEST(EditCommands, CopyGivesTheSelectedRowsWithTabs)
 
 TEST(EditCommands, CtrlCInTheViewCopies)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writePingReply(3);
     rig.pane.OnEditSelectAll();
     QGuiApplication::clipboard()->clear();
@@ -86,7 +86,7 @@ TEST(EditCommands, CtrlCInTheViewCopies)
 
 TEST(EditCommands, CutTakesTheTextAndUpdatesTheSize)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writePingReply(1);
     rig.pane.OnEditSelectAll();
     rig.pane.OnEditCut();
@@ -97,7 +97,7 @@ TEST(EditCommands, CutTakesTheTextAndUpdatesTheSize)
 
 TEST(EditCommands, ClearThenUndoBringsTheTextBackWithTheCaretAtTheStart)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writePingRun();
     const QString text = rig.pane.plainText();
     const qint64 size = rig.pane.resultsTextSize();
@@ -116,7 +116,7 @@ TEST(EditCommands, ClearThenUndoBringsTheTextBackWithTheCaretAtTheStart)
 
 TEST(EditCommands, AWriteEndsTheUndoHistory)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writePingReply(1);
     rig.pane.OnEditClear();
     ASSERT_TRUE(rig.pane.canUndo());
@@ -128,7 +128,7 @@ TEST(EditCommands, AWriteEndsTheUndoHistory)
 // leave theirs behind, or memory grows with every Clear All Text.
 TEST(EditCommands, RowsClearedOrCutLeaveNothingBehindOnceOutputComesAgain)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writePingReply(1);
     const qsizetype oneRow = rig.document()->allFormats().size();
     for (const auto &empty : {&CStatusViewPane::OnEditClear, &CStatusViewPane::OnEditCut}) {
@@ -144,7 +144,7 @@ TEST(EditCommands, RowsClearedOrCutLeaveNothingBehindOnceOutputComesAgain)
 
 TEST(EditCommands, PasteWaitsForTheNextWriteToBeCounted)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writePingReply(1);
     const qint64 before = rig.pane.resultsTextSize();
     QGuiApplication::clipboard()->setText(u"abc"_s);
@@ -167,7 +167,7 @@ TEST(EditCommands, ToolBarButtonsInOrder)
 // states, the rest taken from the frame's actions.
 TEST(ContextMenu, ItemsStatesAndForwarding)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writePingReply(1);
     QAction ping(u"Cancel Ping"_s);
     QAction showLog(u"&Show Log"_s);
@@ -205,7 +205,7 @@ namespace {
 
 TEST(EditCommands, PasteTakesOnlyTheText)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     auto *data = new QMimeData;
     // The editor would read Markdown when it comes first, and HTML.
     data->setData(u"text/markdown"_s, "**md**");

@@ -1,4 +1,4 @@
-#include "PaneRig.h"
+#include "ResultsPaneRig.h"
 
 #include "ui/results/ResultsLinkPolicy.h"
 
@@ -90,7 +90,7 @@ protected:
         QTest::mouseClick(rig.pane.textView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
 
-    PaneRig rig;
+    ResultsPaneRig rig;
     QStringList opened;
 };
 

@@ -1,4 +1,4 @@
-#include "PaneRig.h"
+#include "ResultsPaneRig.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -41,7 +41,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    PaneRig rig;
+    ResultsPaneRig rig;
 };
 
 TEST_F(PrintToPdf, WholeTextWithTheTableRows)

@@ -1,4 +1,4 @@
-#include "PaneRig.h"
+#include "ResultsPaneRig.h"
 
 #include "output/ResultsDocument.h"
 #include "output/ResultsRowLayout.h"
@@ -51,7 +51,7 @@ class EveryTemplate : public ::testing::TestWithParam<TemplateCase> {};
 TEST_P(EveryTemplate, RendersItsRowsAndTexts)
 {
     const TemplateCase &c = GetParam();
-    PaneRig rig;
+    ResultsPaneRig rig;
     const QString text = formatString(loadString(c.id), std::span<const FormatArg>(c.args.data(), c.args.size()));
     if (c.stamped)
         rig.writer.AppendStamped(text);
@@ -189,7 +189,7 @@ TEST(ResultsStyles, ParagraphTextTakesTheWritersStyle)
     const Case cases[] = {{1, QColor(255, 0, 0), false}, {2, QColor(0, 0, 0), true}, {3, QColor(255, 0, 0), true},
                           {4, QColor(0, 0, 255), false}, {9, QColor(255, 255, 255), false}};
     for (const Case &c : cases) {
-        PaneRig rig;
+        ResultsPaneRig rig;
         rig.writer.AppendResult(u"{Some text} \\par }"_s, QString(), TextStyle(c.style));
         QTextCursor cursor(rig.document());
         cursor.setPosition(2);
@@ -228,7 +228,7 @@ protected:
 
     int px(int twips) const { return ResultsRowLayout::toPixels(twips, dpi); }
 
-    PaneRig rig;
+    ResultsPaneRig rig;
     QImage image;
     QList<QTextBlock> rows;
     int dpi = 96;
@@ -294,7 +294,7 @@ TEST_F(PingTablePixels, CellEdgesAtTheirTwips)
 // Copy gives the rows' text with tabs between the cells.
 TEST(ResultsText, RowsCopyAsTabSeparatedCells)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writer.AppendResult(loadString(StringId::PingHeaderRow), QString(), TextStyle::TableHeader);
     rig.writePingReply(1);
     EXPECT_EQ(rig.pane.plainText(), u" Ping # \t IP Address \t RTT(ms) \t TTL \t Bytes Received \n 1 \t127.0.0.1  \t 0 \t 64 \t 64 \n"_s);
@@ -311,7 +311,7 @@ TEST(ResultsScreenshot, PingRun)
     const QString path = qEnvironmentVariable("RERUZA_RESULTS_PNG");
     if (path.isEmpty())
         GTEST_SKIP() << "set RERUZA_RESULTS_PNG to save a picture of the pane";
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writer.AppendResult(loadString(StringId::StartBanner), QString(), TextStyle::Plain);
     rig.writePingRun();
     const QString link = formatString(loadString(StringId::LookupHyperlink), {u"host.example", u"host.example"});

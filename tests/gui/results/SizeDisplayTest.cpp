@@ -1,4 +1,4 @@
-#include "PaneRig.h"
+#include "ResultsPaneRig.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,7 +14,7 @@ namespace {
 // Writes `characters` characters of text: lines of up to 10,000
 // characters, each with its paragraph break (which counts as one), then
 // the rest as an unfinished line.
-void writeCharacters(PaneRig &rig, qint64 characters)
+void writeCharacters(ResultsPaneRig &rig, qint64 characters)
 {
     constexpr qint64 line = 10'000;
     while (characters >= line) {
@@ -48,7 +48,7 @@ class SizeDisplay : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(SizeDisplay, TextColourAndToolTip)
 {
     const SizeCase &c = GetParam();
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.pane.setPurgeLimitMB(c.purgeLimitMB);
     writeCharacters(rig, c.bytes / 2);
 
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SizeDisplay, RowsCountTheirCellsTextAndOneBreak)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writePingReply(1);
     // " 1 " "127.0.0.1  " " 0 " " 64 " " 64 ": 25 characters, 4 tabs, and
     // the paragraph break.
@@ -86,7 +86,7 @@ TEST(SizeDisplay, RowsCountTheirCellsTextAndOneBreak)
 
 TEST(SizeDisplay, SizeSignalOnEveryWrite)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     int emitted = 0;
     QObject::connect(&rig.pane, &CStatusViewPane::sizeChanged, [&] { ++emitted; });
     rig.writePingReply(1);
@@ -96,7 +96,7 @@ TEST(SizeDisplay, SizeSignalOnEveryWrite)
 
 TEST(SizeDisplay, EditsOfTheUserAreCountedAtTheNextWrite)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writePingReply(1);
     rig.writePingReply(2);
     const qint64 twoRows = rig.pane.resultsTextSize();
@@ -114,7 +114,7 @@ TEST(SizeDisplay, EditsOfTheUserAreCountedAtTheNextWrite)
 // whole text to the clipboard and the display starts again from 0.
 TEST(Purge, OneCharacterOverTheLimitCutsEverythingToTheClipboard)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.pane.setPurgeLimitMB(1);
     writeCharacters(rig, 500'000);
     ASSERT_EQ(rig.pane.resultsTextSize(), 1'000'000);
@@ -155,7 +155,7 @@ namespace {
 // screen refresh, in the order written.
 TEST(HeldBackOutput, CountedAtOnceShownAtTheNextRefresh)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writePingReply(1);
     rig.writePingReply(2);
     EXPECT_EQ(rig.pane.resultsTextSize(), 2 * 2 * (25 + 4 + 1));
@@ -172,7 +172,7 @@ TEST(HeldBackOutput, CountedAtOnceShownAtTheNextRefresh)
 // adds is counted before it is shown.
 TEST(HeldBackOutput, RowAfterAnUnfinishedLineCountsItsBreak)
 {
-    PaneRig rig;
+    ResultsPaneRig rig;
     rig.writer.AppendResult(u"abc}"_s, QString(), TextStyle::Plain);
     rig.writePingReply(1);
     const qint64 counted = rig.pane.resultsTextSize();

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 // ICMPv6 echo, for both socket kinds: on loopback (::1) everywhere, and
 // beyond it inside EchoTopology's namespaces (root only), where every
-// 2001:db8:: address lives.
+// 2001:db8:ec:: address lives.
 namespace {
 
 IpAddress address(const char *text)
@@ -57,9 +57,6 @@ class Echo6NetTest : public testing::TestWithParam<EchoSocketKind> {
 protected:
     void SetUp() override
     {
-        m_topology = EchoTopology::build(&m_whyNoTopology);
-        if (m_topology)
-            m_scope.emplace(m_topology->host());
         m_service = std::make_unique<EchoService>(GetParam());
         m_handle = m_service->createHandle(IpAddress::Family::V6);
         if (m_handle == EchoService::InvalidHandle)
@@ -78,16 +75,10 @@ protected:
         return m_service->echo(m_handle, request);
     }
 
-    std::unique_ptr<EchoTopology> m_topology;
-    std::string m_whyNoTopology;
-    std::optional<NetNamespace::Scope> m_scope;
+    EnteredEchoTopology m_topology; // before the service: its sockets close first
     std::unique_ptr<EchoService> m_service;
     int m_handle = EchoService::InvalidHandle;
 };
-
-#define REQUIRE_TOPOLOGY()                                                                  \
-    if (!m_topology)                                                                        \
-    GTEST_SKIP() << m_whyNoTopology
 
 TEST_P(Echo6NetTest, LoopbackEchoesTheDataWithItsHopLimit)
 {
@@ -133,21 +124,21 @@ TEST_P(Echo6NetTest, AnswersAndRefusalsBeyondTheHost)
         int error = 0;
     };
     const Row rows[] = {
-        {"router answers", EchoTopology::Router6, 64, 32, EchoOutcome::Answered, IpStatus::Success,
-         EchoTopology::Router6},
-        {"hop limit 1 expires at the router", EchoTopology::BehindSmallMtu6, 1, 32, EchoOutcome::Answered,
-         IpStatus::TtlExpiredTransit, EchoTopology::Router6},
-        {"router has no route", EchoTopology::RouterNoRoute6, 64, 32, EchoOutcome::Answered,
-         IpStatus::DestNetUnreachable, EchoTopology::Router6},
-        {"router prohibits", EchoTopology::RouterProhibited6, 64, 32, EchoOutcome::Answered,
-         IpStatus::DestHostUnreachable, EchoTopology::Router6},
-        {"router blackholes", EchoTopology::Silent6, 64, 32, EchoOutcome::TimedOut, IpStatus::TimedOut,
+        {"router answers", echobed::kRouter6, 64, 32, EchoOutcome::Answered, IpStatus::Success,
+         echobed::kRouter6},
+        {"hop limit 1 expires at the router", echobed::kBehindSmallMtu6, 1, 32, EchoOutcome::Answered,
+         IpStatus::TtlExpiredTransit, echobed::kRouter6},
+        {"router has no route", echobed::kRouterNoRoute6, 64, 32, EchoOutcome::Answered,
+         IpStatus::DestNetUnreachable, echobed::kRouter6},
+        {"router prohibits", echobed::kRouterProhibited6, 64, 32, EchoOutcome::Answered,
+         IpStatus::DestHostUnreachable, echobed::kRouter6},
+        {"router blackholes", echobed::kSilent6, 64, 32, EchoOutcome::TimedOut, IpStatus::TimedOut,
          nullptr},
-        {"local blackhole route", EchoTopology::LocalBlackhole6, 64, 32, EchoOutcome::SendFailed,
+        {"local blackhole route", echobed::kLocalBlackhole6, 64, 32, EchoOutcome::SendFailed,
          IpStatus::BadDestination, nullptr, EINVAL},
-        {"local unreachable route", EchoTopology::LocalUnreachable6, 64, 32, EchoOutcome::SendFailed,
+        {"local unreachable route", echobed::kLocalUnreachable6, 64, 32, EchoOutcome::SendFailed,
          IpStatus::DestHostUnreachable, nullptr, EHOSTUNREACH},
-        {"local prohibit route", EchoTopology::LocalProhibited6, 64, 32, EchoOutcome::SendFailed,
+        {"local prohibit route", echobed::kLocalProhibited6, 64, 32, EchoOutcome::SendFailed,
          IpStatus::BadDestination, nullptr, EACCES},
     };
     char salt = 10;
@@ -171,20 +162,20 @@ TEST_P(Echo6NetTest, PacketTooBigThenTheLearntMtuRefusesTheNext)
 {
     REQUIRE_TOPOLOGY();
     const QByteArray big = pattern(1400, 40);
-    const EchoResult first = send(EchoTopology::BehindSmallMtu6, big, 64, 2s, true);
+    const EchoResult first = send(echobed::kBehindSmallMtu6, big, 64, 2s, true);
     ASSERT_EQ(first.outcome, EchoOutcome::Answered) << std::strerror(first.error);
     EXPECT_EQ(first.status, IpStatus::PacketTooBig);
-    EXPECT_EQ(first.address, address(EchoTopology::Router6));
+    EXPECT_EQ(first.address, address(echobed::kRouter6));
 
-    const EchoResult second = send(EchoTopology::BehindSmallMtu6, big, 64, 2s, true);
+    const EchoResult second = send(echobed::kBehindSmallMtu6, big, 64, 2s, true);
     EXPECT_EQ(second.outcome, EchoOutcome::SendFailed);
     EXPECT_EQ(second.error, EMSGSIZE);
     EXPECT_EQ(second.status, IpStatus::PacketTooBig);
 
     // Nothing of the refusal is left for the next request to take.
     const QByteArray small = pattern(32, 41);
-    const EchoResult next = send(EchoTopology::Router6, small);
-    EXPECT_TRUE(next.isReplyFrom(address(EchoTopology::Router6)));
+    const EchoResult next = send(echobed::kRouter6, small);
+    EXPECT_TRUE(next.isReplyFrom(address(echobed::kRouter6)));
     EXPECT_EQ(next.data, small);
 }
 

@@ -144,20 +144,10 @@ class EchoNetTest : public testing::TestWithParam<EchoSocketKind> {
 protected:
     void SetUp() override
     {
-        m_topology = EchoTopology::build(&m_whyNoTopology);
-        if (m_topology)
-            m_scope.emplace(m_topology->host());
         m_service = std::make_unique<EchoService>(GetParam());
         m_handle = m_service->createHandle();
         if (m_handle == EchoService::InvalidHandle)
             GTEST_SKIP() << unavailable(GetParam(), m_service->lastError());
-    }
-
-    void TearDown() override
-    {
-        m_service.reset();
-        m_scope.reset();
-        m_topology.reset();
     }
 
     Echo send(int handle, const char *destination, const Bytes &data,
@@ -195,16 +185,10 @@ protected:
         return send(m_handle, destination, data, &opts, timeoutMs);
     }
 
-    std::unique_ptr<EchoTopology> m_topology;
-    std::string m_whyNoTopology;
-    std::optional<NetNamespace::Scope> m_scope;
+    EnteredEchoTopology m_topology; // before the service: its sockets close first
     std::unique_ptr<EchoService> m_service;
     int m_handle = EchoService::InvalidHandle;
 };
-
-#define REQUIRE_TOPOLOGY()                                                                  \
-    if (!m_topology)                                                                        \
-    GTEST_SKIP() << m_whyNoTopology
 
 TEST_P(EchoNetTest, LoopbackEchoesTheData)
 {
@@ -325,18 +309,18 @@ TEST_P(EchoNetTest, TtlIsSetPerRequest)
 {
     REQUIRE_TOPOLOGY();
     const Bytes data = pattern(32, 20);
-    const Echo expired = send(EchoTopology::BehindSmallMtu, data, 1);
+    const Echo expired = send(echobed::kBehindSmallMtu, data, 1);
     ASSERT_EQ(expired.records, 1u);
     EXPECT_EQ(expired.record.status, IpStatus::TtlExpiredTransit);
-    EXPECT_EQ(expired.record.address, address(EchoTopology::Router));
+    EXPECT_EQ(expired.record.address, address(echobed::kRouter));
 
-    const Echo reply = send(EchoTopology::Router, data, 64);
+    const Echo reply = send(echobed::kRouter, data, 64);
     ASSERT_EQ(reply.records, 1u);
     EXPECT_EQ(reply.record.status, IpStatus::Success);
     EXPECT_EQ(reply.record.options.ttl, 64);
     EXPECT_EQ(reply.data, data);
 
-    const Echo again = send(EchoTopology::BehindSmallMtu, data, 1);
+    const Echo again = send(echobed::kBehindSmallMtu, data, 1);
     ASSERT_EQ(again.records, 1u);
     EXPECT_EQ(again.record.status, IpStatus::TtlExpiredTransit);
 }
@@ -356,9 +340,9 @@ TEST_P(EchoNetTest, RouterErrorsAnswerTheRequest)
 {
     REQUIRE_TOPOLOGY();
     std::vector<RouterErrorRow> rows = {
-        {"TTL expires at the router", EchoTopology::BehindSmallMtu, 1, 0, 32,
+        {"TTL expires at the router", echobed::kBehindSmallMtu, 1, 0, 32,
          IpStatus::TtlExpiredTransit},
-        {"don't fragment above the next hop's MTU", EchoTopology::BehindSmallMtu, 64,
+        {"don't fragment above the next hop's MTU", echobed::kBehindSmallMtu, 64,
          IpFlagDontFragment, 1400, IpStatus::PacketTooBig},
     };
     if (m_topology->rejects()) {
@@ -384,7 +368,7 @@ TEST_P(EchoNetTest, RouterErrorsAnswerTheRequest)
         const Echo echo = send(m_handle, row.destination, pattern(row.size, salt++), &opts, Timeout);
         ASSERT_EQ(echo.records, 1u);
         EXPECT_EQ(echo.record.status, row.status);
-        EXPECT_EQ(echo.record.address, address(EchoTopology::Router));
+        EXPECT_EQ(echo.record.address, address(echobed::kRouter));
         EXPECT_EQ(echo.record.dataSize, 0);
         EXPECT_EQ(echo.record.options.ttl, 64); // the router's error, one hop away
     }
@@ -398,18 +382,18 @@ TEST_P(EchoNetTest, LearntPathMtuRefusesTheNextRequest)
     const Bytes big = pattern(1400, 40);
     const IpOptionInformation dontFragment = options(64, 0, IpFlagDontFragment);
 
-    const Echo first = send(m_handle, EchoTopology::BehindSmallMtu, big, &dontFragment, Timeout);
+    const Echo first = send(m_handle, echobed::kBehindSmallMtu, big, &dontFragment, Timeout);
     ASSERT_EQ(first.records, 1u);
     ASSERT_EQ(first.record.status, IpStatus::PacketTooBig);
 
-    const Echo second = send(m_handle, EchoTopology::BehindSmallMtu, big, &dontFragment, Timeout);
+    const Echo second = send(m_handle, echobed::kBehindSmallMtu, big, &dontFragment, Timeout);
     EXPECT_EQ(second.records, 0u);
     EXPECT_EQ(second.lastError, EMSGSIZE);
     EXPECT_TRUE(second.untouched);
 
     // The refused request leaves nothing behind that the next one could take.
     const Bytes small = pattern(32, 41);
-    const Echo next = send(EchoTopology::Router, small);
+    const Echo next = send(echobed::kRouter, small);
     ASSERT_EQ(next.records, 1u);
     EXPECT_EQ(next.record.status, IpStatus::Success);
     EXPECT_EQ(next.data, small);
@@ -428,9 +412,9 @@ TEST_P(EchoNetTest, RefusedRequestsFailBeforeSending)
         int error;
     };
     const Row rows[] = {
-        {"blackhole route", EchoTopology::LocalBlackhole, 32, 64, 0, EINVAL},
-        {"unreachable route", EchoTopology::LocalUnreachable, 32, 64, 0, EHOSTUNREACH},
-        {"prohibit route", EchoTopology::LocalProhibited, 32, 64, 0, EACCES},
+        {"blackhole route", echobed::kLocalBlackhole, 32, 64, 0, EINVAL},
+        {"unreachable route", echobed::kLocalUnreachable, 32, 64, 0, EHOSTUNREACH},
+        {"prohibit route", echobed::kLocalProhibited, 32, 64, 0, EACCES},
         {"don't fragment above the loopback MTU", "127.0.0.1", 2000, 64, IpFlagDontFragment,
          EMSGSIZE},
         {"TTL 0", "127.0.0.1", 32, 0, 0, EINVAL},
@@ -453,7 +437,7 @@ TEST_P(EchoNetTest, RefusedRequestsFailBeforeSending)
 TEST_P(EchoNetTest, TimesOutWhenNothingAnswers)
 {
     REQUIRE_TOPOLOGY();
-    const Echo echo = send(EchoTopology::Silent, pattern(32, 60), 64, 300);
+    const Echo echo = send(echobed::kSilent, pattern(32, 60), 64, 300);
     EXPECT_EQ(echo.records, 0u);
     EXPECT_EQ(echo.record.status, IpStatus::TimedOut);
     EXPECT_EQ(echo.record.address, 0u);
@@ -469,7 +453,7 @@ TEST_P(EchoNetTest, InterruptWakesAPendingSend)
         std::this_thread::sleep_for(200ms);
         m_service->interrupt(m_handle);
     });
-    const Echo echo = send(EchoTopology::Silent, pattern(32, 61), 64, 99000);
+    const Echo echo = send(echobed::kSilent, pattern(32, 61), 64, 99000);
     waker.join();
     EXPECT_EQ(echo.records, 0u);
     EXPECT_EQ(echo.record.status, IpStatus::Interrupted);
@@ -504,7 +488,7 @@ TEST_P(EchoNetTest, CloseHandleWakesAPendingSend)
         std::this_thread::sleep_for(200ms);
         closed = m_service->closeHandle(m_handle);
     });
-    const Echo echo = send(EchoTopology::Silent, pattern(32, 65), 64, 99000);
+    const Echo echo = send(echobed::kSilent, pattern(32, 65), 64, 99000);
     closer.join();
     EXPECT_TRUE(closed);
     EXPECT_EQ(echo.records, 0u);
@@ -555,7 +539,7 @@ TEST_P(EchoNetTest, AnotherHandlesRepliesAreNeverCounted)
     });
     for (quint8 i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const Echo echo = send(EchoTopology::Silent, pattern(56, i), 64, 300);
+        const Echo echo = send(echobed::kSilent, pattern(56, i), 64, 300);
         EXPECT_EQ(echo.records, 0u);
         EXPECT_EQ(echo.record.status, IpStatus::TimedOut);
     }
@@ -587,7 +571,7 @@ TEST_P(EchoNetTest, AnotherProgramsPingIsNeverCounted)
 
     for (quint8 i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const Echo echo = send(EchoTopology::Silent, pattern(56, i), 64, 300);
+        const Echo echo = send(echobed::kSilent, pattern(56, i), 64, 300);
         EXPECT_EQ(echo.records, 0u);
         EXPECT_EQ(echo.record.status, IpStatus::TimedOut);
     }
@@ -620,10 +604,10 @@ TEST_P(EchoNetTest, ProbesInFlightEachGetTheirOwnAnswer)
         const char *from;
     };
     const Probe probes[] = {
-        {EchoTopology::BehindSmallMtu, 1, IpStatus::TtlExpiredTransit, EchoTopology::Router},
-        {EchoTopology::Silent, 64, IpStatus::TimedOut, nullptr},
-        {EchoTopology::Router, 64, IpStatus::Success, EchoTopology::Router},
-        {EchoTopology::BehindSmallMtu, 1, IpStatus::TtlExpiredTransit, EchoTopology::Router},
+        {echobed::kBehindSmallMtu, 1, IpStatus::TtlExpiredTransit, echobed::kRouter},
+        {echobed::kSilent, 64, IpStatus::TimedOut, nullptr},
+        {echobed::kRouter, 64, IpStatus::Success, echobed::kRouter},
+        {echobed::kBehindSmallMtu, 1, IpStatus::TtlExpiredTransit, echobed::kRouter},
         {"127.0.0.1", 64, IpStatus::Success, "127.0.0.1"},
     };
     std::vector<ProbeTicket> waiting;
@@ -673,7 +657,7 @@ TEST_P(EchoNetTest, InterruptWakesAWaitForProbes)
 {
     REQUIRE_TOPOLOGY();
     EchoRequest request;
-    request.destination = address(EchoTopology::Silent);
+    request.destination = address(echobed::kSilent);
     const ProbeSent sent = m_service->sendProbe(m_handle, request);
     ASSERT_TRUE(sent.ticket);
     std::thread waker([this] {
@@ -700,21 +684,11 @@ class EchoKindTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_topology = EchoTopology::build(&m_whyNoTopology);
         if (!m_topology)
-            GTEST_SKIP() << m_whyNoTopology;
-        m_scope.emplace(m_topology->host());
+            GTEST_SKIP() << m_topology.whyNot();
     }
 
-    void TearDown() override
-    {
-        m_scope.reset();
-        m_topology.reset();
-    }
-
-    std::unique_ptr<EchoTopology> m_topology;
-    std::string m_whyNoTopology;
-    std::optional<NetNamespace::Scope> m_scope;
+    EnteredEchoTopology m_topology;
 };
 
 TEST_F(EchoKindTest, AutomaticPrefersDatagramThenRaw)

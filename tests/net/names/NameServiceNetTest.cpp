@@ -8,7 +8,8 @@
 #include "tests/support/FakeFrame.h"
 #include "tests/support/FakeNameService.h"
 #include "tests/support/RecordingSinks.h"
-#include "tests/unit/output/RowTemplates.h"
+#include "tests/support/ResultLines.h"
+#include "tests/support/RowTemplates.h"
 
 #include <QTimer>
 
@@ -22,20 +23,10 @@
 #include <cstring>
 #include <memory>
 
+using namespace ResultLines;
 using namespace RowTemplates;
 
 namespace {
-
-QString stamped(const QString &text)
-{
-    return " \\par {" + text + "Mar 05, 2026  07:08:09} \\par }";
-}
-
-// A report row naming `name` (already escaped) as a link.
-QString nameRow(const QString &label, const QString &name)
-{
-    return fill(linkRow5025, {label, fill(nameLink5024, {name, name})});
-}
 
 // The address of a 5021/5022/5023 row: the text of its second cell.
 QString addressOf(const QString &row)
@@ -91,7 +82,7 @@ protected:
 
     FakeFrame frame;
     RecordingSinks sinks;
-    ResultWriter writer{sinks, &sinks, [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }};
+    ResultWriter writer{sinks, &sinks, &fixedNow};
     platform::EchoService echo;
     std::unique_ptr<ProbeController> controller;
     QStringList statuses;
@@ -187,7 +178,7 @@ TEST_F(NameServiceTest, SilentServerLeavesTheLookupPendingUntilItIsCanceled)
 
     controller->OnLookup();
     ASSERT_EQ(sinks.entries.size(), 2);
-    EXPECT_EQ(sinks.entries[1].fragment, "{Host lookup canceled.} \\par }");
+    EXPECT_EQ(sinks.entries[1].fragment, LookupCanceled);
     EXPECT_EQ(sinks.entries[1].style, 1);
     EXPECT_FALSE(controller->state().anyOperation());
 
@@ -209,7 +200,7 @@ TEST_F(NameServiceTest, PingOfANamePingsItsFirstAddress)
     EXPECT_EQ(all[0], "\\par {Looking up IP Address for 'far.rz.test'....}\\par}");
     EXPECT_EQ(all[1], stamped("Starting ping to far.rz.test - "));
     EXPECT_TRUE(statuses.contains("Pinging  far.rz.test  [198.18.4.2]....")) << statuses.join('|').toStdString();
-    EXPECT_TRUE(all.contains("{Ping Successful} \\par }")) << all.join('\n').toStdString();
+    EXPECT_TRUE(all.contains(Successful)) << all.join('\n').toStdString();
     EXPECT_EQ(controller->state().m_destination, platform::IpAddress(quint32(inet_addr(dnsbed::kFarAddress))));
 }
 
@@ -275,7 +266,7 @@ TEST(NameOnLoopbackTest, PingOfANameStartsTheWorkerWithTheResolvedAddress)
 {
     FakeFrame frame;
     RecordingSinks sinks;
-    ResultWriter writer{sinks, &sinks, [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }};
+    ResultWriter writer{sinks, &sinks, &fixedNow};
     platform::EchoService echo;
     const int probe = echo.createHandle();
     if (probe == platform::EchoService::InvalidHandle)
@@ -299,6 +290,6 @@ TEST(NameOnLoopbackTest, PingOfANameStartsTheWorkerWithTheResolvedAddress)
     ASSERT_GE(all.size(), 2);
     EXPECT_EQ(all[1], stamped("Starting ping to loop.test - "));
     EXPECT_TRUE(statuses.contains("Pinging  loop.test  [127.0.0.1]....")) << statuses.join('|').toStdString();
-    EXPECT_TRUE(all.contains("{Ping Successful} \\par }")) << all.join('\n').toStdString();
+    EXPECT_TRUE(all.contains(Successful)) << all.join('\n').toStdString();
     EXPECT_EQ(controller.state().m_bResolvedFromName.load(), 1);
 }

@@ -4,6 +4,7 @@
 
 #include "tests/net/testbed/Topology.h"
 #include "tests/support/ControllerRig.h"
+#include "tests/support/ResultLines.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using platform::EchoSocketKind;
+using namespace ResultLines;
 
 namespace {
 
@@ -29,14 +31,6 @@ const QRegularExpression PingReply(QStringLiteral(
     R"(\\pard\\intbl  (\d+) \\cell)"));
 const QRegularExpression TraceHop(
     QStringLiteral(R"(\\pard\\intbl \{ (\d+)\}\\cell \{ ([\d.:a-f]+)\}\\cell \{ \d+\}\\cell (?:\{\\cf1 )?\{? ?([^}]*)\})"));
-
-QString lossLine(int received, int sent, const char *loss)
-{
-    return QStringLiteral("{%1 of %2 packets returned successfully : %3% PACKET LOSS} \\par }")
-        .arg(received)
-        .arg(sent)
-        .arg(QLatin1String(loss));
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "tests/net/testbed/Topology.h"
 #include "tests/support/ControllerRig.h"
+#include "tests/support/ResultLines.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -10,13 +11,11 @@
 
 using platform::EchoService;
 using platform::EchoSocketKind;
+using namespace ResultLines;
 
 namespace {
 
-const QString StartLine = QStringLiteral(" \\par {Starting ping to %1 - Mar 05, 2026  07:08:09} \\par }");
-const QString Successful = QStringLiteral("{Ping Successful} \\par }");
-const QString Unsuccessful = QStringLiteral("{Ping Unsuccessful} \\par }");
-const QString Canceled = QStringLiteral("{Ping canceled} \\par }");
+const QString StartLine = stamped(QStringLiteral("Starting ping to %1 - "));
 
 bool inTestbed()
 {
@@ -135,7 +134,7 @@ TEST_P(PingRunTest, LoopbackFivePacketsWithDefaults)
     }
     EXPECT_EQ(f[7], Successful);
     EXPECT_EQ(sinks.entries[7].style, 2);
-    EXPECT_EQ(f[8], "{5 of 5 packets returned successfully : 0.0% PACKET LOSS} \\par }");
+    EXPECT_EQ(f[8], lossLine(5, 5, "0.0"));
     EXPECT_TRUE(f[9].startsWith("{Round Trip Time (in milliseconds) Maximum/ Minimum/Average: "));
     EXPECT_EQ(controller->statusText(), "Ready");
     EXPECT_EQ(frame.history, QStringList{"127.0.0.1"});
@@ -166,7 +165,7 @@ TEST_P(PingRunTest, Ipv6LoopbackPingsLikeIpv4)
             EXPECT_EQ(row.bytes, 64u);
         }
         EXPECT_EQ(f[5], Successful);
-        EXPECT_EQ(f[6], "{3 of 3 packets returned successfully : 0.0% PACKET LOSS} \\par }");
+        EXPECT_EQ(f[6], lossLine(3, 3, "0.0"));
         EXPECT_EQ(controller->statusText(), "Ready");
         EXPECT_EQ(rig.echo->openHandles(), 0u);
     }
@@ -212,7 +211,7 @@ TEST_P(PingRunTest, VerboseOffWritesOnlyClosingLines)
     const QStringList f = sinks.fragments();
     ASSERT_EQ(f.size(), 4) << f.join('\n').toStdString();
     EXPECT_EQ(f[1], Successful);
-    EXPECT_EQ(f[2], "{2 of 2 packets returned successfully : 0.0% PACKET LOSS} \\par }");
+    EXPECT_EQ(f[2], lossLine(2, 2, "0.0"));
 }
 
 TEST_P(PingRunTest, StatisticsOffWritesNoStatistics)
@@ -238,7 +237,7 @@ TEST_P(PingRunTest, ConcurrentFloodPingNeverChangesTheCounts)
     ASSERT_EQ(rows.size(), 30);
     for (int i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].number, quint32(i + 1));
-    EXPECT_GE(indexOf("{30 of 30 packets returned successfully : 0.0% PACKET LOSS} \\par }"), 0);
+    EXPECT_GE(indexOf(lossLine(30, 30, "0.0")), 0);
 }
 
 TEST_P(PingRunTest, FarHostRepliesWithTtlLoweredByThreeRouters)
@@ -267,7 +266,7 @@ TEST_P(PingRunTest, BlackholedAddressTimesOut)
     EXPECT_EQ(failureRows(), (QStringList{"TIMED OUT", "TIMED OUT"}));
     const QStringList f = sinks.fragments();
     EXPECT_GE(indexOf(Unsuccessful), 0);
-    EXPECT_EQ(f.last(), "{0 of 2 packets returned successfully : 100.0% PACKET LOSS} \\par }");
+    EXPECT_EQ(f.last(), lossLine(0, 2, "100.0"));
 }
 
 TEST_P(PingRunTest, UnreachableRouteReportsTheRouter)
@@ -287,7 +286,7 @@ TEST_P(PingRunTest, UnreachableRouteReportsTheRouter)
         }
     EXPECT_EQ(count, 3) << sinks.fragments().join('\n').toStdString();
     EXPECT_EQ(sinks.fragments().last(),
-              "{0 of 3 packets returned successfully : 100.0% PACKET LOSS} \\par }");
+              lossLine(0, 3, "100.0"));
 }
 
 TEST_P(PingRunTest, DontFragmentOverSmallMtuLinkGetsRouterAnswerThenHint)
@@ -310,7 +309,7 @@ TEST_P(PingRunTest, DontFragmentOverSmallMtuLinkGetsRouterAnswerThenHint)
     EXPECT_TRUE(failureRows().contains(
         "ERROR - PACKET MAY NEED TO FRAGMENT - UNCHECK THE \"DON'T FRAGMENT\" OPTION"))
         << f.join('\n').toStdString();
-    EXPECT_EQ(f.last(), "{0 of 3 packets returned successfully : 100.0% PACKET LOSS} \\par }");
+    EXPECT_EQ(f.last(), lossLine(0, 3, "100.0"));
 
     // The same payload without don't-fragment gets through.
     sinks.entries.clear();
@@ -343,7 +342,7 @@ TEST_P(PingRunTest, SecondPingCommandCancelsALongWaitAtOnce)
     ASSERT_GE(canceling, 0);
     EXPECT_EQ(sinks.entries[canceling].style, 1);
     // The echo the cancel cut short was neither sent nor lost: no loss line.
-    ASSERT_EQ(f.mid(canceling + 1), (QStringList{Canceled, Unsuccessful}));
+    ASSERT_EQ(f.mid(canceling + 1), (QStringList{PingCanceled, Unsuccessful}));
     EXPECT_EQ(sinks.entries[canceling + 1].style, 3);
     EXPECT_EQ(controller->statusText(), "Ready");
 }
@@ -366,7 +365,7 @@ TEST_P(PingRunTest, CloseDuringRunWaitsWithoutStatisticsOrReady)
     const int exiting = indexOf("Exiting...Shutting down ping operation first...\\par }");
     ASSERT_GE(exiting, 0);
     EXPECT_EQ(sinks.entries[exiting].style, 1);
-    EXPECT_EQ(f.mid(exiting + 1), (QStringList{Canceled, Unsuccessful}));
+    EXPECT_EQ(f.mid(exiting + 1), (QStringList{PingCanceled, Unsuccessful}));
     EXPECT_EQ(controller->statusText(), "Exiting...Shutting down ping operation first...");
 }
 
@@ -388,7 +387,7 @@ TEST_P(PingRunTest, DestinationRejectingEchoesIsNeverAReply)
         EXPECT_TRUE(replyRows().isEmpty()) << f.join('\n').toStdString();
         EXPECT_EQ(failureRows(), (QStringList{row.failure, row.failure})) << row.host;
         EXPECT_GE(indexOf(Unsuccessful), 0);
-        EXPECT_EQ(f.last(), "{0 of 2 packets returned successfully : 100.0% PACKET LOSS} \\par }");
+        EXPECT_EQ(f.last(), lossLine(0, 2, "100.0"));
     }
 }
 
@@ -406,7 +405,7 @@ TEST_P(PingRunTest, SendWithoutRouteSaysSoEvenWithDontFragment)
                                           "ERROR - IP DESTINATION NET UNREACHABLE"}))
         << sinks.fragments().join('\n').toStdString();
     EXPECT_EQ(sinks.fragments().last(),
-              "{0 of 2 packets returned successfully : 100.0% PACKET LOSS} \\par }");
+              lossLine(0, 2, "100.0"));
 }
 
 // The user presses Ping again once three replies are in the pane, as a
@@ -432,11 +431,9 @@ TEST_P(PingRunTest, CancelAfterTheThirdReplyLosesNothing)
     EXPECT_GE(replies, 3);
     EXPECT_LT(replies, 5000);
     EXPECT_TRUE(failureRows().isEmpty()) << f.join('\n').toStdString();
-    EXPECT_GE(indexOf(Canceled), 0);
+    EXPECT_GE(indexOf(PingCanceled), 0);
     EXPECT_GE(indexOf(Successful), 0);
-    EXPECT_GE(indexOf(QStringLiteral("{%1 of %1 packets returned successfully : 0.0% PACKET LOSS} \\par }")
-                          .arg(replies)),
-              0)
+    EXPECT_GE(indexOf(lossLine(replies, replies, "0.0")), 0)
         << f.join('\n').toStdString();
     EXPECT_EQ(controller->statusText(), "Ready");
 }
@@ -463,9 +460,7 @@ TEST_P(PingRunTest, CancelDuringAFastPingKeepsEveryEarlierRowBeforeItsLine)
     for (qsizetype i = canceling + 1; i < sinks.entries.size(); ++i)
         rowsAfter += parseReplyRow(sinks.entries[i].fragment).has_value();
     EXPECT_LE(rowsAfter, 1);
-    EXPECT_GE(indexOf(QStringLiteral("{%1 of %1 packets returned successfully : 0.0% PACKET LOSS} \\par }")
-                          .arg(numbers.size())),
-              0);
+    EXPECT_GE(indexOf(lossLine(numbers.size(), numbers.size(), "0.0")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, PingRunTest,

@@ -5,7 +5,9 @@
 
 // Addresses of the network-namespace testbed that topology.sh builds, as the client (h1,
 // where the tests run) sees them. Routers answer from the address of the link that leads
-// back to h1. Keep in step with topology.sh.
+// back to h1. Keep in step with topology.sh. Everything is in 198.18.0.0/16 and
+// 2001:db8:X::/48; 198.19.0.0/16 and 2001:db8:ec::/48 belong to the echo tests' own
+// namespaces (tests/net/echo/EchoTopology.h).
 
 namespace testbed {
 

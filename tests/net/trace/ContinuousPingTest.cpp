@@ -1,5 +1,6 @@
 #include "tests/net/testbed/Topology.h"
 #include "tests/support/ControllerRig.h"
+#include "tests/support/ResultLines.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -7,11 +8,9 @@
 #include <gtest/gtest.h>
 
 using platform::EchoSocketKind;
+using namespace ResultLines;
 
 namespace {
-const QString Successful = QStringLiteral("{Ping Successful} \\par }");
-const QString Unsuccessful = QStringLiteral("{Ping Unsuccessful} \\par }");
-const QString Canceled = QStringLiteral("{Ping canceled} \\par }");
 const QString Header = QStringLiteral("{\\colortbl;\\red160\\green160\\blue160;}\\trowd \\clcbpat1");
 
 // The ping number in the first cell of a reply row.
@@ -104,12 +103,10 @@ TEST_P(ContinuousPingTest, CyclesCountOnAndCancelDuringWaitWritesSummaryAtOnce)
     ASSERT_GE(numbers.size(), 4);
     for (int i = 0; i < numbers.size(); ++i)
         EXPECT_EQ(numbers[i], i + 1) << "numbers keep counting across cycles";
-    EXPECT_EQ(f.indexOf(Canceled), -1);
+    EXPECT_EQ(f.indexOf(PingCanceled), -1);
     const int successful = f.indexOf(Successful);
     ASSERT_GE(successful, 0) << dump().toStdString();
-    EXPECT_EQ(f[successful + 1],
-              QStringLiteral("{%1 of %1 packets returned successfully : 0.0% PACKET LOSS} \\par }")
-                  .arg(numbers.size()));
+    EXPECT_EQ(f[successful + 1], lossLine(numbers.size(), numbers.size(), "0.0"));
     EXPECT_TRUE(f[successful + 2].startsWith("{Round Trip Time"));
     EXPECT_EQ(controller->statusText(), "Ready");
 }
@@ -140,7 +137,7 @@ TEST_P(ContinuousPingTest, SwitchedOffDuringWaitRunsOneMoreCycleThenSummary)
     const QStringList f = rig.sinks.fragments();
     EXPECT_EQ(rowNumbers(), (QList<int>{1, 2, 3, 4})) << dump().toStdString();
     EXPECT_GE(f.indexOf(Successful), 0);
-    EXPECT_GE(f.indexOf("{4 of 4 packets returned successfully : 0.0% PACKET LOSS} \\par }"), 0);
+    EXPECT_GE(f.indexOf(lossLine(4, 4, "0.0")), 0);
     EXPECT_FALSE(controller->state().m_bContinuousActive);
     EXPECT_EQ(controller->statusText(), "Ready");
 }
@@ -156,7 +153,7 @@ TEST_P(ContinuousPingTest, SingleRunSwitchedToContinuousRestartsAsContinuousRun)
     ASSERT_TRUE(rig.idle());
 
     const QStringList f = rig.sinks.fragments();
-    const int single = f.indexOf("{3 of 3 packets returned successfully : 0.0% PACKET LOSS} \\par }");
+    const int single = f.indexOf(lossLine(3, 3, "0.0"));
     const int continuousStart =
         f.indexOf(QRegularExpression(".*Starting continuous ping to 127\\.0\\.0\\.1.*"));
     ASSERT_GE(single, 0) << dump().toStdString();
@@ -179,10 +176,10 @@ TEST_P(ContinuousPingTest, CancelDuringCycleEndsRunWithCancelLineAndSummary)
     EXPECT_LT(sinceCancel.elapsed(), 1000);
 
     const QStringList f = rig.sinks.fragments();
-    const int canceled = f.indexOf(Canceled);
+    const int canceled = f.indexOf(PingCanceled);
     ASSERT_GE(canceled, 0) << dump().toStdString();
     // The echo the cancel cut short was neither sent nor lost: no loss line.
-    EXPECT_EQ(f.mid(canceled), (QStringList{Canceled, Unsuccessful}));
+    EXPECT_EQ(f.mid(canceled), (QStringList{PingCanceled, Unsuccessful}));
     EXPECT_EQ(controller->statusText(), "Ready");
 }
 

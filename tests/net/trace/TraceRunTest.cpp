@@ -1,6 +1,7 @@
 #include "tests/net/names/DnsTestbed.h"
 #include "tests/net/testbed/Topology.h"
 #include "tests/support/ControllerRig.h"
+#include "tests/support/ResultLines.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -11,12 +12,9 @@
 #include <iostream>
 
 using platform::EchoSocketKind;
+using namespace ResultLines;
 
 namespace {
-
-const QString HostReached = QStringLiteral("{Host reached} \\par }");
-const QString HostNotReached = QStringLiteral("{Host not reached.} \\par }");
-const QString TraceCanceled = QStringLiteral("{Trace canceled} \\par }");
 
 struct HopRow {
     quint32 hop;

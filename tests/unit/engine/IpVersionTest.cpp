@@ -13,6 +13,7 @@
 #include "tests/support/FakeFrame.h"
 #include "tests/support/FakeNameService.h"
 #include "tests/support/RecordingSinks.h"
+#include "tests/support/ResultLines.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ protected:
 
     FakeFrame frame;
     RecordingSinks sinks;
-    ResultWriter writer{sinks, &sinks, [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }};
+    ResultWriter writer{sinks, &sinks, &ResultLines::fixedNow};
     std::shared_ptr<FakeEchoBackend> backend = FakeEchoBackend::create();
     platform::EchoService echo{backend};
     ProbeController controller{frame, writer, echo};

@@ -2,7 +2,7 @@
 #include "output/ResultWriter.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingSinks.h"
-#include "tests/unit/output/RowTemplates.h"
+#include "tests/support/RowTemplates.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,6 @@ QString wide(QString row)
     for (const int boundary : {5000, 3000})
         row.replace(QStringLiteral("\\cellx%1").arg(boundary), QStringLiteral("\\cellx%1").arg(boundary + 3000));
     return row;
-}
-
-// `name` as it must appear in the row: already escaped.
-QString nameRow(const QString &label, const QString &name)
-{
-    return fill(linkRow5025, {label, fill(nameLink5024, {name, name})});
 }
 
 struct ReportCase {

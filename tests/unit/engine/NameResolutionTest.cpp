@@ -8,12 +8,14 @@
 #include "tests/support/FakeFrame.h"
 #include "tests/support/FakeNameService.h"
 #include "tests/support/RecordingSinks.h"
+#include "tests/support/ResultLines.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 
 using platform::HostEntry;
+using namespace ResultLines;
 
 namespace {
 
@@ -22,17 +24,11 @@ quint32 address(const char *dotted)
     return quint32(inet_addr(dotted));
 }
 
-QString stamped(const QString &text)
-{
-    return " \\par {" + text + "Mar 05, 2026  07:08:09} \\par }";
-}
-
 const HostEntry OneEntry{"one.rz.test", {}, {address("198.18.60.1")}};
 const HostEntry AliasEntry{"two.rz.test", {"www.rz.test"}, {address("198.18.62.1"), address("198.18.62.2")}};
 const HostEntry PtrEntry{"far.rz.test", {}, {address("198.18.4.2")}};
 const HostEntry LocalEntry{"rzlocal", {}, {address("198.18.1.2"), address("198.18.1.3"), address("198.18.1.4")}};
 
-const QString Canceled = QStringLiteral("{Host lookup canceled.} \\par }");
 
 } // namespace
 
@@ -89,7 +85,7 @@ protected:
 
     FakeFrame frame;
     RecordingSinks sinks;
-    ResultWriter writer{sinks, &sinks, [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }};
+    ResultWriter writer{sinks, &sinks, &fixedNow};
     platform::EchoService echo;
     ProbeController controller{frame, writer, echo};
     std::shared_ptr<FakeNameService> names = FakeNameService::create(/*gated*/ true);
@@ -134,7 +130,7 @@ TEST_F(NameResolutionTest, LookupAgainCancelsAndTheLateAnswerChangesNothing)
     lookup("one.rz.test");
     controller.OnLookup();
     ASSERT_EQ(sinks.entries.size(), 2);
-    EXPECT_EQ(sinks.entries[1].fragment, Canceled);
+    EXPECT_EQ(sinks.entries[1].fragment, LookupCanceled);
     EXPECT_EQ(sinks.entries[1].style, 1);
     EXPECT_FALSE(anyFlag());
     EXPECT_TRUE(controller.state().m_bCancel);
@@ -152,7 +148,7 @@ TEST_F(NameResolutionTest, PingAgainWhileResolvingCancelsTheLookupThenThePing)
     EXPECT_EQ(controller.statusText(), "Looking up IP Address for 'one.rz.test'....");
     controller.OnPing();
     EXPECT_EQ(sinks.fragments(),
-              (QStringList{"\\par {Looking up IP Address for 'one.rz.test'....}\\par}", Canceled,
+              (QStringList{"\\par {Looking up IP Address for 'one.rz.test'....}\\par}", LookupCanceled,
                            "{Canceling ping...} \\par }"}));
     // The cancel ended the operation: nothing is left to cancel.
     EXPECT_EQ(controller.statusText(), "Ready");
@@ -170,7 +166,7 @@ TEST_F(NameResolutionTest, TraceAgainWhileResolvingCancelsTheLookupThenTheTrace)
     controller.OnTrace();
     const QStringList fragments = sinks.fragments();
     ASSERT_EQ(fragments.size(), 3);
-    EXPECT_EQ(fragments[1], Canceled);
+    EXPECT_EQ(fragments[1], LookupCanceled);
     EXPECT_EQ(fragments[2], "{Canceling trace...} \\par }");
     EXPECT_FALSE(anyFlag());
 

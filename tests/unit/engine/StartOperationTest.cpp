@@ -4,6 +4,7 @@
 #include "tests/support/FakeFrame.h"
 #include "tests/support/FakeNameService.h"
 #include "tests/support/RecordingSinks.h"
+#include "tests/support/ResultLines.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ class StartOperationTest : public ::testing::Test {
 protected:
     FakeFrame frame;
     RecordingSinks sinks;
-    ResultWriter writer{sinks, &sinks, [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }};
+    ResultWriter writer{sinks, &sinks, &ResultLines::fixedNow};
     platform::EchoService echo;
     ProbeController controller{frame, writer, echo};
     // Names never reach a real name server here; the answers are never

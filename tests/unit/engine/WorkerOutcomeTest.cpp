@@ -13,6 +13,7 @@
 #include "tests/support/FakeFrame.h"
 #include "tests/support/FakeNameService.h"
 #include "tests/support/RecordingSinks.h"
+#include "tests/support/ResultLines.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@
 #include <cstring>
 
 using platform::EchoResult;
+using namespace ResultLines;
 
 namespace {
 
@@ -39,19 +41,8 @@ quint32 address(const char *text)
 const char *const Destination = "198.18.4.2";
 const char *const Router = "198.18.1.1";
 
-const QString Successful = QStringLiteral("{Ping Successful} \\par }");
-const QString Unsuccessful = QStringLiteral("{Ping Unsuccessful} \\par }");
-const QString PingCanceled = QStringLiteral("{Ping canceled} \\par }");
 const QString DontFragmentHint =
     QStringLiteral("ERROR - PACKET MAY NEED TO FRAGMENT - UNCHECK THE \"DON'T FRAGMENT\" OPTION");
-
-QString lossLine(int received, int sent, const char *loss)
-{
-    return QStringLiteral("{%1 of %2 packets returned successfully : %3% PACKET LOSS} \\par }")
-        .arg(received)
-        .arg(sent)
-        .arg(QLatin1String(loss));
-}
 
 // The status text in a red ping or trace failure row.
 QString failureText(const QString &fragment)
@@ -107,7 +98,7 @@ protected:
 
     FakeFrame frame;
     RecordingSinks sinks;
-    ResultWriter writer{sinks, &sinks, [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }};
+    ResultWriter writer{sinks, &sinks, &fixedNow};
     std::shared_ptr<FakeEchoBackend> backend = FakeEchoBackend::create();
     platform::EchoService echo{backend};
     ProbeController controller{frame, writer, echo};
@@ -241,10 +232,6 @@ protected:
         return hops;
     }
 };
-
-const QString HostReached = QStringLiteral("{Host reached} \\par }");
-const QString HostNotReached = QStringLiteral("{Host not reached.} \\par }");
-const QString TraceCanceled = QStringLiteral("{Trace canceled} \\par }");
 
 TEST_P(TraceOutcomeTest, RowsPerHopAndNoDontFragmentHint)
 {

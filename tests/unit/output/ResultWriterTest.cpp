@@ -2,6 +2,7 @@
 #include "output/ResultWriter.h"
 #include "output/ResultsSink.h"
 #include "output/RtfEscape.h"
+#include "tests/support/ResultLines.h"
 
 #include <QLocale>
 
@@ -39,15 +40,10 @@ struct Recorder : ResultsSink, LogSink {
     }
 };
 
-QDateTime fixedTime()
-{
-    return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9));
-}
-
 class ResultWriterTest : public ::testing::Test {
 protected:
     Recorder sinks;
-    ResultWriter writer{sinks, &sinks, &fixedTime};
+    ResultWriter writer{sinks, &sinks, &ResultLines::fixedNow};
 };
 
 TEST_F(ResultWriterTest, LogsTheFragmentThenInsertsItThenMeasures)
@@ -102,7 +98,7 @@ TEST(ResultWriterStyles, EachStyleSetsItsFormat)
     };
     for (const Row &row : rows) {
         Recorder sinks;
-        ResultWriter writer(sinks, nullptr, &fixedTime);
+        ResultWriter writer(sinks, nullptr, &ResultLines::fixedNow);
         writer.AppendResult(u"x\\par }"_s, QString(), TextStyle(row.style));
         ASSERT_EQ(sinks.kinds(), QStringList({u"rtf"_s, u"size"_s})) << "style " << row.style;
         const std::optional<TextStyleFormat> &format = sinks.calls[0].format;

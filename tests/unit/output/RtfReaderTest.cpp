@@ -1,6 +1,6 @@
 #include "output/RtfReader.h"
 
-#include "RowTemplates.h"
+#include "tests/support/RowTemplates.h"
 
 #include <gtest/gtest.h>
 

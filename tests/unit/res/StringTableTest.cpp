@@ -1,5 +1,6 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "tests/support/RowTemplates.h"
 
 #include <gtest/gtest.h>
 
@@ -16,41 +17,19 @@ struct ExactText
 {
     const char *name;
     int id;
-    const char16_t *text;
+    QStringView text;
 };
 
 // Texts that must come out character for character; several end in blanks that an
 // editor could strip, and several carry RTF backslashes and braces.
 const ExactText exactTexts[] = {
-    {"PingReplyRow", StringId::PingReplyRow,
-     u"\\trowd \\clbrdrl\\brdrw10\\brdrs \\clbrdrt\\brdrw10\\brdrs \\clbrdrb\\brdrw10\\brdrs\\cellx1000 "
-     u"\\clbrdrt\\brdrw10\\brdrs \\clbrdrb\\brdrw10\\brdrs\\cellx3000 \\clbrdrt\\brdrw10\\brdrs "
-     u"\\clbrdrb\\brdrw10\\brdrs\\cellx4000 \\clbrdrt\\brdrw10\\brdrs \\clbrdrb\\brdrw10\\brdrs\\cellx5000 "
-     u"\\clbrdrt\\brdrw10\\brdrs \\clbrdrr\\brdrw10\\brdrs\\clbrdrb\\brdrw10\\brdrs\\cellx7000 "
-     u"\\pard\\intbl  %u \\cell \\pard\\intbl %s  \\cell \\pard\\intbl  %u \\cell \\pard\\intbl  %u \\cell "
-     u"\\pard\\intbl  %u \\cell \\row \\pard }"},
-    {"PingFailureRow", StringId::PingFailureRow,
-     u"{\\colortbl;\\red255\\green0\\blue0;}\\trowd \\clcbpat1\\clbrdrl\\brdrw10\\brdrs "
-     u"\\clbrdrt\\brdrw10\\brdrs \\clbrdrb\\brdrw10\\brdrs\\cellx1000 \\clcbpat1\\clbrdrt\\brdrw10\\brdrs "
-     u"\\clbrdrb\\brdrw10\\brdrs\\clbrdrr\\brdrw10\\brdrs\\cellx7000 \\pard\\intbl  {%u} \\cell  {%s} "
-     u"\\cell \\row \\pard }"},
-    {"PingHeaderRow", StringId::PingHeaderRow,
-     u"{\\colortbl;\\red160\\green160\\blue160;}\\trowd \\clcbpat1\\clbrdrt\\brdrw15\\brdrs "
-     u"\\clbrdrl\\brdrw15\\brdrs \\clbrdrb\\brdrw15\\brdrs \\clbrdrr\\brdrw15\\brdrs\\cellx1000 "
-     u"\\clcbpat1\\clbrdrt\\brdrw15\\brdrs \\clbrdrl\\brdrw15\\brdrs \\clbrdrb\\brdrw15\\brdrs "
-     u"\\clbrdrr\\brdrw15\\brdrs\\cellx3000 \\clcbpat1\\clbrdrt\\brdrw15\\brdrs \\clbrdrl\\brdrw15\\brdrs "
-     u"\\clbrdrb\\brdrw15\\brdrs \\clbrdrr\\brdrw15\\brdrs\\cellx4000 \\clcbpat1\\clbrdrt\\brdrw15\\brdrs "
-     u"\\clbrdrl\\brdrw15\\brdrs \\clbrdrb\\brdrw15\\brdrs \\clbrdrr\\brdrw15\\brdrs\\cellx5000 "
-     u"\\clcbpat1\\clbrdrt\\brdrw15\\brdrs \\clbrdrl\\brdrw15\\brdrs \\clbrdrb\\brdrw15\\brdrs "
-     u"\\clbrdrr\\brdrw15\\brdrs\\cellx7000 \\pard\\intbl {\\b  Ping #} \\cell \\pard\\intbl {\\b  IP Address} "
-     u"\\cell \\pard\\intbl {\\b  RTT(ms)} \\cell \\pard\\intbl {\\b  TTL} \\cell \\pard\\intbl "
-     u"{\\b  Bytes Received} \\cell \\row \\pard }"},
-    {"PingLossLine", StringId::PingLossLine,
-     u"{%u of %u packets returned successfully : %.1f%s PACKET LOSS} \\par }"},
+    {"PingReplyRow", StringId::PingReplyRow, RowTemplates::reply5001},
+    {"PingFailureRow", StringId::PingFailureRow, RowTemplates::failedEcho5012},
+    {"PingHeaderRow", StringId::PingHeaderRow, RowTemplates::header5500},
+    {"PingLossLine", StringId::PingLossLine, RowTemplates::loss5003},
     {"PingRttLine", StringId::PingRttLine,
      u"{Round Trip Time (in milliseconds) Maximum/ Minimum/Average: %d/%d/%d}\\par }"},
-    {"LookupHyperlink", StringId::LookupHyperlink,
-     u"{\\field{\\*\\fldinst{HYPERLINK http://%s }}{\\fldrslt{\\cf1\\ul %s}}}"},
+    {"LookupHyperlink", StringId::LookupHyperlink, RowTemplates::nameLink5024},
     {"ButtonPing nine blanks each side", StringId::ButtonPing, u"         Ping         "},
     {"ButtonCancelLookup seven before five after", StringId::ButtonCancelLookup, u"       Cancel     "},
     {"ProductText trailing blank", StringId::ProductText, u"ReRuza 3.0 "},
@@ -94,7 +73,7 @@ class ExactTextTest : public ::testing::TestWithParam<ExactText>
 
 TEST_P(ExactTextTest, MatchesCharacterForCharacter)
 {
-    EXPECT_EQ(loadString(GetParam().id), QString::fromUtf16(GetParam().text));
+    EXPECT_EQ(loadString(GetParam().id), GetParam().text.toString());
 }
 
 std::string exactTextName(const ::testing::TestParamInfo<ExactText> &testInfo)

@@ -2,6 +2,7 @@
 #include "settings/HostHistoryStore.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/Noise.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryStore.h"
 
@@ -12,18 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Bytes that look like nothing: a fixed pseudo-random sequence, so that a
-// failure can be repeated.
-QByteArray noise(int size, quint32 salt)
-{
-    QByteArray bytes(size, '\0');
-    for (char &byte : bytes) {
-        salt = salt * 1664525u + 1013904223u;
-        byte = char(salt >> 24);
-    }
-    return bytes;
-}
 
 // A literal with its NUL bytes.
 template <size_t N>

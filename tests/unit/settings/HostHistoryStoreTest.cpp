@@ -1,6 +1,7 @@
 #include "settings/HostHistoryStore.h"
 
 #include "settings/SettingsStore.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryStore.h"
 
@@ -11,12 +12,6 @@
 namespace {
 
 const QString &HostNames = SettingsSection::HostNames;
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 struct NameCase {
     const char *name;

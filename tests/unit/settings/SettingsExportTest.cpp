@@ -4,6 +4,8 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "tests/support/ExportFileBuilder.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/Noise.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryStore.h"
 
@@ -136,12 +138,6 @@ void expectSameContents(const QVariantMap &actual, const QVariantMap &expected)
     }
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -157,18 +153,6 @@ QStringList entriesOf(const QString &folder)
 QString systemText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Bytes that look like nothing: a fixed pseudo-random sequence, so that a
-// failure can be repeated.
-QByteArray noise(int size, quint32 salt)
-{
-    QByteArray bytes(size, '\0');
-    for (char &byte : bytes) {
-        salt = salt * 1664525u + 1013904223u;
-        byte = char(salt >> 24);
-    }
-    return bytes;
 }
 
 // The payload of a whole map as the format documents it: one record per
@@ -384,7 +368,7 @@ TEST_F(SettingsExportTest, WritesTheDocumentedLayout)
 {
     const QString path = filePath("ReRuzaExport.ztp");
     ASSERT_TRUE(exportStore(*store, path).ok());
-    EXPECT_EQ(readFile(path), exportFile(recordsOf(representativeStore())));
+    EXPECT_EQ(fileBytes(path), exportFile(recordsOf(representativeStore())));
 }
 
 TEST_F(SettingsExportTest, ImportsAFileBuiltFromTheDocumentedLayout)
@@ -504,7 +488,7 @@ TEST_P(BadFileTest, IsRefusedAndTheStoreIsUntouched)
     const QString path = filePath("ReRuzaExport.ztp");
     if (row.make)
         writeFile(path, row.make());
-    const QByteArray storeBytes = readFile(temporary.filePath());
+    const QByteArray storeBytes = fileBytes(temporary.filePath());
     ASSERT_FALSE(storeBytes.isEmpty());
 
     const SettingsFileResult result = importStore(*store, path);
@@ -514,7 +498,7 @@ TEST_P(BadFileTest, IsRefusedAndTheStoreIsUntouched)
     EXPECT_FALSE(result.systemText.isEmpty());
 
     store->sync();
-    EXPECT_EQ(readFile(temporary.filePath()), storeBytes);
+    EXPECT_EQ(fileBytes(temporary.filePath()), storeBytes);
     expectSameContents(contentsOf(*store), representativeStore());
 }
 
@@ -525,11 +509,11 @@ TEST_F(SettingsExportTest, AFolderInPlaceOfTheFileIsRefused)
 {
     const QString path = filePath("ReRuzaExport.ztp");
     ASSERT_TRUE(QDir().mkpath(path));
-    const QByteArray storeBytes = readFile(temporary.filePath());
+    const QByteArray storeBytes = fileBytes(temporary.filePath());
     const SettingsFileResult result = importStore(*store, path);
     EXPECT_EQ(result.errorCode, EISDIR);
     EXPECT_EQ(result.systemText, systemText(EISDIR));
-    EXPECT_EQ(readFile(temporary.filePath()), storeBytes);
+    EXPECT_EQ(fileBytes(temporary.filePath()), storeBytes);
 }
 
 // --- Export failures ------------------------------------------------------------
@@ -602,7 +586,7 @@ TEST_F(SettingsExportTest, ValuesOutsideTheSchemaOrNotOfTheirTypeAreLeftOut)
     ASSERT_TRUE(exportStore(*store, path).ok());
 
     QVariantMap values;
-    ASSERT_TRUE(decodeSettingsFile(readFile(path), testSchema(), values).ok());
+    ASSERT_TRUE(decodeSettingsFile(fileBytes(path), testSchema(), values).ok());
     QVariantMap expected = representativeStore();
     expected.remove(QStringLiteral("Options/Packets"));
     // A number read back from the store's text file is a number again.
@@ -615,7 +599,7 @@ TEST_F(SettingsExportTest, ExportReplacesAnExistingFile)
     const QString path = filePath("ReRuzaExport.ztp");
     writeFile(path, "an older export");
     ASSERT_TRUE(exportStore(*store, path).ok());
-    EXPECT_EQ(readFile(path), validFile());
+    EXPECT_EQ(fileBytes(path), validFile());
     EXPECT_EQ(entriesOf(files.path()), QStringList{QStringLiteral("ReRuzaExport.ztp")});
     // The host history is in it: for the user's eyes only.
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
@@ -696,7 +680,7 @@ TEST_P(UnwritableStoreTest, ImportReportsTheFailedWrite)
     QFile::setPermissions(temporary.filePath(), QFile::ReadOwner | QFile::WriteOwner);
     store->setValue(QStringLiteral("MRU/Address"), QStringLiteral("written later"));
     store->sync();
-    const QByteArray disk = readFile(temporary.filePath());
+    const QByteArray disk = fileBytes(temporary.filePath());
     EXPECT_TRUE(disk.contains("written later")) << disk.constData();
     EXPECT_FALSE(disk.contains("Packets=4")) << disk.constData();
 }
@@ -717,7 +701,7 @@ TEST_F(SettingsExportTest, ImportRepairsADamagedStore)
     const SettingsFileResult result = importStore(*damaged, path);
     ASSERT_TRUE(result.ok()) << result.systemText.toStdString();
     expectSameContents(contentsOf(*damaged), representativeStore());
-    EXPECT_FALSE(readFile(temporary.filePath()).contains("garbage"));
+    EXPECT_FALSE(fileBytes(temporary.filePath()).contains("garbage"));
 }
 
 // --- The program folder ---------------------------------------------------------

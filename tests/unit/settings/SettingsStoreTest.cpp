@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryStore.h"
 
@@ -18,12 +19,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 ino_t inodeOf(const QString &path)
@@ -148,7 +143,7 @@ TEST_F(SettingsStoreTest, NumbersAreStoredAsNumbers)
         store.writeInt(SettingsSection::Options, QStringLiteral("Packets"), 5000);
         store.writeString(SettingsSection::Options, QStringLiteral("Log String"), QStringLiteral("5000"));
     }
-    const QByteArray file = readFile(temporary.filePath());
+    const QByteArray file = fileBytes(temporary.filePath());
     EXPECT_TRUE(file.contains("\nPackets=5000\n")) << file.toStdString();
 }
 

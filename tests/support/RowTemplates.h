@@ -74,6 +74,12 @@ inline QString fill(const QString &templ, const QStringList &values)
     return out;
 }
 
+// A lookup report row naming `name` (already escaped) as a link.
+inline QString nameRow(const QString &label, const QString &name)
+{
+    return fill(linkRow5025, {label, fill(nameLink5024, {name, name})});
+}
+
 // The fragment as the Results view receives it from the writer.
 inline QByteArray asReceived(const QString &fragment)
 {

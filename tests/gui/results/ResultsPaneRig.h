@@ -6,18 +6,18 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ResultLines.h"
 #include "ui/results/CStatusViewPane.h"
 #include "ui/results/ResultsTextView.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QTextBlock>
 #include <QTextDocument>
 
 // A shown Results pane with a result writer on it, as the frame wires them,
 // and a fixed clock for the start lines.
-struct PaneRig {
-    PaneRig()
+struct ResultsPaneRig {
+    ResultsPaneRig()
     {
         pane.resize(820, 560);
         pane.show();
@@ -69,6 +69,5 @@ struct PaneRig {
     }
 
     CStatusViewPane pane;
-    ResultWriter writer{pane.resultsSink(), nullptr,
-                        [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }};
+    ResultWriter writer{pane.resultsSink(), nullptr, &ResultLines::fixedNow};
 };

@@ -12,7 +12,7 @@
 
 // The three option panes over one settings record, as the main frame holds
 // them, without the frame.
-struct PaneRig {
+struct OptionsPaneRig {
     ProbeSettings settings;
     CReRuzaOptionsPaneDialog ping{settings};
     CZtOtherOptionsPaneDialog other{settings};
