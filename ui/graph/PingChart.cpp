@@ -20,6 +20,12 @@ constexpr double MinimumSpanSeconds = 10;
 // Headroom above the highest value; the loss marks sit in it.
 constexpr double Headroom = 1.15;
 constexpr double LossMarkLevel = 1.08;
+// Up to this many points the RTT line also marks each point.
+constexpr std::size_t MarkedPointsAtMost = 60;
+// The share of each axis left before its start, so that a marker at 0 s or
+// 0 ms is drawn whole.
+constexpr double MarkerMargin = 0.02;
+constexpr int TimeTicks = 5;
 // Before the chart is laid out.
 constexpr int FallbackColumns = 1000;
 } // namespace
@@ -44,6 +50,7 @@ PingChart::PingChart(QWidget *parent)
     m_band->setBorderColor(Qt::transparent);
     m_rtt->setName(loadString(StringId::GraphSeriesRtt));
     m_rtt->setColor(QColor(30, 70, 160));
+    m_rtt->setMarkerSize(6);
     m_average->setName(loadString(StringId::GraphSeriesAverage));
     m_average->setPen(QPen(QColor(40, 140, 60), 2));
     m_lost->setName(loadString(StringId::GraphSeriesLost));
@@ -67,8 +74,8 @@ PingChart::PingChart(QWidget *parent)
         series->attachAxis(m_time);
         series->attachAxis(m_rttAxis);
     }
-    m_time->setRange(0, MinimumSpanSeconds);
-    m_rttAxis->setRange(0, 1);
+    setRangeWithMargin(*m_time, 0, MinimumSpanSeconds, TimeTicks, MarkerMargin);
+    fitRttAxis(*m_rttAxis, 1, MarkerMargin);
 }
 
 void PingChart::showModel(const PingChartModel &model)
@@ -94,6 +101,9 @@ void PingChart::showModel(const PingChartModel &model)
     for (double seconds : marks)
         lost.append({seconds, top / Headroom * LossMarkLevel});
 
+    // A few echoes that all answered at once (a short ping of a near host)
+    // make a line too short to see: their points are marked.
+    m_rtt->setPointsVisible(points.size() <= MarkedPointsAtMost);
     m_rtt->replace(rtt);
     m_average->replace(average);
     m_low->replace(low);
@@ -102,6 +112,6 @@ void PingChart::showModel(const PingChartModel &model)
 
     const double window = double(std::chrono::seconds(model.history()).count());
     const double right = std::max(model.latestSeconds(), MinimumSpanSeconds);
-    m_time->setRange(std::max(0.0, right - window), right);
-    fitRttAxis(*m_rttAxis, top);
+    setRangeWithMargin(*m_time, std::max(0.0, right - window), right, TimeTicks, MarkerMargin);
+    fitRttAxis(*m_rttAxis, top, MarkerMargin);
 }
