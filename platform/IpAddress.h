@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHashFunctions>
 #include <QMetaType>
 #include <QString>
 #include <QtGlobal>
@@ -55,11 +54,6 @@ public:
 
     friend bool operator==(const IpAddress &, const IpAddress &) = default;
     friend auto operator<=>(const IpAddress &, const IpAddress &) = default;
-    friend size_t qHash(const IpAddress &address, size_t seed = 0)
-    {
-        return qHashMulti(seed, int(address.m_family), qHashBits(address.m_bytes.data(), 16),
-                          address.m_scopeId);
-    }
 
 private:
     Family m_family = Family::V4;

@@ -28,19 +28,9 @@
 
 namespace {
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public StartedFrameTest {
 protected:
-    void SetUp() override
-    {
-        clearSettingsStore();
-        start = std::make_unique<AppStart>();
-        ASSERT_TRUE(start->started);
-    }
-
-    CMainFrame &frame() { return start->frame(); }
     QAction *placement(int id) { return frame().commands().placements(id).value(0); }
-
-    std::unique_ptr<AppStart> start;
 };
 
 // Menu 128: each popup's title and its items (command ids, 0 for a

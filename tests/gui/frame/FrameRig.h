@@ -126,6 +126,21 @@ inline void clearSettingsStore()
     LayoutCrashGuard::disarm();
 }
 
+// A test that starts the program on an empty settings store first.
+class StartedFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearSettingsStore();
+        start = std::make_unique<AppStart>();
+        ASSERT_TRUE(start->started);
+    }
+
+    CMainFrame &frame() { return start->frame(); }
+
+    std::unique_ptr<AppStart> start;
+};
+
 // Whether this process may send ICMP echo requests (an unprivileged ICMP
 // socket or a raw socket).
 inline bool canSendEcho()

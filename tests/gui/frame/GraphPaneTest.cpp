@@ -14,19 +14,7 @@
 
 namespace {
 
-class GraphPaneTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        clearSettingsStore();
-        start = std::make_unique<AppStart>();
-        ASSERT_TRUE(start->started);
-    }
-
-    CMainFrame &frame() { return start->frame(); }
-
-    std::unique_ptr<AppStart> start;
-};
+using GraphPaneTest = StartedFrameTest;
 
 } // namespace
 

@@ -36,26 +36,23 @@ QToolButton *buttonFor(CZtMFCToolBar *bar, int command)
 
 // A ping long enough that it is still running whenever the test looks: the
 // worker cannot report a row until this thread processes events.
-class PingCommandTest : public ::testing::Test {
+class PingCommandTest : public StartedFrameTest {
 protected:
     void SetUp() override
     {
-        clearSettingsStore();
-        start = std::make_unique<AppStart>();
-        ASSERT_TRUE(start->started);
+        StartedFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         frame().controller().settings().m_nPackets = 5000;
         frame().FindHostCombo()->setEditText(QStringLiteral("127.0.0.1"));
     }
 
-    CMainFrame &frame() { return start->frame(); }
     bool pingEnded()
     {
         return waitUntil([this] { return !frame().controller().state().m_bPinging
                                          && !frame().controller().workerAlive(); },
                          30000);
     }
-
-    std::unique_ptr<AppStart> start;
 };
 
 TEST_F(PingCommandTest, RunningPingTurnsPingIntoCancelAndDisablesLookupAndTrace)
