@@ -30,8 +30,14 @@
 ProbeController::ProbeController(FrameInterface &frame, ResultWriter &writer,
                                  platform::EchoService &echo, QObject *parent)
     : QObject(parent), m_frame(frame), m_writer(writer), m_echo(echo),
-      m_posted(this, MaxPostedReports, [this] { refreshBarsIfStale(); })
+      m_posted(this, MaxPostedReports,
+               [this] {
+                   m_writer.writeHeldLogEntries();
+                   refreshBarsIfStale();
+               })
 {
+    // A batch of rows goes into the log in one write.
+    m_posted.setBeforeBatch([this] { m_writer.holdLogEntries(); });
     m_state.m_strStatus = loadString(StringId::StatusReady);
     // Precise timers keep the countdown's seconds in step with the cycle.
     m_cycleTimer.setTimerType(Qt::PreciseTimer);

@@ -73,6 +73,8 @@ void ReportQueue::deliver(quint64 mark, qint64 budgetMs)
             m_freeSlots.release(freed);
             freed = 0;
         }
+        if (!delivered && m_beforeBatch)
+            m_beforeBatch();
         report();
         delivered = true;
     }

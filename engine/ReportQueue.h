@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 
 // Hands a worker's reports to the UI thread in the order they were made,
 // without the worker waiting for each one. The first report into an empty
@@ -19,7 +20,8 @@
 // Reports are taken one at a time, so a report that opens a nested event
 // loop (a message box) does not let later reports overtake the ones of its
 // own batch. `afterBatch` runs after each batch that ran a report (e.g. to
-// refresh the bars once instead of once per row).
+// refresh the bars once instead of once per row), and the hook given to
+// setBeforeBatch() before its first report.
 class ReportQueue {
 public:
     using Report = std::function<void()>;
@@ -27,6 +29,8 @@ public:
     ReportQueue(QObject *uiContext, int capacity, std::function<void()> afterBatch);
     ReportQueue(const ReportQueue &) = delete;
     ReportQueue &operator=(const ReportQueue &) = delete;
+
+    void setBeforeBatch(std::function<void()> beforeBatch) { m_beforeBatch = std::move(beforeBatch); }
 
     // Worker thread.
     void post(Report report);
@@ -52,6 +56,7 @@ private:
     void postWakeUp();
 
     QObject *m_uiContext;
+    std::function<void()> m_beforeBatch;
     std::function<void()> m_afterBatch;
     QSemaphore m_freeSlots;
     QMutex m_lock;

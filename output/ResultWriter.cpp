@@ -40,6 +40,34 @@ void ResultWriter::AppendResult(const QString &text, const QString &argument, Te
     m_results.UpdateResultsSize();
 }
 
+void ResultWriter::setLogSink(LogSink *log)
+{
+    // What the old log holds is written there; the new one holds from now.
+    if (m_holdDepth > 0 && m_log)
+        m_log->writeHeldEntries();
+    m_log = log;
+    if (m_holdDepth > 0 && m_log)
+        m_log->holdEntries();
+}
+
+void ResultWriter::holdLogEntries()
+{
+    if (m_holdDepth++ == 0 && m_log)
+        m_log->holdEntries();
+}
+
+void ResultWriter::writeHeldLogEntries()
+{
+    if (m_holdDepth == 0)
+        return;
+    --m_holdDepth;
+    if (!m_log)
+        return;
+    m_log->writeHeldEntries();
+    if (m_holdDepth > 0)
+        m_log->holdEntries();
+}
+
 void ResultWriter::AppendStamped(const QString &text)
 {
     QString line = QStringLiteral(" \\par {") + text;

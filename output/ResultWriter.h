@@ -33,7 +33,14 @@ public:
 
     // The log file, once it exists (the frame makes it with its panes, after
     // the writer); null for none.
-    void setLogSink(LogSink *log) { m_log = log; }
+    void setLogSink(LogSink *log);
+
+    // A burst of output: the log may keep the entries from here to the
+    // matching writeHeldLogEntries() and write them at once (LogSink).
+    // Pairs may nest (a report's message box runs the event loop): each end
+    // writes what is held so far, and an outer pair goes on holding.
+    void holdLogEntries();
+    void writeHeldLogEntries();
 
     // The date and time as a start line shows it: "%b %d, %Y  %H:%M:%S" with
     // English month abbreviations whatever the locale.
@@ -42,5 +49,6 @@ public:
 private:
     ResultsSink &m_results;
     LogSink *m_log;
+    int m_holdDepth = 0;
     std::function<QDateTime()> m_clock;
 };

@@ -37,14 +37,20 @@ QString escapeRtf(const QString &text)
 
 QByteArray rtfTo8Bit(const QString &fragment)
 {
+    // Output is ASCII but for a host name or a reply's data: the ASCII runs
+    // go over in one conversion each.
     QByteArray out;
     out.reserve(fragment.size());
-    for (const QChar ch : fragment) {
-        const char16_t unit = ch.unicode();
+    const QStringView text(fragment);
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
         if (unit <= 0x7f)
-            out += static_cast<char>(unit);
-        else
-            out += unicodeEscape(unit);
+            continue;
+        out += text.mid(runStart, i - runStart).toLatin1();
+        out += unicodeEscape(unit);
+        runStart = i + 1;
     }
+    out += runStart == 0 ? fragment.toLatin1() : text.mid(runStart).toLatin1();
     return out;
 }

@@ -141,6 +141,33 @@ bool RtfLogFile::appendEntry(const QString &fragment)
     return write(fragment, false);
 }
 
+bool RtfLogFile::appendEntries(const QStringList &fragments)
+{
+    // An entry written over the closing brace keeps what the one before it
+    // wrote up to that brace: joined that way, one write leaves the same
+    // document. An entry not ending in a brace (blanks aside) is written on
+    // its own, so that whatever a lone write would do with it happens.
+    if (fragments.isEmpty())
+        return true;
+    QByteArray joined;
+    for (qsizetype i = 0; i + 1 < fragments.size(); ++i) {
+        const QString &entry = fragments[i];
+        qsizetype end = entry.size();
+        while (end > 0 && entry[end - 1].unicode() < 128 && isBlank(char(entry[end - 1].unicode())))
+            --end;
+        if (end == 0 || entry[end - 1] != u'}') {
+            for (const QString &fragment : fragments) {
+                if (!appendEntry(fragment))
+                    return false;
+            }
+            return true;
+        }
+        joined += encode(entry.first(end - 1));
+    }
+    joined += encode(fragments.constLast());
+    return writeEncoded(joined, false);
+}
+
 bool RtfLogFile::writeStartLine(const QDateTime &now)
 {
     return write(startLine(now), false);
@@ -203,6 +230,11 @@ bool RtfLogFile::followPath(struct stat &info)
 
 bool RtfLogFile::write(const QString &text, bool headerOnlyWhenEmpty)
 {
+    return writeEncoded(encode(text), headerOnlyWhenEmpty);
+}
+
+bool RtfLogFile::writeEncoded(const QByteArray &bytes, bool headerOnlyWhenEmpty)
+{
     m_reopenResult = OpenResult::Opened;
     struct stat info {};
     if (!followPath(info))
@@ -230,7 +262,6 @@ bool RtfLogFile::write(const QString &text, bool headerOnlyWhenEmpty)
         errno = EBADMSG;
         return false;
     }
-    const QByteArray bytes = encode(text);
     if (writeAt(*brace, bytes)) {
         // Blanks an editor left after the brace, if the entry did not cover
         // them all; left in place when this fails, they are harmless.

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -54,6 +55,10 @@ public:
     // changed and could not be opened again as a log, or no longer ends like
     // one, reopenResult() says why.
     bool appendEntry(const QString &fragment);
+    // Several entries in one write, leaving the file as the same entries
+    // appended one by one would: each entry's text up to its last closing
+    // brace, then the next. On failure none of them is in the file.
+    bool appendEntries(const QStringList &fragments);
     // The line written whenever logging starts (" \par {Dec 14, 2026
     // 10:46:54} \par }"): the header first when the file is empty.
     bool writeStartLine(const QDateTime &now);
@@ -76,6 +81,7 @@ public:
 
 private:
     bool write(const QString &text, bool headerOnlyWhenEmpty);
+    bool writeEncoded(const QByteArray &bytes, bool headerOnlyWhenEmpty);
     // The open file's status in `info`, after opening the path again when
     // it no longer names the open file.
     bool followPath(struct stat &info);

@@ -152,7 +152,9 @@ bool CMainFrame::Create()
     // menus and bars of a desktop program are.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &CMainFrame::RefreshBars);
-    connect(m_results, &CStatusViewPane::sizeChanged, this, &CMainFrame::updateStatusPanes);
+    // Every write changes the text size; the other panes follow at the
+    // refresh when the event loop runs dry.
+    connect(m_results, &CStatusViewPane::sizeChanged, this, &CMainFrame::updateTextSizePane);
     RefreshBars();
     return true;
 }
@@ -600,13 +602,20 @@ void CMainFrame::updateStatusPanes()
     m_statusBar->setPaneText(PaneId::Status, formatString(loadString(StringId::StatusPaneFormat),
                                                           {loadString(StringId::StatusPaneLabel),
                                                            m_controller->statusText()}));
-    m_statusBar->setPaneText(PaneId::TextSize, m_results->sizePaneText());
-    m_statusBar->setPaneBackground(PaneId::TextSize, m_results->sizePaneColor());
-    m_statusBar->setPaneToolTip(PaneId::TextSize, m_results->sizePaneToolTip());
+    updateTextSizePane();
     if (m_log) {
         m_log->OnUpdateLogIndicatorPane(*m_statusBar);
         m_log->OnUpdateLogSizePane(*m_statusBar);
     }
+}
+
+void CMainFrame::updateTextSizePane()
+{
+    if (!m_statusBar)
+        return;
+    m_statusBar->setPaneText(PaneId::TextSize, m_results->sizePaneText());
+    m_statusBar->setPaneBackground(PaneId::TextSize, m_results->sizePaneColor());
+    m_statusBar->setPaneToolTip(PaneId::TextSize, m_results->sizePaneToolTip());
 }
 
 void CMainFrame::AddHostOnUse(const QString &host)

@@ -133,6 +133,7 @@ private:
     void registerCommands();
     void fillToolbarsMenu(QMenu *menu);
     void updateStatusPanes();
+    void updateTextSizePane();
     void createLogAndTransfer();
     // LoadSettings into the record and the three panes.
     void loadSettingsIntoPanes();

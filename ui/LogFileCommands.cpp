@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -85,6 +86,7 @@ void LogFileCommands::install(CommandTable &commands)
 
 void LogFileCommands::OnToggleLogging()
 {
+    writeHeld();
     const bool on = !m_settings.m_bLogging;
     setLogging(on);
     if (!on) {
@@ -123,6 +125,31 @@ void LogFileCommands::AppendLogFragment(const QString &fragment)
 {
     if (!m_settings.m_bLogging)
         return;
+    if (m_holding) {
+        m_held.append(fragment);
+        return;
+    }
+    appendEntries({fragment});
+}
+
+void LogFileCommands::writeHeldEntries()
+{
+    m_holding = false;
+    writeHeld();
+}
+
+void LogFileCommands::writeHeld()
+{
+    if (m_held.isEmpty())
+        return;
+    const QStringList held = std::exchange(m_held, {});
+    // Kept while logging was on; a failure since then switched it off.
+    if (m_settings.m_bLogging)
+        appendEntries(held);
+}
+
+void LogFileCommands::appendEntries(const QStringList &fragments)
+{
     // The flag goes off before any box: a report arriving while the box
     // is open must not try again.
     if (logPath().isEmpty()) {
@@ -141,8 +168,14 @@ void LogFileCommands::AppendLogFragment(const QString &fragment)
             return;
         }
     }
-    if (!m_file.appendEntry(fragment))
+    if (!m_file.appendEntries(fragments))
         stopAfterWriteFailure(errno);
+}
+
+void LogFileCommands::closeLog()
+{
+    writeHeld();
+    m_file.close();
 }
 
 void LogFileCommands::WriteLogStartStamp()
@@ -172,6 +205,7 @@ void LogFileCommands::OpenLogAtStartup()
 
 void LogFileCommands::OnShowLog()
 {
+    writeHeld();
     const QFileInfo file(logPath());
     const bool opened = file.exists() && file.isReadable()
         && m_env.opener(QUrl::fromLocalFile(file.absoluteFilePath()));
@@ -182,6 +216,7 @@ void LogFileCommands::OnShowLog()
 
 void LogFileCommands::OnClearLog()
 {
+    writeHeld();
     if (!m_file.isOpen())
         return;
     if (const int error = m_file.clear()) {
@@ -211,6 +246,7 @@ void LogFileCommands::showClearFailure(int error)
 
 void LogFileCommands::OnLogPathChange(const QString &text)
 {
+    writeHeld();
     m_settings.setLogPath(text);
 }
 
@@ -282,6 +318,7 @@ void LogFileCommands::OnUpdateLogIndicatorPane(CMFCFriendlyStatusbar &bar)
 
 void LogFileCommands::OnUpdateLogSizePane(CMFCFriendlyStatusbar &bar)
 {
+    writeHeld();
     const std::optional<quint64> size = m_file.length();
     if (!size) {
         bar.setPaneBackground(PaneId::LogSize, QColor());

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -57,13 +58,16 @@ public:
     void OnLogPathChange(const QString &text);
     void OnBrowse();
 
-    // LogSink
+    // LogSink. Held fragments are written before anything else this class
+    // does with the file, so nothing overtakes them.
     void AppendLogFragment(const QString &fragment) override;
+    void holdEntries() override { m_holding = true; }
+    void writeHeldEntries() override;
 
     // Once, at the frame's creation, after the settings were loaded.
     void OpenLogAtStartup();
     // At the frame's close.
-    void closeLog() { m_file.close(); }
+    void closeLog();
 
     bool isLogOpen() const { return m_file.isOpen(); }
 
@@ -90,6 +94,11 @@ private:
     // Shows the reserved-extension box when the edit's text has one.
     bool IsReservedLogExtension();
     void WriteLogStartStamp();
+    // Writes `fragments` as entries, opening the file again when needed;
+    // a failure stops logging with a box.
+    void appendEntries(const QStringList &fragments);
+    // The held fragments, written now; holding goes on.
+    void writeHeld();
     // A write failed: logging stops, with a box saying why.
     void stopAfterWriteFailure(int error);
     void stopLogging();
@@ -106,4 +115,6 @@ private:
     CZtLogOptionsPaneDialog &m_pane;
     LogFileEnvironment m_env;
     RtfLogFile m_file;
+    bool m_holding = false;
+    QStringList m_held; // fragments kept while holding, oldest first
 };

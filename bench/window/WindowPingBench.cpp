@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,6 +40,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +96,25 @@ int logRows(const QString &path)
     if (!log.open(QIODevice::ReadOnly))
         return -1;
     return int(log.readAll().count("\\row"));
+}
+
+// CPU seconds each thread of this process has used so far, by thread id.
+std::map<QString, double> threadCpuSeconds()
+{
+    std::map<QString, double> seconds;
+    const double ticks = double(::sysconf(_SC_CLK_TCK));
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the command name in parentheses: utime and stime are the
+        // 12th and 13th fields.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            seconds[task] = (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+    }
+    return seconds;
 }
 
 } // namespace
@@ -152,6 +174,7 @@ int main(int argc, char **argv)
             wait.quit();
     });
 
+    const std::map<QString, double> cpuBefore = threadCpuSeconds();
     run.start();
     frame.OnPing();
     sinceTick.start();
@@ -161,6 +184,14 @@ int main(int argc, char **argv)
     wait.exec();
     const double ours = run.elapsed() / 1000.0;
     ticker.stop();
+    const std::map<QString, double> cpuAfter = threadCpuSeconds();
+    const QString uiThread = QString::number(::getpid());
+    double uiCpu = 0, otherCpu = 0;
+    for (const auto &[task, seconds] : cpuAfter) {
+        const auto before = cpuBefore.find(task);
+        const double used = seconds - (before != cpuBefore.end() ? before->second : 0);
+        (task == uiThread ? uiCpu : otherCpu) += used;
+    }
 
     const int expectedRows = shape.packets * shape.cycles;
     const int inPane = paneRows(frame);
@@ -182,6 +213,7 @@ int main(int argc, char **argv)
         if (theirs > 0)
             std::printf("ratio: %.1fx\n", ours / theirs);
     }
+    std::printf("CPU during the run: UI thread %.2f s, other threads %.2f s\n", uiCpu, otherCpu);
     std::printf("longest time the event loop did not answer: %lld ms (ending %lld ms into the run)\n",
                 static_cast<long long>(longestGapMs), static_cast<long long>(longestGapEndMs));
     std::printf("table rows in the pane: %d, in the log: %d (replies sent: %d)\n", inPane, inLog, expectedRows);
