@@ -1,5 +1,36 @@
 #include "output/ResultsRow.h"
 
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The cell and run lists of the rows made lately, most recent first. A row
+// whose lists equal one of them takes that one (implicitly shared), so a
+// table of rows that differ only in their text holds its cells once. The
+// view makes its rows on the UI thread only.
+template <typename T>
+class RecentLists {
+public:
+    void share(QList<T> &list)
+    {
+        for (size_t i = 0; i < m_lists.size(); ++i) {
+            if (m_lists[i] == list && !m_lists[i].isEmpty()) {
+                list = m_lists[i];
+                std::rotate(m_lists.begin(), m_lists.begin() + i, m_lists.begin() + i + 1);
+                return;
+            }
+        }
+        std::move_backward(m_lists.begin(), m_lists.end() - 1, m_lists.end());
+        m_lists.front() = list;
+    }
+
+private:
+    std::array<QList<T>, 16> m_lists;
+};
+
+} // namespace
+
 ResultsRow::ResultsRow(const QList<RtfCell> &cells, const std::optional<TextStyleFormat> &style)
     : m_style(style)
 {
@@ -39,6 +70,10 @@ ResultsRow::ResultsRow(const QList<RtfCell> &cells, const std::optional<TextStyl
     m_text.squeeze();
     m_cells.squeeze();
     m_runs.squeeze();
+    static thread_local RecentLists<Cell> recentCells;
+    static thread_local RecentLists<Run> recentRuns;
+    recentCells.share(m_cells);
+    recentRuns.share(m_runs);
 }
 
 QString ResultsRow::text() const

@@ -16,8 +16,10 @@
 // widths, shading and borders, the looks and links of its text, and the
 // writer's style in force when it arrived (styles 5 and 9 colour whole
 // rows). Immutable once built; the row object of the document shares it.
-// Kept compact (one string for all cells, flat lists of cells and runs):
-// a pane at its purge limit holds tens of thousands of rows.
+// Kept compact (one string for all cells, flat lists of cells and runs,
+// and those lists shared with an earlier row that has the same ones, as
+// the rows of one table mostly have): a pane at its purge limit holds tens
+// of thousands of rows.
 class ResultsRow {
 public:
     // A stretch of one cell's text with one look.
@@ -31,6 +33,8 @@ public:
         QRgb color = 0;
         QRgb background = 0;
         int link = -1; // index of the link target, -1 for none
+
+        bool operator==(const Run &) const = default;
     };
 
     struct Cell {
@@ -42,6 +46,8 @@ public:
         int textLength = 0;
         int firstRun = 0;
         int runCount = 0;
+
+        bool operator==(const Cell &) const = default;
     };
 
     ResultsRow(const QList<RtfCell> &cells, const std::optional<TextStyleFormat> &style);

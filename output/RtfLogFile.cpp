@@ -149,7 +149,11 @@ bool RtfLogFile::appendEntries(const QStringList &fragments)
     // its own, so that whatever a lone write would do with it happens.
     if (fragments.isEmpty())
         return true;
+    qsizetype characters = 0;
+    for (const QString &fragment : fragments)
+        characters += fragment.size();
     QByteArray joined;
+    joined.reserve(characters + characters / 8); // room for a few escapes and CRs
     for (qsizetype i = 0; i + 1 < fragments.size(); ++i) {
         const QString &entry = fragments[i];
         qsizetype end = entry.size();
@@ -162,9 +166,9 @@ bool RtfLogFile::appendEntries(const QStringList &fragments)
             }
             return true;
         }
-        joined += encode(entry.first(end - 1));
+        joined.append(encode(entry.first(end - 1)));
     }
-    joined += encode(fragments.constLast());
+    joined.append(encode(fragments.constLast()));
     return writeEncoded(joined, false);
 }
 

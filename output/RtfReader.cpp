@@ -219,6 +219,12 @@ private:
         const QByteArrayView bytes = m_in.sliced(start, m_pos - start);
         if (skipping())
             return;
+        // Printable ASCII, the usual case, reads as it is.
+        if (m_unicodeSkipLeft == 0
+            && std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) {
+            addText(QString::fromLatin1(bytes));
+            return;
+        }
         QString text;
         text.reserve(bytes.size());
         for (const char c : bytes) {
@@ -529,13 +535,18 @@ private:
             break;
         }
 
+        // Control characters (an escaped CR, a NUL) have no place in the
+        // view; the log file keeps them as they were escaped.
+        const auto shown = [](QChar ch) { return ch.unicode() >= 0x20 || ch == u'\t'; };
         QString kept;
-        kept.reserve(text.size());
-        for (const QChar ch : text) {
-            // Control characters (an escaped CR, a NUL) have no place in the
-            // view; the log file keeps them as they were escaped.
-            if (ch.unicode() >= 0x20 || ch == u'\t')
-                kept += ch;
+        if (std::all_of(text.cbegin(), text.cend(), shown)) {
+            kept = text;
+        } else {
+            kept.reserve(text.size());
+            for (const QChar ch : text) {
+                if (shown(ch))
+                    kept += ch;
+            }
         }
         if (kept.isEmpty())
             return;

@@ -34,6 +34,8 @@ struct RtfBorders {
     int top = 0;
     int right = 0;
     int bottom = 0;
+
+    bool operator==(const RtfBorders &) const = default;
 };
 
 struct RtfCell {

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -523,3 +524,75 @@ TEST_F(LogCommandsTest, BrowsingPutsTheChosenFileIntoTheEditAndTheSetting)
 }
 
 } // namespace
+
+// Rows reported while the log holds its entries (a batch of the window's
+// report queue) reach the file together, before anything else the log
+// commands do with it.
+TEST_F(LogCommandsTest, HeldRowsAreWrittenTogetherAndBeforeAnyOtherLogCommand)
+{
+    startProgram();
+    issue(CommandId::StartLogging);
+    const QByteArray started = logBytes();
+
+    log().holdEntries();
+    write(u"{first} \\par }"_s);
+    write(u"{second} \\par }"_s);
+    EXPECT_EQ(logBytes(), started) << "held until the batch ends";
+    log().writeHeldEntries();
+    EXPECT_EQ(logBytes(), started.chopped(1) + "{first} \\par {second} \\par }");
+
+    // Stopping the log while rows are held writes them first.
+    const QByteArray before = logBytes();
+    log().holdEntries();
+    write(u"{third} \\par }"_s);
+    issue(CommandId::StartLogging);
+    EXPECT_FALSE(logging());
+    EXPECT_EQ(logBytes(), before.chopped(1) + "{third} \\par }");
+    log().writeHeldEntries();
+    EXPECT_EQ(logBytes(), before.chopped(1) + "{third} \\par }");
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// A cancel during a fast logged ping: the pane and the log both hold every
+// row answered before the press, in order, before the cancel line.
+TEST_F(LogCommandsTest, ACancelDuringAFastLoggedPingKeepsEveryEarlierRowBeforeItsLineInPaneAndLog)
+{
+    SKIP_WITHOUT_ECHO();
+    setStoredLogging(true);
+    startProgram();
+    ASSERT_TRUE(logging());
+    frame().controller().settings().m_nPackets = 5000;
+    frame().controller().settings().m_bVerbose = true;
+    frame().FindHostCombo()->setEditText(u"127.0.0.1"_s);
+    frame().OnPing();
+    ASSERT_TRUE(runUntil([this] { return logBytes().count("\\row") >= 50; }, 20'000));
+    frame().OnPing();
+    ASSERT_TRUE(runUntil([this] { return !frame().controller().state().m_bPinging
+                                         && !frame().controller().workerAlive(); },
+                         30'000));
+
+    // The log: reply rows by their first cell, the cancel line among them.
+    static const QRegularExpression replyOrCancel(uR"(\\pard\\intbl  (\d+) \\cell \\pard\\intbl 127\.0\.0\.1|Canceling ping\.\.\.)"_s);
+    QList<int> numbers;
+    int cancelAt = -1;
+    for (const QRegularExpressionMatch &m : replyOrCancel.globalMatch(QString::fromLatin1(logBytes()))) {
+        if (m.captured(1).isEmpty())
+            cancelAt = int(numbers.size());
+        else
+            numbers.append(m.captured(1).toInt());
+    }
+    ASSERT_GE(cancelAt, 50);
+    for (int i = 0; i < numbers.size(); ++i)
+        ASSERT_EQ(numbers[i], i + 1) << "rows in order, none missing";
+    EXPECT_LE(numbers.size() - cancelAt, 1) << "after the line only the echo under way";
+
+    // The pane: the same rows before the same line.
+    const QString pane = resultsPane(frame()).plainText();
+    const qsizetype cancelLine = pane.indexOf(u"Canceling ping..."_s);
+    ASSERT_GE(cancelLine, 0);
+    static const QRegularExpression paneRow(uR"((?:^|\n) *(\d+) *\t127\.0\.0\.1)"_s);
+    QList<int> paneBefore;
+    for (const QRegularExpressionMatch &m : paneRow.globalMatch(pane.left(cancelLine)))
+        paneBefore.append(m.captured(1).toInt());
+    EXPECT_EQ(paneBefore, numbers.first(cancelAt));
+}

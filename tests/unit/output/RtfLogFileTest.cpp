@@ -171,6 +171,45 @@ TEST_F(RtfLogFileTest, AnEntryCutShortByAFullDiskLeavesTheDocumentAsItWas)
     EXPECT_EQ(fileBytes(), before);
 }
 
+// A burst of rows is written at once: the file must end up byte for byte
+// as if each entry had been appended on its own.
+TEST_F(RtfLogFileTest, EntriesWrittenTogetherLeaveTheFileAsOneByOneWould)
+{
+    const struct {
+        const char *name;
+        QByteArray before; // empty: a new file
+        QStringList entries;
+    } cases[] = {
+        {"rows into a new file", {}, {Entry, u"{row 2} \\par }"_s, u"{row 3}"_s}},
+        {"onto a document with blanks after its brace", "{\\rtf1 {old}}\r\n\n", {Entry, Entry}},
+        {"blanks after an entry's brace", "{\\rtf1 }", {u"{a} \\par }\r\n "_s, u"{b}"_s}},
+        {"line feeds and characters above ASCII", "{\\rtf1 }", {u"{a\nb \u00e9}"_s, u"{\u4e2d\n}"_s}},
+        {"an entry without a closing brace", "{\\rtf1 }", {u"{a}"_s, u"no brace"_s, u"{c}"_s}},
+        {"an empty entry", "{\\rtf1 }", {u"{a}"_s, QString(), u"{c}"_s}},
+        {"one entry", "{\\rtf1 }", {Entry}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        writeFile(c.before);
+        RtfLogFile oneByOne;
+        ASSERT_EQ(oneByOne.open(path()), Opened);
+        QList<bool> results;
+        for (const QString &entry : c.entries)
+            results.append(oneByOne.appendEntry(entry));
+        oneByOne.close();
+        const QByteArray expected = fileBytes();
+        const bool expectedResult = !results.contains(false);
+
+        QFile::remove(path());
+        writeFile(c.before);
+        RtfLogFile together;
+        ASSERT_EQ(together.open(path()), Opened);
+        EXPECT_EQ(together.appendEntries(c.entries), expectedResult);
+        EXPECT_EQ(fileBytes(), expected);
+    }
+}
+
 TEST_F(RtfLogFileTest, AHeaderCutShortLeavesAnEmptyFile)
 {
     ASSERT_EQ(m_log.open(path()), Opened);
