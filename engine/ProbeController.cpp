@@ -617,9 +617,10 @@ void ProbeController::sample(const ProbeSample &sample)
 
 void ProbeController::resultText(const QString &text, TextStyle style)
 {
-    postToFrame([this, message = ResultTextMessage{text, QString(), style}] {
+    // Made ready here, on the worker's thread: the UI thread only inserts.
+    postToFrame([this, item = ResultWriter::prepare(text, QString(), style)] {
         if (!laterTraceRound())
-            AppendResult(message.text, message.argument, message.style);
+            m_writer.AppendPrepared(item);
     });
 }
 

@@ -8,12 +8,6 @@
 // Records that workers hand to the UI thread with their reports; posted
 // reports carry them by value.
 
-struct ResultTextMessage {
-    QString text;
-    QString argument; // empty: text is used unchanged; else it fills text's one %s
-    TextStyle style = TextStyle::Plain;
-};
-
 enum class EchoFailureRow : quint32 {
     Ping = 6,          // two-cell red ping row
     Trace = 7,         // trace row

@@ -20,23 +20,35 @@ ResultWriter::ResultWriter(ResultsSink &results, LogSink *log, std::function<QDa
 {
 }
 
-void ResultWriter::AppendResult(const QString &text, const QString &argument, TextStyle style)
+ResultWriter::Prepared ResultWriter::prepare(const QString &text, const QString &argument, TextStyle style)
 {
     // Only the one placeholder is filled: a percent sign anywhere else, or in
     // the argument (a host name, a status text), stays as it is.
-    QString fragment = text;
+    Prepared item;
+    item.fragment = text;
     if (!argument.isEmpty()) {
-        const qsizetype at = fragment.indexOf(placeholder);
+        const qsizetype at = item.fragment.indexOf(placeholder);
         if (at >= 0)
-            fragment.replace(at, placeholder.size(), argument);
+            item.fragment.replace(at, placeholder.size(), argument);
     }
-
-    if (m_log)
-        m_log->AppendLogFragment(fragment);
-
     // The leading group opener pairs with the closing brace every fragment
     // ends with.
-    m_results.appendRtf(rtfTo8Bit(QStringLiteral("{\\rtf1 ") + fragment), textStyleFormat(style));
+    item.rtf = rtfTo8Bit(QStringLiteral("{\\rtf1 ") + item.fragment);
+    item.style = style;
+    item.blocks = ResultsDocument::prepare(readRtf(item.rtf), textStyleFormat(style));
+    return item;
+}
+
+void ResultWriter::AppendResult(const QString &text, const QString &argument, TextStyle style)
+{
+    AppendPrepared(prepare(text, argument, style));
+}
+
+void ResultWriter::AppendPrepared(const Prepared &item)
+{
+    if (m_log)
+        m_log->AppendLogFragment(item.fragment);
+    m_results.appendPrepared(item.rtf, item.blocks, textStyleFormat(item.style));
     m_results.UpdateResultsSize();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/ResultsDocument.h"
 #include "output/TextStyle.h"
 
 #include <QDateTime>
@@ -22,9 +23,22 @@ public:
     ResultWriter(ResultsSink &results, LogSink *log,
                  std::function<QDateTime()> clock = static_cast<QDateTime (*)()>(&QDateTime::currentDateTime));
 
+    // An item of output made ready for AppendPrepared(): the fragment with
+    // its argument in place, its bytes for the view, and those bytes read
+    // and prepared for the view in its style. A pure function: a worker
+    // thread prepares its rows, so the UI thread only inserts them.
+    struct Prepared {
+        QString fragment;
+        QByteArray rtf;
+        TextStyle style = TextStyle::Plain;
+        QList<ResultsDocument::Block> blocks;
+    };
+    static Prepared prepare(const QString &text, const QString &argument, TextStyle style);
+
     // `text` is an RTF fragment; when `argument` is not empty the first "%s"
     // of `text` is replaced by it and nothing else is interpreted.
     void AppendResult(const QString &text, const QString &argument, TextStyle style);
+    void AppendPrepared(const Prepared &item);
 
     // Writes an operation's start line: an empty paragraph, then `text` in
     // bold with its trailing "%s" replaced by the date and time, e.g.

@@ -18,7 +18,8 @@ const QColor linkColor(0, 0, 255);
 // clicked, not here.
 const QRegularExpression &urlPattern()
 {
-    static const QRegularExpression pattern(
+    // One per thread: rows are made ready on the workers' threads too.
+    static thread_local const QRegularExpression pattern(
         QStringLiteral(R"((?<![\w@.])(?:(?:https?|ftp|file|mailto|news|nntp|telnet|gopher|wais|prospero):[^\s<>"]+|(?:www|ftp)\.[^\s<>"]+))"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
@@ -126,15 +127,40 @@ ResultsDocument::~ResultsDocument()
 
 void ResultsDocument::appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &style)
 {
-    QList<RtfBlock> blocks = readRtf(rtf);
+    appendPrepared(prepare(readRtf(rtf), style), style);
+}
+
+QList<ResultsDocument::Block> ResultsDocument::prepare(const QList<RtfBlock> &blocks,
+                                                       const std::optional<TextStyleFormat> &style)
+{
+    QList<Block> prepared;
+    prepared.reserve(blocks.size());
+    for (const RtfBlock &source : blocks) {
+        Block block;
+        if (source.kind == RtfBlock::Kind::Paragraph) {
+            block.runs = withDetectedLinks(source.runs);
+            block.ended = source.ended;
+        } else {
+            QList<RtfCell> cells = source.cells;
+            for (RtfCell &cell : cells)
+                cell.runs = withDetectedLinks(cell.runs);
+            block.row = QSharedPointer<const ResultsRow>::create(cells, style);
+        }
+        prepared.append(std::move(block));
+    }
+    return prepared;
+}
+
+void ResultsDocument::appendPrepared(QList<Block> blocks, const std::optional<TextStyleFormat> &style)
+{
     if (blocks.isEmpty())
         return;
 
     // What the insertion will add, counted now: the size display and the
     // purge check follow every write, flushed or not.
     bool lineOpen = m_pending.isEmpty() ? documentLineOpen() : m_pendingLineOpen;
-    for (const RtfBlock &block : blocks) {
-        if (block.kind == RtfBlock::Kind::Paragraph) {
+    for (const Block &block : blocks) {
+        if (!block.row) {
             for (const RtfRun &run : block.runs) {
                 m_pendingCharacters += run.text.size();
                 lineOpen = lineOpen || !run.text.isEmpty();
@@ -144,7 +170,7 @@ void ResultsDocument::appendRtf(const QByteArray &rtf, const std::optional<TextS
                 lineOpen = false;
             }
         } else {
-            m_pendingCharacters += (lineOpen ? 1 : 0) + ResultsRow::textLength(block.cells) + 1;
+            m_pendingCharacters += (lineOpen ? 1 : 0) + block.row->text().size() + 1;
             lineOpen = false;
         }
     }
@@ -194,9 +220,9 @@ void ResultsDocument::flush()
 void ResultsDocument::insert(const Pending &pending, QTextCursor &cursor)
 {
     const QTextCharFormat base = baseFormat(pending.style);
-    for (const RtfBlock &block : pending.blocks) {
-        if (block.kind == RtfBlock::Kind::Paragraph) {
-            for (const RtfRun &run : withDetectedLinks(block.runs))
+    for (const Block &block : pending.blocks) {
+        if (!block.row) {
+            for (const RtfRun &run : block.runs)
                 cursor.insertText(run.text, runFormat(base, run));
             if (!block.ended)
                 continue;
@@ -204,13 +230,9 @@ void ResultsDocument::insert(const Pending &pending, QTextCursor &cursor)
             // A row is a line of its own, even after an unfinished line.
             if (cursor.block().length() > 1)
                 cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-            QList<RtfCell> cells = block.cells;
-            for (RtfCell &cell : cells)
-                cell.runs = withDetectedLinks(cell.runs);
-            const auto row = QSharedPointer<const ResultsRow>::create(cells, pending.style);
-            m_rowExtra += row->text().size() - 1;
+            m_rowExtra += block.row->text().size() - 1;
             cursor.insertText(QString(QChar::ObjectReplacementCharacter),
-                              ResultsRowObject::format(row, m_nextSerial++));
+                              ResultsRowObject::format(block.row, m_nextSerial++));
         }
         // A plain block and char format: the next fragment starts from the
         // view's defaults, not from the look of this one's last character.

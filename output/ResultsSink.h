@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/ResultsDocument.h"
 #include "output/TextStyle.h"
 
 #include <QByteArray>
@@ -16,6 +17,15 @@ public:
     // the text. `format` is the character format set at the insertion point
     // first; none for style 0.
     virtual void appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &format) = 0;
+    // The same with `rtf` already made ready for the view (read and
+    // prepared in `format`, ResultsDocument::prepare), so a view that can
+    // take that need not read it again. By default the view reads `rtf`.
+    virtual void appendPrepared(const QByteArray &rtf, const QList<ResultsDocument::Block> &blocks,
+                                const std::optional<TextStyleFormat> &format)
+    {
+        Q_UNUSED(blocks);
+        appendRtf(rtf, format);
+    }
 
     // Size display and purge check after each insertion.
     virtual void UpdateResultsSize() = 0;

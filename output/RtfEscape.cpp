@@ -1,5 +1,7 @@
 #include "output/RtfEscape.h"
 
+#include <algorithm>
+
 namespace {
 
 // RTF's \uN takes a signed 16-bit decimal: units above 32767 are written
@@ -39,9 +41,11 @@ QByteArray rtfTo8Bit(const QString &fragment)
 {
     // Output is ASCII but for a host name or a reply's data: the ASCII runs
     // go over in one conversion each.
+    const QStringView text(fragment);
+    if (std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() <= 0x7f; }))
+        return fragment.toLatin1();
     QByteArray out;
     out.reserve(fragment.size());
-    const QStringView text(fragment);
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i].unicode();
@@ -51,6 +55,6 @@ QByteArray rtfTo8Bit(const QString &fragment)
         out += unicodeEscape(unit);
         runStart = i + 1;
     }
-    out += runStart == 0 ? fragment.toLatin1() : text.mid(runStart).toLatin1();
+    out += text.mid(runStart).toLatin1();
     return out;
 }

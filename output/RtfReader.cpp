@@ -121,6 +121,11 @@ public:
         : m_in(input)
     {
         m_groups.append(Group{});
+        // Room for the groups and cells of a usual fragment, so reading a
+        // table row does not grow the lists step by step.
+        m_groups.reserve(8);
+        m_cellDefinitions.reserve(8);
+        m_cellTexts.reserve(8);
     }
 
     QList<RtfBlock> read()

@@ -1,6 +1,7 @@
 #include "ui/results/CStatusViewPane.h"
 
 #include "output/ResultsDocument.h"
+#include "output/RtfReader.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
@@ -153,7 +154,13 @@ void CStatusViewPane::refreshActions()
 
 void CStatusViewPane::appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &format)
 {
-    m_document->appendRtf(rtf, format);
+    appendPrepared(rtf, ResultsDocument::prepare(readRtf(rtf), format), format);
+}
+
+void CStatusViewPane::appendPrepared(const QByteArray &, const QList<ResultsDocument::Block> &blocks,
+                                     const std::optional<TextStyleFormat> &format)
+{
+    m_document->appendPrepared(blocks, format);
     // Select All, Clear All Text and Print become available, and Undo
     // unavailable, at once, not only when the output is shown.
     refreshActions();

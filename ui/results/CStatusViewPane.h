@@ -16,7 +16,6 @@ class QMenu;
 class QPrinter;
 class QTimer;
 class QToolBar;
-class ResultsDocument;
 class ResultsTextView;
 
 // The Results pane's content: a toolbar of edit commands over the rich-text
@@ -121,6 +120,8 @@ signals:
 private:
     // ResultsSink
     void appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &format) override;
+    void appendPrepared(const QByteArray &rtf, const QList<ResultsDocument::Block> &blocks,
+                        const std::optional<TextStyleFormat> &format) override;
 
     void createActions();
     void createToolBar();
