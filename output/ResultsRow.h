@@ -9,6 +9,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -58,6 +59,7 @@ public:
 
     QString cellText(const Cell &cell) const { return m_text.mid(cell.textStart, cell.textLength); }
     QString runText(const Run &run) const { return m_text.mid(run.start, run.length); }
+    QStringView runTextView(const Run &run) const { return QStringView(m_text).mid(run.start, run.length); }
     QString link(const Run &run) const { return run.link < 0 ? QString() : m_links.value(run.link); }
 
     // The cells' texts separated by tabs: what Copy gives for the row.

@@ -1,5 +1,6 @@
 #include "output/ResultsRowLayout.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPaintDevice>
@@ -110,9 +111,18 @@ struct ResultsRowLayout::Metrics {
             std::unique_ptr<Metrics> metrics;
         };
         static std::vector<Entry> recent;
-        for (const Entry &entry : recent)
-            if (entry.device == device && entry.dpi == dpi && entry.font == base)
-                return *entry.metrics;
+        // A copy of the font asked for last is found without comparing
+        // every attribute.
+        if (!recent.empty() && recent.back().device == device && recent.back().dpi == dpi
+            && recent.back().font.isCopyOf(base))
+            return *recent.back().metrics;
+        for (Entry &entry : recent) {
+            if (entry.device == device && entry.dpi == dpi && entry.font == base) {
+                std::swap(entry, recent.back());
+                recent.back().font = base;
+                return *recent.back().metrics;
+            }
+        }
         constexpr size_t kept = 8;
         if (recent.size() == kept)
             recent.erase(recent.begin());
@@ -152,7 +162,7 @@ qreal ResultsRowLayout::cellTextWidth(const Metrics &metrics, const ResultsRow &
     for (int r = cell.firstRun; r < cell.firstRun + cell.runCount; ++r) {
         const ResultsRow::Run &run = row.runs()[r];
         const Metrics::Advances &advances = run.bold ? metrics.bold : metrics.regular;
-        for (const QChar ch : row.runText(run)) {
+        for (const QChar ch : row.runTextView(run)) {
             if (ch.unicode() > 0xff || ch == u'\t')
                 return std::numeric_limits<qreal>::infinity();
             width += advances[ch.unicode()];
@@ -184,16 +194,46 @@ QSizeF ResultsRowLayout::measure(const ResultsRow &row, const QFont &font, QPain
             textHeight = std::max(textHeight, bold ? std::max(metrics.boldHeight, metrics.regularHeight) : metrics.regularHeight);
             continue;
         }
-        const std::unique_ptr<QTextLayout> layout = layOut(row, cell, base, device, available);
+        const std::shared_ptr<const QTextLayout> layout = layOut(row, cell, base, device, available);
         textHeight = std::max(textHeight, layout->boundingRect().height());
     }
     const int width = spans.isEmpty() ? 0 : spans.last().right;
     return QSizeF(width, std::ceil(textHeight) + 2 * padY);
 }
 
-std::unique_ptr<QTextLayout> ResultsRowLayout::layOut(const ResultsRow &row, const ResultsRow::Cell &cell,
-                                                      const QFont &base, QPaintDevice *device, qreal width)
+std::shared_ptr<const QTextLayout> ResultsRowLayout::layOut(const ResultsRow &row, const ResultsRow::Cell &cell,
+                                                            const QFont &base, QPaintDevice *device, qreal width)
 {
+    // Everything the layout depends on: the text, each run's place and
+    // look, the font, the device and its resolution, the width.
+    QString key = row.cellText(cell);
+    key += QStringLiteral("|%1|%2|%3|%4|%5")
+               .arg(base.key())
+               .arg(quintptr(device))
+               .arg(deviceDpiX(device))
+               .arg(deviceDpiY(device))
+               .arg(width);
+    for (int r = cell.firstRun; r < cell.firstRun + cell.runCount; ++r) {
+        const ResultsRow::Run &run = row.runs()[r];
+        key += QStringLiteral("|%1,%2,%3%4,%5,%6,%7")
+                   .arg(run.start - cell.textStart)
+                   .arg(run.length)
+                   .arg(run.bold ? 'b' : '-')
+                   .arg(run.underline ? 'u' : '-')
+                   .arg(run.hasColor ? qint64(run.color) : -1)
+                   .arg(run.hasBackground ? qint64(run.background) : -1)
+                   .arg(run.link >= 0 ? 1 : 0);
+    }
+    // The row's own style colours its runs (runFormat).
+    if (row.style())
+        key += QStringLiteral("|s%1,%2,%3")
+                   .arg(row.style()->foreground.rgba())
+                   .arg(row.style()->background.rgba())
+                   .arg(row.style()->bold ? 1 : 0);
+    static thread_local QCache<QString, std::shared_ptr<const QTextLayout>> shared(512);
+    if (const std::shared_ptr<const QTextLayout> *cached = shared.object(key))
+        return *cached;
+
     QList<QTextLayout::FormatRange> formats;
     formats.reserve(cell.runCount);
     for (int r = cell.firstRun; r < cell.firstRun + cell.runCount; ++r) {
@@ -203,7 +243,7 @@ std::unique_ptr<QTextLayout> ResultsRowLayout::layOut(const ResultsRow &row, con
 
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    auto layout = std::make_unique<QTextLayout>(row.cellText(cell), base, device);
+    auto layout = std::make_shared<QTextLayout>(row.cellText(cell), base, device);
     layout->setTextOption(option);
     layout->setFormats(formats);
     layout->setCacheEnabled(true);
@@ -215,7 +255,9 @@ std::unique_ptr<QTextLayout> ResultsRowLayout::layOut(const ResultsRow &row, con
         y += line.height();
     }
     layout->endLayout();
-    return layout;
+    std::shared_ptr<const QTextLayout> made = std::move(layout);
+    shared.insert(key, new std::shared_ptr<const QTextLayout>(made));
+    return made;
 }
 
 ResultsRowLayout::ResultsRowLayout(const ResultsRow &row, const QFont &font, QPaintDevice *device)

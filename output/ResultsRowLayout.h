@@ -54,15 +54,18 @@ private:
     };
     struct LaidOutCell {
         Span span;
-        std::unique_ptr<QTextLayout> text;
+        std::shared_ptr<const QTextLayout> text;
     };
     struct Metrics;
 
     static QList<Span> cellSpans(const ResultsRow &row, int dpiX);
     static QFont baseFont(const ResultsRow &row, const QFont &font, QPaintDevice *device);
     static qreal cellTextWidth(const Metrics &metrics, const ResultsRow &row, const ResultsRow::Cell &cell);
-    static std::unique_ptr<QTextLayout> layOut(const ResultsRow &row, const ResultsRow::Cell &cell,
-                                               const QFont &base, QPaintDevice *device, qreal width);
+    // The cell's text laid out at `width`; cells of the same text, looks,
+    // font, device and width share one layout (the rows of a table repeat
+    // most of their cells), so a newly shown row shapes little text.
+    static std::shared_ptr<const QTextLayout> layOut(const ResultsRow &row, const ResultsRow::Cell &cell,
+                                                     const QFont &base, QPaintDevice *device, qreal width);
     int borderPixels(int twips, int dpi) const;
 
     const ResultsRow &m_row;

@@ -17,7 +17,10 @@ enum Property {
 
 QFont rowFont(QTextDocument *document, const QTextFormat &format)
 {
-    return format.toCharFormat().font().resolve(document->defaultFont());
+    // A row's format sets no font of its own: then the document's font is
+    // handed on as it is, and the metrics cache knows it at once.
+    const QFont own = format.toCharFormat().font();
+    return own.resolveMask() == 0 ? document->defaultFont() : own.resolve(document->defaultFont());
 }
 
 QPaintDevice *paintDevice(QTextDocument *document)

@@ -54,10 +54,13 @@ CMFCFriendlyStatusbar::CMFCFriendlyStatusbar(QWidget *parent)
         const int margins = pane->contentsMargins().left() + pane->contentsMargins().right()
             + 2 * pane->frameWidth() + 4;
         const int fit = pane->fontMetrics().horizontalAdvance(widestText(layout.id)) + margins;
+        // A pane of fixed width and height takes new text without asking
+        // the window for a new layout: the text size pane changes with
+        // every row written.
         if (layout.stretch)
             pane->setMinimumWidth(layout.width);
         else
-            pane->setFixedWidth(qMax(layout.width, fit));
+            pane->setFixedSize(qMax(layout.width, fit), pane->sizeHint().height());
         pane->installEventFilter(this);
         addPermanentWidget(pane, layout.stretch ? 1 : 0);
         m_panes.insert(layout.id, pane);

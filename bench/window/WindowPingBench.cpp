@@ -177,6 +177,7 @@ int main(int argc, char **argv)
     const std::map<QString, double> cpuBefore = threadCpuSeconds();
     run.start();
     frame.OnPing();
+    const qint64 startMs = run.elapsed();
     sinceTick.start();
     ticker.start(10);
     poll.start(5);
@@ -214,6 +215,7 @@ int main(int argc, char **argv)
             std::printf("ratio: %.1fx\n", ours / theirs);
     }
     std::printf("CPU during the run: UI thread %.2f s, other threads %.2f s\n", uiCpu, otherCpu);
+    std::printf("the Ping command itself took %lld ms\n", static_cast<long long>(startMs));
     std::printf("longest time the event loop did not answer: %lld ms (ending %lld ms into the run)\n",
                 static_cast<long long>(longestGapMs), static_cast<long long>(longestGapEndMs));
     std::printf("table rows in the pane: %d, in the log: %d (replies sent: %d)\n", inPane, inLog, expectedRows);

@@ -84,9 +84,14 @@ CStatusViewPane::CStatusViewPane(QWidget *parent)
     m_document = std::make_unique<ResultsDocument>(m_view->document());
     m_flushTimer = new QTimer(this);
     m_flushTimer->setSingleShot(true);
-    m_flushTimer->setInterval(refreshIntervalMs());
     connect(m_flushTimer, &QTimer::timeout, this, &CStatusViewPane::flushPendingOutput);
-    m_document->setFlushScheduler([this] { m_flushTimer->start(); });
+    m_document->setFlushScheduler([this, refreshMs = refreshIntervalMs()] {
+        // Output that keeps coming (the last was shown a refresh ago) is
+        // shown every other refresh: a flood of rows then costs half the
+        // repaints, and the text still moves smoothly.
+        const bool streaming = m_sinceFlush.isValid() && m_sinceFlush.elapsed() < 2 * refreshMs;
+        m_flushTimer->start(streaming ? std::min(2 * refreshMs, 40) : refreshMs);
+    });
 
     createActions();
     createToolBar();
@@ -172,6 +177,7 @@ void CStatusViewPane::flushPendingOutput() const
     if (!m_document->hasPending())
         return;
     m_document->flush();
+    m_sinceFlush.start();
     // The writer puts the insertion point at the end with an empty
     // selection before each write, so the view follows the output.
     m_view->moveCursor(QTextCursor::End);

@@ -3,6 +3,7 @@
 #include "output/ResultsSink.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QUrl>
@@ -141,6 +142,7 @@ private:
     QAction *m_printAction = nullptr;
     QHash<int, QAction *> m_frameActions;
     QTimer *m_flushTimer = nullptr;
+    mutable QElapsedTimer m_sinceFlush; // since output was last shown
 
     int m_nPurgeResultsMB = 1;
     bool m_purging = false;
