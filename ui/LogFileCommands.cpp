@@ -318,7 +318,9 @@ void LogFileCommands::OnUpdateLogIndicatorPane(CMFCFriendlyStatusbar &bar)
 
 void LogFileCommands::OnUpdateLogSizePane(CMFCFriendlyStatusbar &bar)
 {
-    writeHeld();
+    // Rows still held are not written from here: a refresh opens no box
+    // (a failed write would). The pane shows them at the refresh after
+    // their batch; a purge meanwhile leaves them for the emptied log.
     const std::optional<quint64> size = m_file.length();
     if (!size) {
         bar.setPaneBackground(PaneId::LogSize, QColor());

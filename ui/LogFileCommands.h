@@ -58,8 +58,8 @@ public:
     void OnLogPathChange(const QString &text);
     void OnBrowse();
 
-    // LogSink. Held fragments are written before anything else this class
-    // does with the file, so nothing overtakes them.
+    // LogSink. Held fragments are written before any command of this class
+    // uses the file, so no start line, clear or stop overtakes them.
     void AppendLogFragment(const QString &fragment) override;
     void holdEntries() override { m_holding = true; }
     void writeHeldEntries() override;
