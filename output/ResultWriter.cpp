@@ -35,7 +35,7 @@ ResultWriter::Prepared ResultWriter::prepare(const QString &text, const QString 
     // ends with.
     item.rtf = rtfTo8Bit(QStringLiteral("{\\rtf1 ") + item.fragment);
     item.style = style;
-    item.blocks = ResultsDocument::prepare(readRtf(item.rtf), textStyleFormat(style));
+    item.blocks = prepareResultsBlocks(readRtf(item.rtf), textStyleFormat(style));
     return item;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/ResultsDocument.h"
+#include "output/ResultsBlock.h"
 #include "output/TextStyle.h"
 
 #include <QDateTime>
@@ -31,7 +31,7 @@ public:
         QString fragment;
         QByteArray rtf;
         TextStyle style = TextStyle::Plain;
-        QList<ResultsDocument::Block> blocks;
+        QList<ResultsBlock> blocks;
     };
     static Prepared prepare(const QString &text, const QString &argument, TextStyle style);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/ResultsRow.h"
+#include "output/ResultsBlock.h"
 #include "output/RtfReader.h"
 #include "output/TextStyle.h"
 
@@ -43,20 +43,8 @@ public:
     // Reads `rtf` (a complete "{\rtf1 ..." group) and appends it at the end.
     // `style` is the writer's character format for it; none for style 0.
     void appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &style);
-
-    // One block of output made ready for insertion: a paragraph with the
-    // addresses in its text marked as links, or a table row.
-    struct Block {
-        QList<RtfRun> runs;    // a paragraph's text
-        bool ended = true;     // a paragraph ended by \par
-        ResultsRowPointer row; // a table row; null for a paragraph
-    };
-    // The blocks of a group that was read (readRtf) written in `style`.
-    // Pure, so it may run on any thread: a worker makes its rows ready and
-    // the UI thread only inserts them.
-    static QList<Block> prepare(const QList<RtfBlock> &blocks, const std::optional<TextStyleFormat> &style);
-    // Appends blocks that prepare() made for the same style.
-    void appendPrepared(QList<Block> blocks, const std::optional<TextStyleFormat> &style);
+    // Appends blocks that prepareResultsBlocks() made for the same style.
+    void appendPrepared(QList<ResultsBlock> blocks, const std::optional<TextStyleFormat> &style);
 
     // Called when a fragment is held back and none was before; the callee
     // must call flush() later (e.g. at the next screen refresh).
@@ -90,7 +78,7 @@ public:
 
 private:
     struct Pending {
-        QList<Block> blocks;
+        QList<ResultsBlock> blocks;
         std::optional<TextStyleFormat> style;
     };
 

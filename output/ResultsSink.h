@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/ResultsDocument.h"
+#include "output/ResultsBlock.h"
 #include "output/TextStyle.h"
 
 #include <QByteArray>
@@ -18,9 +18,9 @@ public:
     // first; none for style 0.
     virtual void appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &format) = 0;
     // The same with `rtf` already made ready for the view (read and
-    // prepared in `format`, ResultsDocument::prepare), so a view that can
+    // prepared in `format`, prepareResultsBlocks), so a view that can
     // take that need not read it again. By default the view reads `rtf`.
-    virtual void appendPrepared(const QByteArray &rtf, const QList<ResultsDocument::Block> &blocks,
+    virtual void appendPrepared(const QByteArray &rtf, const QList<ResultsBlock> &blocks,
                                 const std::optional<TextStyleFormat> &format)
     {
         Q_UNUSED(blocks);

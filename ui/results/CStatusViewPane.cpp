@@ -159,10 +159,10 @@ void CStatusViewPane::refreshActions()
 
 void CStatusViewPane::appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &format)
 {
-    appendPrepared(rtf, ResultsDocument::prepare(readRtf(rtf), format), format);
+    appendPrepared(rtf, prepareResultsBlocks(readRtf(rtf), format), format);
 }
 
-void CStatusViewPane::appendPrepared(const QByteArray &, const QList<ResultsDocument::Block> &blocks,
+void CStatusViewPane::appendPrepared(const QByteArray &, const QList<ResultsBlock> &blocks,
                                      const std::optional<TextStyleFormat> &format)
 {
     m_document->appendPrepared(blocks, format);

@@ -17,6 +17,7 @@ class QMenu;
 class QPrinter;
 class QTimer;
 class QToolBar;
+class ResultsDocument;
 class ResultsTextView;
 
 // The Results pane's content: a toolbar of edit commands over the rich-text
@@ -121,7 +122,7 @@ signals:
 private:
     // ResultsSink
     void appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &format) override;
-    void appendPrepared(const QByteArray &rtf, const QList<ResultsDocument::Block> &blocks,
+    void appendPrepared(const QByteArray &rtf, const QList<ResultsBlock> &blocks,
                         const std::optional<TextStyleFormat> &format) override;
 
     void createActions();
