@@ -7,8 +7,8 @@ namespace {
 
 // The cell and run lists of the rows made lately, most recent first. A row
 // whose lists equal one of them takes that one (implicitly shared), so a
-// table of rows that differ only in their text holds its cells once. The
-// view makes its rows on the UI thread only.
+// table of rows that differ only in their text holds its cells once. One
+// set per thread: workers make their rows ready on their own threads.
 template <typename T>
 class RecentLists {
 public:
