@@ -142,13 +142,30 @@ void ResultsDocument::insert(const Pending &pending, QTextCursor &cursor)
             if (cursor.block().length() > 1)
                 cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
             m_rowExtra += block.row->text().size() - 1;
-            cursor.insertText(QString(QChar::ObjectReplacementCharacter),
-                              ResultsRowObject::format(block.row, m_nextSerial++));
+            const QTextCharFormat format = ResultsRowObject::format(block.row, m_nextSerial++);
+            if (joinsRowsAbove(cursor.block())) {
+                // On a new line of the block above, before its separator;
+                // the empty last block stays for what comes next.
+                const QTextBlock above = cursor.block().previous();
+                cursor.setPosition(above.position() + above.length() - 1);
+                cursor.insertText(QString(QChar::LineSeparator), ResultsRowObject::separatorFormat());
+                cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+                cursor.movePosition(QTextCursor::End);
+                continue;
+            }
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
         }
         // A plain block and char format: the next fragment starts from the
         // view's defaults, not from the look of this one's last character.
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
+}
+
+bool ResultsDocument::joinsRowsAbove(const QTextBlock &empty) const
+{
+    const QTextBlock above = empty.previous();
+    return empty.length() == 1 && above.isValid() && above.length() < 2 * RowsPerBlock
+        && ResultsRowObject::rowAt(m_document, above.position() + above.length() - 2);
 }
 
 bool ResultsDocument::documentLineOpen() const
@@ -196,7 +213,7 @@ qint64 ResultsDocument::countTextSize(const QTextDocument *document)
             const QTextFragment fragment = it.fragment();
             // A row is one object character standing for its whole text.
             if (const ResultsRowPointer row = ResultsRowObject::rowOf(fragment.charFormat()))
-                characters += fragment.length() * (row->text().size() - 1);
+                characters += fragment.text().count(QChar::ObjectReplacementCharacter) * (row->text().size() - 1);
         }
     }
     return 2 * characters;
@@ -215,15 +232,16 @@ QString ResultsDocument::text(const QTextDocument *document, int from, int to)
             const int end = std::min(to, fragment.position() + fragment.length());
             if (start >= end)
                 continue;
-            if (const ResultsRowPointer row = ResultsRowObject::rowOf(fragment.charFormat())) {
-                for (int i = start; i < end; ++i)
-                    out += row->text();
-                continue;
+            const ResultsRowPointer row = ResultsRowObject::rowOf(fragment.charFormat());
+            const QString piece = fragment.text().mid(start - fragment.position(), end - start);
+            for (const QChar c : piece) {
+                if (c == QChar::ObjectReplacementCharacter) {
+                    if (row)
+                        out += row->text();
+                } else {
+                    out += c == QChar::LineSeparator ? QChar(u'\n') : c;
+                }
             }
-            QString piece = fragment.text().mid(start - fragment.position(), end - start);
-            piece.replace(QChar::LineSeparator, u'\n');
-            piece.remove(QChar::ObjectReplacementCharacter);
-            out += piece;
         }
         const int separator = block.position() + block.length() - 1;
         if (separator >= from && separator < to && block.next().isValid())

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QTextBlock;
 class QTextCursor;
 class QTextDocument;
 
@@ -82,7 +83,14 @@ private:
         std::optional<TextStyleFormat> style;
     };
 
+    // Rows that follow each other share a text block, up to this many: a
+    // block and its layout cost more than the row they show.
+    static constexpr int RowsPerBlock = 32;
+
     void insert(const Pending &pending, QTextCursor &cursor);
+    // Whether a row inserted into `empty`, the document's last block, goes
+    // on a new line of the block above, which ends in a row and has room.
+    bool joinsRowsAbove(const QTextBlock &empty) const;
     bool documentLineOpen() const;
     void recount() const;
 

@@ -5,39 +5,39 @@
 
 namespace {
 
-// The cell and run lists of the rows made lately, most recent first. A row
-// whose lists equal one of them takes that one (implicitly shared), so a
-// table of rows that differ only in their text holds its cells once. One
-// set per thread: workers make their rows ready on their own threads.
-template <typename T>
-class RecentLists {
+// The shapes of the rows made lately, most recent first. A row whose shape
+// equals one of them takes that one, so a table of rows that differ only in
+// their text holds its cells once. One set per thread: workers make their
+// rows ready on their own threads.
+class RecentShapes {
 public:
-    void share(QList<T> &list)
+    std::shared_ptr<const ResultsRow::Shape> share(ResultsRow::Shape &&shape)
     {
-        for (size_t i = 0; i < m_lists.size(); ++i) {
-            if (m_lists[i] == list && !m_lists[i].isEmpty()) {
-                list = m_lists[i];
-                std::rotate(m_lists.begin(), m_lists.begin() + i, m_lists.begin() + i + 1);
-                return;
+        for (size_t i = 0; i < m_shapes.size() && m_shapes[i]; ++i) {
+            if (*m_shapes[i] == shape) {
+                std::rotate(m_shapes.begin(), m_shapes.begin() + i, m_shapes.begin() + i + 1);
+                return m_shapes.front();
             }
         }
-        std::move_backward(m_lists.begin(), m_lists.end() - 1, m_lists.end());
-        m_lists.front() = list;
+        std::move_backward(m_shapes.begin(), m_shapes.end() - 1, m_shapes.end());
+        m_shapes.front() = std::make_shared<const ResultsRow::Shape>(std::move(shape));
+        return m_shapes.front();
     }
 
 private:
-    std::array<QList<T>, 16> m_lists;
+    std::array<std::shared_ptr<const ResultsRow::Shape>, 16> m_shapes;
 };
 
 } // namespace
 
 ResultsRow::ResultsRow(const QList<RtfCell> &cells, const std::optional<TextStyleFormat> &style)
-    : m_style(style)
 {
+    Shape shape;
+    shape.style = style;
     m_text.reserve(textLength(cells));
-    m_cells.reserve(cells.size());
+    shape.cells.reserve(cells.size());
     for (const RtfCell &source : cells) {
-        if (!m_cells.isEmpty())
+        if (!shape.cells.isEmpty())
             m_text += u'\t';
         Cell cell;
         cell.rightEdgeTwips = source.rightEdgeTwips;
@@ -45,7 +45,7 @@ ResultsRow::ResultsRow(const QList<RtfCell> &cells, const std::optional<TextStyl
         cell.shading = source.shading ? source.shading->rgb() : 0;
         cell.borders = source.borders;
         cell.textStart = static_cast<int>(m_text.size());
-        cell.firstRun = static_cast<int>(m_runs.size());
+        cell.firstRun = static_cast<int>(shape.runs.size());
         for (const RtfRun &sourceRun : source.runs) {
             Run run;
             run.start = static_cast<int>(m_text.size());
@@ -57,23 +57,21 @@ ResultsRow::ResultsRow(const QList<RtfCell> &cells, const std::optional<TextStyl
             run.hasBackground = sourceRun.background.has_value();
             run.background = sourceRun.background ? sourceRun.background->rgb() : 0;
             if (!sourceRun.link.isEmpty()) {
-                run.link = static_cast<int>(m_links.size());
-                m_links.append(sourceRun.link);
+                run.link = static_cast<int>(shape.links.size());
+                shape.links.append(sourceRun.link);
             }
-            m_runs.append(run);
+            shape.runs.append(run);
             m_text += sourceRun.text;
         }
         cell.textLength = static_cast<int>(m_text.size()) - cell.textStart;
-        cell.runCount = static_cast<int>(m_runs.size()) - cell.firstRun;
-        m_cells.append(cell);
+        cell.runCount = static_cast<int>(shape.runs.size()) - cell.firstRun;
+        shape.cells.append(cell);
     }
     m_text.squeeze();
-    m_cells.squeeze();
-    m_runs.squeeze();
-    static thread_local RecentLists<Cell> recentCells;
-    static thread_local RecentLists<Run> recentRuns;
-    recentCells.share(m_cells);
-    recentRuns.share(m_runs);
+    shape.cells.squeeze();
+    shape.runs.squeeze();
+    static thread_local RecentShapes recentShapes;
+    m_shape = recentShapes.share(std::move(shape));
 }
 
 QString ResultsRow::text() const

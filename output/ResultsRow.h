@@ -11,16 +11,17 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
 
 // One table row of the Results view as it was written: its cells' text,
 // widths, shading and borders, the looks and links of its text, and the
 // writer's style in force when it arrived (styles 5 and 9 colour whole
 // rows). Immutable once built; the row object of the document shares it.
-// Kept compact (one string for all cells, flat lists of cells and runs,
-// and those lists shared with an earlier row that has the same ones, as
-// the rows of one table mostly have): a pane at its purge limit holds tens
-// of thousands of rows.
+// Kept compact: one string for all cells, and everything else (flat lists
+// of cells and runs, links, style) in a shape shared with an earlier row
+// that has the same one, as the rows of one table mostly have. A pane at
+// its purge limit holds tens of thousands of rows.
 class ResultsRow {
 public:
     // A stretch of one cell's text with one look.
@@ -53,14 +54,14 @@ public:
 
     ResultsRow(const QList<RtfCell> &cells, const std::optional<TextStyleFormat> &style);
 
-    const QList<Cell> &cells() const { return m_cells; }
-    const QList<Run> &runs() const { return m_runs; }
-    const std::optional<TextStyleFormat> &style() const { return m_style; }
+    const QList<Cell> &cells() const { return m_shape->cells; }
+    const QList<Run> &runs() const { return m_shape->runs; }
+    const std::optional<TextStyleFormat> &style() const { return m_shape->style; }
 
     QString cellText(const Cell &cell) const { return m_text.mid(cell.textStart, cell.textLength); }
     QString runText(const Run &run) const { return m_text.mid(run.start, run.length); }
     QStringView runTextView(const Run &run) const { return QStringView(m_text).mid(run.start, run.length); }
-    QString link(const Run &run) const { return run.link < 0 ? QString() : m_links.value(run.link); }
+    QString link(const Run &run) const { return run.link < 0 ? QString() : m_shape->links.value(run.link); }
 
     // The cells' texts separated by tabs: what Copy gives for the row.
     QString text() const;
@@ -68,12 +69,19 @@ public:
     // The length of text() for a row of these cells, without building it.
     static qsizetype textLength(const QList<RtfCell> &cells);
 
+    // All of a row but its text.
+    struct Shape {
+        QList<Cell> cells;
+        QList<Run> runs;
+        QStringList links;
+        std::optional<TextStyleFormat> style;
+
+        bool operator==(const Shape &) const = default;
+    };
+
 private:
     QString m_text; // the cells' texts separated by tabs
-    QList<Cell> m_cells;
-    QList<Run> m_runs;
-    QStringList m_links;
-    std::optional<TextStyleFormat> m_style;
+    std::shared_ptr<const Shape> m_shape;
 };
 
 using ResultsRowPointer = QSharedPointer<const ResultsRow>;

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -15,12 +16,12 @@ enum Property {
     SerialProperty,
 };
 
-QFont rowFont(QTextDocument *document, const QTextFormat &format)
+// Rows are drawn in the document's font: their formats set none. Handing
+// on the document's font object itself lets the metrics cache know it at
+// once.
+QFont rowFont(QTextDocument *document)
 {
-    // A row's format sets no font of its own: then the document's font is
-    // handed on as it is, and the metrics cache knows it at once.
-    const QFont own = format.toCharFormat().font();
-    return own.resolveMask() == 0 ? document->defaultFont() : own.resolve(document->defaultFont());
+    return document->defaultFont();
 }
 
 QPaintDevice *paintDevice(QTextDocument *document)
@@ -28,20 +29,53 @@ QPaintDevice *paintDevice(QTextDocument *document)
     return document->documentLayout() ? document->documentLayout()->paintDevice() : nullptr;
 }
 
-// Whether the block's first line starts where the block above ends: not so
-// across a page break, where the row must draw its own top border.
-bool touchesBlockAbove(const QTextBlock &block)
+// The format of the character at `position` (a cursor after it has it).
+QTextCharFormat formatAt(const QTextDocument *document, int position)
 {
-    const QTextBlock above = block.previous();
-    const QTextLayout *layout = block.layout();
-    const QTextLayout *aboveLayout = above.isValid() ? above.layout() : nullptr;
-    if (!layout || !aboveLayout || layout->lineCount() == 0 || aboveLayout->lineCount() == 0)
-        return false;
-    const QTextLine first = layout->lineAt(0);
-    const QTextLine last = aboveLayout->lineAt(aboveLayout->lineCount() - 1);
-    const qreal top = layout->position().y() + first.y();
-    const qreal aboveBottom = aboveLayout->position().y() + last.y() + last.height();
+    QTextCursor cursor(const_cast<QTextDocument *>(document));
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+}
+
+// Whether `line` of `layout` starts where `above` of `aboveLayout` ends: not
+// so across a page break, where the row must draw its own top border.
+bool touches(const QTextLayout &layout, const QTextLine &line, const QTextLayout &aboveLayout, const QTextLine &above)
+{
+    const qreal top = layout.position().y() + line.y();
+    const qreal aboveBottom = aboveLayout.position().y() + above.y() + above.height();
     return qAbs(top - aboveBottom) < 0.5;
+}
+
+// The row drawn right above the row object at `position`, touching it: the
+// row on the line before, in the same block or at the end of the block
+// above. Null when there is none.
+ResultsRowPointer rowAbove(const QTextDocument *document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    const QTextLayout *layout = block.layout();
+    const int inBlock = position - block.position();
+    const QTextLine line = layout ? layout->lineForTextPosition(inBlock) : QTextLine();
+    if (!line.isValid() || line.textStart() != inBlock)
+        return {};
+    if (line.lineNumber() > 0) {
+        const QTextLine previous = layout->lineAt(line.lineNumber() - 1);
+        if (!touches(*layout, line, *layout, previous))
+            return {};
+        // The line before ends in a row and, mostly, a line separator.
+        int last = block.position() + previous.textStart() + previous.textLength() - 1;
+        if (document->characterAt(last) == QChar::LineSeparator)
+            --last;
+        return ResultsRowObject::rowAt(document, last);
+    }
+    const QTextBlock above = block.previous();
+    const QTextLayout *aboveLayout = above.isValid() ? above.layout() : nullptr;
+    if (!aboveLayout || aboveLayout->lineCount() == 0 || above.length() < 2)
+        return {};
+    const QTextLine previous = aboveLayout->lineAt(aboveLayout->lineCount() - 1);
+    if (!touches(*layout, line, *aboveLayout, previous))
+        return {};
+    // The last character before the block separator.
+    return ResultsRowObject::rowAt(document, above.position() + above.length() - 2);
 }
 
 } // namespace
@@ -58,10 +92,27 @@ void ResultsRowObject::install(QTextDocument *document)
 
 QTextCharFormat ResultsRowObject::format(const ResultsRowPointer &row, int serial)
 {
-    QTextCharFormat format;
-    format.setObjectType(ObjectType);
+    // Made from a copy of a format that has all three properties, the
+    // copy's property list is allocated at its size when first changed;
+    // built property by property it would keep room for more. Thousands of
+    // row formats make the difference count.
+    static const QTextCharFormat prototype = [] {
+        QTextCharFormat format;
+        format.setObjectType(ObjectType);
+        format.setProperty(RowProperty, QVariant::fromValue(ResultsRowPointer()));
+        format.setProperty(SerialProperty, 0);
+        return format;
+    }();
+    QTextCharFormat format = prototype;
     format.setProperty(RowProperty, QVariant::fromValue(row));
     format.setProperty(SerialProperty, serial);
+    return format;
+}
+
+QTextCharFormat ResultsRowObject::separatorFormat()
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::FontPixelSize, 1);
     return format;
 }
 
@@ -72,14 +123,27 @@ ResultsRowPointer ResultsRowObject::rowOf(const QTextFormat &format)
     return format.property(RowProperty).value<ResultsRowPointer>();
 }
 
-ResultsRowPointer ResultsRowObject::rowOfBlock(const QTextBlock &block)
+ResultsRowPointer ResultsRowObject::rowAt(const QTextDocument *document, int position)
 {
-    if (!block.isValid())
+    if (document->characterAt(position) != QChar::ObjectReplacementCharacter)
         return {};
-    const QTextBlock::iterator first = block.begin();
-    if (first.atEnd())
-        return {};
-    return rowOf(first.fragment().charFormat());
+    return rowOf(formatAt(document, position));
+}
+
+QList<ResultsRowObject::PlacedRow> ResultsRowObject::rowsIn(const QTextBlock &block)
+{
+    QList<PlacedRow> rows;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const ResultsRowPointer row = rowOf(fragment.charFormat());
+        if (!row)
+            continue;
+        const QString text = fragment.text();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] == QChar::ObjectReplacementCharacter)
+                rows.append(PlacedRow{fragment.position() + static_cast<int>(i), row});
+    }
+    return rows;
 }
 
 QString ResultsRowObject::linkAt(QTextDocument *document, const QPointF &point)
@@ -89,16 +153,19 @@ QString ResultsRowObject::linkAt(QTextDocument *document, const QPointF &point)
     if (position < 0)
         return QString();
     const QTextBlock block = document->findBlock(position);
-    const ResultsRowPointer row = rowOfBlock(block);
-    if (!row || !block.layout() || block.layout()->lineCount() == 0)
+    const QTextLayout *blockLayout = block.layout();
+    const QTextLine line = blockLayout ? blockLayout->lineForTextPosition(position - block.position()) : QTextLine();
+    if (!line.isValid())
         return QString();
-
-    // The object is the block's first character; its box sits on the
+    // A row object is the first character of its line; its box sits on the
     // line's baseline.
-    const QTextLine line = block.layout()->lineAt(0);
-    ResultsRowLayout geometry(*row, rowFont(document, block.begin().fragment().charFormat()), paintDevice(document));
-    const QPointF topLeft = block.layout()->position()
-        + QPointF(line.cursorToX(0), line.y() + line.ascent() - geometry.size().height());
+    const int start = block.position() + line.textStart();
+    const ResultsRowPointer row = rowAt(document, start);
+    if (!row)
+        return QString();
+    ResultsRowLayout geometry(*row, rowFont(document), paintDevice(document));
+    const QPointF topLeft = blockLayout->position()
+        + QPointF(line.cursorToX(line.textStart()), line.y() + line.ascent() - geometry.size().height());
     return geometry.linkAt(point - topLeft);
 }
 
@@ -107,7 +174,7 @@ QSizeF ResultsRowObject::intrinsicSize(QTextDocument *doc, int, const QTextForma
     const ResultsRowPointer row = rowOf(format);
     if (!row)
         return QSizeF();
-    return ResultsRowLayout::measure(*row, rowFont(doc, format), paintDevice(doc));
+    return ResultsRowLayout::measure(*row, rowFont(doc), paintDevice(doc));
 }
 
 const ResultsRowLayout &ResultsRowObject::layoutFor(const ResultsRowPointer &row, const QFont &font,
@@ -133,9 +200,6 @@ void ResultsRowObject::drawObject(QPainter *painter, const QRectF &rect, QTextDo
     // it lies (a clipped-away row would still leave its text in a PDF).
     if (painter->hasClipping() && !painter->clipBoundingRect().intersects(rect))
         return;
-    const QTextBlock block = doc->findBlock(posInDocument);
-    ResultsRowPointer above;
-    if (block.position() == posInDocument && touchesBlockAbove(block))
-        above = rowOfBlock(block.previous());
-    layoutFor(row, rowFont(doc, format), paintDevice(doc)).draw(painter, rect.topLeft(), above.data());
+    const ResultsRowPointer above = rowAbove(doc, posInDocument);
+    layoutFor(row, rowFont(doc), paintDevice(doc)).draw(painter, rect.topLeft(), above.data());
 }

@@ -14,11 +14,13 @@ class QTextBlock;
 class QTextDocument;
 
 // Draws a table row of the Results view as one inline object: the row is a
-// single object character in a block of its own, whose char format carries
+// single object character on a line of its own, whose char format carries
 // the ResultsRow. Laying out a row this way costs the same however long the
 // document is, where a QTextTable per row makes every insertion rescan all
-// frames. install() registers a handler on a document's current layout; the
-// document owns it. UI thread only.
+// frames. Rows that follow each other may share a text block, one per line
+// (line separators between them): a text block costs more memory than the
+// row it shows. install() registers a handler on a document's current
+// layout; the document owns it. UI thread only.
 class ResultsRowObject : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -34,10 +36,22 @@ public:
     // finds them by hash, and a format's hash only sees plain values.
     static QTextCharFormat format(const ResultsRowPointer &row, int serial);
 
+    // The format of the line separator between two rows of one block. Its
+    // font is one pixel high: a separator's descent counts in its line's
+    // height, and the rows' lines must be as high as the rows.
+    static QTextCharFormat separatorFormat();
+
     // The row of an object format, or null for any other format.
     static ResultsRowPointer rowOf(const QTextFormat &format);
-    // The row shown by `block`, when the block holds a row object first.
-    static ResultsRowPointer rowOfBlock(const QTextBlock &block);
+    // The row whose object character is at `position`, or null.
+    static ResultsRowPointer rowAt(const QTextDocument *document, int position);
+
+    struct PlacedRow {
+        int position = 0; // of the row's object character in the document
+        ResultsRowPointer row;
+    };
+    // The rows shown in `block`, in order.
+    static QList<PlacedRow> rowsIn(const QTextBlock &block);
 
     // The link target under `point` (document coordinates) when a row
     // object is there; empty otherwise.

@@ -21,6 +21,8 @@ struct TextStyleFormat {
     QColor foreground;
     QColor background;
     bool bold = false;
+
+    bool operator==(const TextStyleFormat &) const = default;
 };
 
 // std::nullopt for Plain and for values that are no style.

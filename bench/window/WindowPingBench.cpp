@@ -86,7 +86,7 @@ int paneRows(CMainFrame &frame)
     pane->flushPendingOutput();
     int rows = 0;
     for (QTextBlock block = pane->textView()->document()->begin(); block.isValid(); block = block.next())
-        rows += ResultsRowObject::rowOfBlock(block) ? 1 : 0;
+        rows += static_cast<int>(ResultsRowObject::rowsIn(block).size());
     return rows;
 }
 

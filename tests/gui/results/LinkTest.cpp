@@ -79,8 +79,7 @@ protected:
     // The viewport point `dx` pixels into the text of a row's cell.
     QPoint pointInRow(int rowIndex, int cellLeftTwips, int dx)
     {
-        const QTextBlock block = rig.rowBlocks().at(rowIndex);
-        const QRect line = rig.pane.textView()->cursorRect(QTextCursor(block));
+        const QRect line = rig.lineRect(rig.rows().at(rowIndex));
         const int dpi = rig.pane.textView()->viewport()->logicalDpiX();
         return QPoint(line.left() + cellLeftTwips * dpi / 1440 + dx, line.center().y());
     }

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 // A shown Results pane with a result writer on it, as the frame wires them,
@@ -58,14 +59,24 @@ struct ResultsPaneRig {
                             QString(), TextStyle::Plain);
     }
 
-    // The blocks that show a table row, in document order.
-    QList<QTextBlock> rowBlocks() const
+    // The table rows shown, in document order.
+    QList<ResultsRowObject::PlacedRow> rows() const { return rowsOf(document()); }
+
+    // The table rows in `document` as it stands, nothing flushed.
+    static QList<ResultsRowObject::PlacedRow> rowsOf(const QTextDocument *document)
     {
-        QList<QTextBlock> rows;
-        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-            if (ResultsRowObject::rowOfBlock(block))
-                rows.append(block);
+        QList<ResultsRowObject::PlacedRow> rows;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            rows += ResultsRowObject::rowsIn(block);
         return rows;
+    }
+
+    // The view's cursor rectangle (the line) at a row's object.
+    QRect lineRect(const ResultsRowObject::PlacedRow &row) const
+    {
+        QTextCursor cursor(document());
+        cursor.setPosition(row.position);
+        return pane.textView()->cursorRect(cursor);
     }
 
     CStatusViewPane pane;

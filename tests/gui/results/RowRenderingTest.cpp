@@ -62,8 +62,8 @@ TEST_P(EveryTemplate, RendersItsRowsAndTexts)
     // The running size count agrees with a count of the whole text.
     EXPECT_EQ(rig.pane.resultsTextSize(), ResultsDocument::countTextSize(rig.document()));
     QList<int> cellCounts;
-    for (const QTextBlock &block : rig.rowBlocks())
-        cellCounts.append(static_cast<int>(ResultsRowObject::rowOfBlock(block)->cells().size()));
+    for (const ResultsRowObject::PlacedRow &row : rig.rows())
+        cellCounts.append(static_cast<int>(row.row->cells().size()));
     EXPECT_EQ(cellCounts, c.cellCounts);
 }
 
@@ -211,33 +211,31 @@ protected:
         rig.pane.textView()->verticalScrollBar()->setValue(0);
         QApplication::processEvents();
         image = rig.pane.textView()->viewport()->grab().toImage();
-        rows = rig.rowBlocks();
+        rows = rig.rows();
         ASSERT_EQ(rows.size(), 6); // header, 4 replies, failed echo
         dpi = rig.pane.textView()->viewport()->logicalDpiX();
     }
 
-    QRect rowRect(const QTextBlock &block) const
+    QRect rowRect(const ResultsRowObject::PlacedRow &row) const
     {
-        QTextCursor cursor(block);
-        const QRect line = rig.pane.textView()->cursorRect(cursor);
-        const ResultsRowPointer row = ResultsRowObject::rowOfBlock(block);
-        ResultsRowLayout layout(*row, rig.document()->defaultFont(), nullptr);
-        return QRect(line.left(), line.bottom() + 1 - qRound(layout.size().height()),
-                     qRound(layout.size().width()), qRound(layout.size().height()));
+        // The row's box starts at the top of its line.
+        const QRect line = rig.lineRect(row);
+        ResultsRowLayout layout(*row.row, rig.document()->defaultFont(), nullptr);
+        return QRect(line.left(), line.top(), qRound(layout.size().width()), qRound(layout.size().height()));
     }
 
     int px(int twips) const { return ResultsRowLayout::toPixels(twips, dpi); }
 
     ResultsPaneRig rig;
     QImage image;
-    QList<QTextBlock> rows;
+    QList<ResultsRowObject::PlacedRow> rows;
     int dpi = 96;
 };
 
 TEST_F(PingTablePixels, RowsAreAsWideAsTheirLastCellEdge)
 {
-    for (const QTextBlock &block : rows)
-        EXPECT_EQ(rowRect(block).width(), px(7000));
+    for (const ResultsRowObject::PlacedRow &row : rows)
+        EXPECT_EQ(rowRect(row).width(), px(7000));
 }
 
 TEST_F(PingTablePixels, RowsFollowEachOtherWithoutGaps)

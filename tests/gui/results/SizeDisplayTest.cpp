@@ -101,9 +101,9 @@ TEST(SizeDisplay, EditsOfTheUserAreCountedAtTheNextWrite)
     rig.writePingReply(2);
     const qint64 twoRows = rig.pane.resultsTextSize();
 
-    // Delete the first row by hand, then write again.
+    // Delete the first row and its line break by hand, then write again.
     QTextCursor cursor(rig.document());
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 2);
     cursor.removeSelectedText();
     rig.writer.AppendResult(u"ab}"_s, QString(), TextStyle::Plain);
 
@@ -163,7 +163,7 @@ TEST(HeldBackOutput, CountedAtOnceShownAtTheNextRefresh)
     EXPECT_TRUE(rig.pane.canPrint());
 
     QTextDocument *shown = rig.pane.textView()->document();
-    EXPECT_TRUE(waitUntil([&] { return shown->blockCount() == 3; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return ResultsPaneRig::rowsOf(shown).size() == 2; }, 2000));
     EXPECT_EQ(rig.pane.resultsTextSize(), 2 * 2 * (25 + 4 + 1));
     EXPECT_EQ(rig.pane.plainText(), u" 1 \t127.0.0.1  \t 0 \t 64 \t 64 \n 2 \t127.0.0.1  \t 0 \t 64 \t 64 \n"_s);
 }
