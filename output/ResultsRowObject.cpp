@@ -116,6 +116,11 @@ QTextCharFormat ResultsRowObject::separatorFormat()
     return format;
 }
 
+bool ResultsRowObject::drawsRows(const QTextFormat &format)
+{
+    return format.objectType() == ObjectType || format == separatorFormat();
+}
+
 ResultsRowPointer ResultsRowObject::rowOf(const QTextFormat &format)
 {
     if (format.objectType() != ObjectType)

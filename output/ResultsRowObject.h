@@ -41,6 +41,10 @@ public:
     // height, and the rows' lines must be as high as the rows.
     static QTextCharFormat separatorFormat();
 
+    // Whether `format` is a row object's or a separator's: text typed or
+    // pasted next to a row must not take it.
+    static bool drawsRows(const QTextFormat &format);
+
     // The row of an object format, or null for any other format.
     static ResultsRowPointer rowOf(const QTextFormat &format);
     // The row whose object character is at `position`, or null.

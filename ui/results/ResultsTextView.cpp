@@ -19,6 +19,13 @@ ResultsTextView::ResultsTextView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     viewport()->setMouseTracking(true);
+    // Next to a row the cursor would type in the row's object format or in
+    // the one-pixel separator's: what the user types or pastes there
+    // starts plain instead.
+    connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat &format) {
+        if (ResultsRowObject::drawsRows(format))
+            setCurrentCharFormat(QTextCharFormat());
+    });
 }
 
 bool ResultsTextView::event(QEvent *event)

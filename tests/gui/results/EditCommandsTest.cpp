@@ -219,4 +219,31 @@ TEST(EditCommands, PasteTakesOnlyTheText)
     EXPECT_NE(cursor.charFormat().fontWeight(), QFont::Bold);
 }
 
+// Typed at either side of a row (the second shares a text block with the
+// first, after a line separator), text is plain: drawn in the pane's font,
+// no part of a row.
+TEST(EditCommands, TextTypedNextToARowIsPlain)
+{
+    for (const bool afterRow : {false, true}) {
+        ResultsPaneRig rig;
+        rig.writePingReply(1);
+        rig.writePingReply(2);
+        const int second = rig.rows().at(1).position;
+        const int at = afterRow ? second + 1 : second;
+        QTextCursor cursor(rig.document());
+        cursor.setPosition(at);
+        rig.pane.textView()->setTextCursor(cursor);
+        rig.pane.textView()->setFocus();
+        QTest::keyClicks(rig.pane.textView(), u"x"_s);
+
+        ASSERT_EQ(rig.document()->characterAt(at), u'x') << "after the row: " << afterRow;
+        cursor.setPosition(at + 1);
+        const QTextCharFormat typed = cursor.charFormat();
+        EXPECT_FALSE(ResultsRowObject::drawsRows(typed)) << "after the row: " << afterRow;
+        EXPECT_EQ(QFontInfo(typed.font().resolve(rig.document()->defaultFont())).pixelSize(),
+                  QFontInfo(rig.document()->defaultFont()).pixelSize());
+        EXPECT_TRUE(rig.pane.plainText().contains(u'x'));
+    }
+}
+
 } // namespace

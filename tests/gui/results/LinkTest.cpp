@@ -100,12 +100,19 @@ TEST_F(LinkClicks, BannerMailLinkOpens)
     EXPECT_EQ(opened, QStringList({u"mailto:tavi@ondrel.example"_s}));
 }
 
+// The first row of a table, and one further down that shares its text
+// block with the rows above it.
 TEST_F(LinkClicks, NameLinkInsideALookupRowOpens)
 {
     const QString link = formatString(loadString(StringId::LookupHyperlink), {u"host.example", u"host.example"});
-    rig.writer.AppendResult(formatString(loadString(StringId::LookupLinkRow), {u"Official Name:", link}), QString(), TextStyle::Plain);
+    const QString row = formatString(loadString(StringId::LookupLinkRow), {u"Official Name:", link});
+    rig.writer.AppendResult(row, QString(), TextStyle::Plain);
+    rig.writePingReply(1);
+    rig.writePingReply(2);
+    rig.writer.AppendResult(row, QString(), TextStyle::Plain);
     click(pointInRow(0, 1500, 25));
-    EXPECT_EQ(opened, QStringList({u"http://host.example"_s}));
+    click(pointInRow(3, 1500, 25));
+    EXPECT_EQ(opened, QStringList({u"http://host.example"_s, u"http://host.example"_s}));
 }
 
 TEST_F(LinkClicks, TextBesideTheLinkOpensNothing)

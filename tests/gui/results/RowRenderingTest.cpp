@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
@@ -287,6 +288,27 @@ TEST_F(PingTablePixels, CellEdgesAtTheirTwips)
     }
     EXPECT_EQ(QColor(image.pixel(header.left() + px(7000) - 1, y)), QColor(0, 0, 0));
     EXPECT_NE(QColor(image.pixel(header.left() + px(7000) + 1, y)), QColor(0, 0, 0));
+}
+
+// A long table's rows share text blocks, some dozens to a block: from one
+// row to the next, inside a block or across to the next one, the distance
+// is the row's height, so the rows touch everywhere.
+TEST(LongTable, RowsFollowEachOtherAcrossTextBlocks)
+{
+    ResultsPaneRig rig;
+    for (quint32 sequence = 1; sequence <= 70; ++sequence)
+        rig.writePingReply(sequence);
+    const QList<ResultsRowObject::PlacedRow> rows = rig.rows();
+    ASSERT_EQ(rows.size(), 70);
+    const int height = qRound(ResultsRowLayout(*rows.first().row, rig.document()->defaultFont(), nullptr).size().height());
+    int blocks = 1;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rig.lineRect(rows[i]).top() - rig.lineRect(rows[i - 1]).top(), height) << "row " << i;
+        if (rig.document()->findBlock(rows[i].position) != rig.document()->findBlock(rows[i - 1].position))
+            ++blocks;
+    }
+    EXPECT_GT(blocks, 1);
+    EXPECT_LT(blocks, 70);
 }
 
 // Copy gives the rows' text with tabs between the cells.
