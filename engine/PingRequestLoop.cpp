@@ -43,16 +43,31 @@ PingRequestLoop::PingRequestLoop(RunContext &run, int handle, PingCounts &counts
     , m_rules(rules)
     , m_dontFragment(run.settings.m_bDontFragment)
     , m_request(EchoRequestData::fromPingData(run.pingData).payload())
+    , m_address(run.currentAddress)
     , m_addressText(run.currentAddress.toString())
 {
 }
 
 void PingRequestLoop::setPingingStatus()
 {
-    const QString status = m_run.resolvedFromName
-        ? formatString(loadString(StringId::StatusPingingResolved), {m_run.host, m_addressText})
-        : formatString(loadString(StringId::StatusPinging), {m_run.host});
-    m_run.reports.status(status);
+    // Repeated with every echo (the bars follow each batch), made only
+    // when the address in it changes.
+    if (m_pingingStatus.isEmpty()) {
+        m_pingingStatus = m_run.resolvedFromName
+            ? formatString(loadString(StringId::StatusPingingResolved), {m_run.host, m_addressText})
+            : formatString(loadString(StringId::StatusPinging), {m_run.host});
+    }
+    m_run.reports.status(m_pingingStatus);
+}
+
+const QString &PingRequestLoop::addressText(const platform::IpAddress &address)
+{
+    if (address != m_address) {
+        m_address = address;
+        m_addressText = address.toString();
+        m_pingingStatus.clear();
+    }
+    return m_addressText;
 }
 
 void PingRequestLoop::run()
@@ -111,7 +126,7 @@ void PingRequestLoop::writeReply(quint64 number, const EchoResult &result)
 {
     const ProbeSettings &settings = m_run.settings;
     const bool stopping = m_run.stop.stopping();
-    m_addressText = result.address.toString();
+    addressText(result.address);
     if (settings.m_bVerbose) {
         // The request's text went out with two zero bytes after it.
         const quint32 bytesReceived = quint32(std::max<qsizetype>(result.data.size() - 2, 0));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PingStatistics.h"
+#include "platform/IpAddress.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,6 +38,8 @@ private:
     void writeReply(quint64 number, const platform::EchoResult &result);
     void writeFailure(quint64 number, const platform::EchoResult &result);
     void setPingingStatus();
+    // The answering address as text, made again only when it changes.
+    const QString &addressText(const platform::IpAddress &address);
 
     RunContext &m_run;
     const int m_handle;
@@ -44,5 +47,7 @@ private:
     const Rules m_rules;
     const bool m_dontFragment;
     QByteArray m_request;
+    platform::IpAddress m_address;
     QString m_addressText;
+    QString m_pingingStatus; // made from m_addressText, empty when to be made again
 };

@@ -39,12 +39,17 @@ quint64 ReportQueue::postedSoFar()
 
 bool ReportQueue::takeNextBefore(quint64 mark, Report &report)
 {
-    QMutexLocker lock(&m_lock);
-    if (m_reports.empty() || m_taken >= mark)
+    if (m_run >= mark)
         return false;
-    report = std::move(m_reports.front());
-    m_reports.pop_front();
-    ++m_taken;
+    if (m_staged.empty()) {
+        QMutexLocker lock(&m_lock);
+        std::swap(m_staged, m_reports);
+    }
+    if (m_staged.empty())
+        return false;
+    report = std::move(m_staged.front());
+    m_staged.pop_front();
+    ++m_run;
     return true;
 }
 
@@ -83,8 +88,8 @@ void ReportQueue::deliver(quint64 mark, qint64 budgetMs)
 
     // Reports left by the time limit, and those queued during this batch
     // (their worker found the queue busy and posted no wake-up).
-    bool left = false;
-    {
+    bool left = !m_staged.empty();
+    if (!left) {
         QMutexLocker lock(&m_lock);
         left = !m_reports.empty();
     }

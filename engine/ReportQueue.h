@@ -17,9 +17,11 @@
 // wait at once: a worker that gets that far ahead blocks in post() until
 // the UI thread catches up.
 //
-// Reports are taken one at a time, so a report that opens a nested event
+// The UI thread moves what is queued to a list of its own under one lock
+// (the worker, posting meanwhile, rarely finds the lock taken) and runs the
+// reports from there one at a time, so a report that opens a nested event
 // loop (a message box) does not let later reports overtake the ones of its
-// own batch. `afterBatch` runs after each batch that ran a report (e.g. to
+// own batch: the nested batch goes on with the same list. `afterBatch` runs after each batch that ran a report (e.g. to
 // refresh the bars once instead of once per row), and the hook given to
 // setBeforeBatch() before its first report.
 class ReportQueue {
@@ -47,7 +49,7 @@ public:
 
 private:
     static constexpr int ReleaseGroup = 16;
-    static constexpr qint64 BatchBudgetMs = 10;
+    static constexpr qint64 BatchBudgetMs = 5;
 
     // Runs reports posted before `mark`, for at most `budgetMs` (negative:
     // no limit); those left behind get a wake-up.
@@ -62,5 +64,6 @@ private:
     QMutex m_lock;
     std::deque<Report> m_reports; // guarded by m_lock
     quint64 m_posted = 0;         // guarded by m_lock: reports ever posted
-    quint64 m_taken = 0;          // guarded by m_lock: reports ever taken
+    std::deque<Report> m_staged;  // UI thread: taken from m_reports, not run yet
+    quint64 m_run = 0;            // UI thread: reports ever run (or dropped)
 };

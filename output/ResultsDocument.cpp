@@ -4,6 +4,7 @@
 #include "output/ResultsRowObject.h"
 #include "output/RtfReader.h"
 
+#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -70,24 +71,26 @@ void ResultsDocument::appendPrepared(QList<ResultsBlock> blocks, const std::opti
     // What the insertion will add, counted now: the size display and the
     // purge check follow every write, flushed or not.
     bool lineOpen = m_pending.isEmpty() ? documentLineOpen() : m_pendingLineOpen;
+    qint64 characters = 0;
     for (const ResultsBlock &block : blocks) {
         if (!block.row) {
             for (const RtfRun &run : block.runs) {
-                m_pendingCharacters += run.text.size();
+                characters += run.text.size();
                 lineOpen = lineOpen || !run.text.isEmpty();
             }
             if (block.ended) {
-                ++m_pendingCharacters;
+                ++characters;
                 lineOpen = false;
             }
         } else {
-            m_pendingCharacters += (lineOpen ? 1 : 0) + block.row->text().size() + 1;
+            characters += (lineOpen ? 1 : 0) + block.row->text().size() + 1;
             lineOpen = false;
         }
     }
     m_pendingLineOpen = lineOpen;
+    m_pendingCharacters += characters;
 
-    m_pending.append(Pending{std::move(blocks), style});
+    m_pending.append(Pending{std::move(blocks), style, characters});
     if (!m_schedule)
         flush();
     else if (m_pending.size() == 1)
@@ -99,10 +102,12 @@ void ResultsDocument::setFlushScheduler(std::function<void()> schedule)
     m_schedule = std::move(schedule);
 }
 
-void ResultsDocument::flush()
+bool ResultsDocument::flush(qint64 budgetMs)
 {
     if (m_pending.isEmpty())
-        return;
+        return false;
+    QElapsedTimer spent;
+    spent.start();
 
     // Turning undo off drops the history and keeps the insertion out of it.
     m_appending = true;
@@ -117,15 +122,22 @@ void ResultsDocument::flush()
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    for (const Pending &pending : std::as_const(m_pending))
-        insert(pending, cursor);
+    qsizetype inserted = 0;
+    while (inserted < m_pending.size() && (budgetMs < 0 || inserted == 0 || spent.elapsed() < budgetMs)) {
+        insert(m_pending[inserted], cursor);
+        m_pendingCharacters -= m_pending[inserted].characters;
+        ++inserted;
+    }
     cursor.endEditBlock();
     m_document->setUndoRedoEnabled(true);
     m_appending = false;
 
-    m_pending.clear();
+    m_pending.remove(0, inserted);
+    if (!m_pending.isEmpty())
+        return true;
     m_pendingCharacters = 0;
     m_pendingLineOpen = false;
+    return false;
 }
 
 void ResultsDocument::insert(const Pending &pending, QTextCursor &cursor)

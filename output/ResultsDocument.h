@@ -51,8 +51,10 @@ public:
     // must call flush() later (e.g. at the next screen refresh).
     void setFlushScheduler(std::function<void()> schedule);
     // Inserts the fragments held back, in one edit; into a fresh document
-    // when the present one holds no text.
-    void flush();
+    // when the present one holds no text. With a budget (in ms), the
+    // fragment during which it runs out is the last: the rest stays held
+    // back, and the result says whether any did.
+    bool flush(qint64 budgetMs = -1);
     bool hasPending() const { return !m_pending.isEmpty(); }
     // True when neither the document nor the held-back output holds text.
     bool isEmpty() const;
@@ -81,6 +83,7 @@ private:
     struct Pending {
         QList<ResultsBlock> blocks;
         std::optional<TextStyleFormat> style;
+        qint64 characters = 0; // what it adds to the text
     };
 
     // Rows that follow each other share a text block, up to this many: a

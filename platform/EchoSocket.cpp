@@ -33,7 +33,9 @@ constexpr int MaxReadsPerWake = 64;
 // buffer, this bounds the loop should errors keep arriving.
 constexpr int MaxStaleErrors = 1024;
 
-// Sends of one request before its refusal is believed; see sendLocked().
+// Sends of one request, each after clearing the pending error, before its
+// refusal is believed (a first send without clearing comes before them);
+// see sendLocked().
 constexpr int MaxSendAttempts = 3;
 
 // The largest IPv4 datagram (and IPv6 packet without a jumbo payload).
@@ -489,14 +491,16 @@ ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
     // An ICMP error that answered an earlier request is also kept as the
     // socket's pending error, and a send fails with that error, unsent (the
     // error itself waits on the error queue, for the request it answers).
-    // With several requests in flight such errors keep coming, so the
-    // pending one is cleared before the send, and a send that fails is
-    // tried again a few times: an error that came in between is gone by
-    // then, while a refusal of this packet comes back each time.
+    // So a send that fails is tried again a few times, each time after
+    // clearing the pending error: an error that came in between is gone by
+    // then, while a refusal of this packet comes back each time. The first
+    // try goes without clearing: mostly nothing is pending, and the check
+    // would cost a system call per echo.
     Clock::time_point sentAt;
     ssize_t sent = -1;
-    for (int attempt = 0; attempt < MaxSendAttempts && sent < 0; ++attempt) {
-        clearPendingError();
+    for (int attempt = 0; attempt <= MaxSendAttempts && sent < 0; ++attempt) {
+        if (attempt > 0)
+            clearPendingError();
         sentAt = Clock::now();
         do {
             sent = ::sendto(m_socket.get(), m_request.data(), m_request.size(), 0,

@@ -84,7 +84,7 @@ CStatusViewPane::CStatusViewPane(QWidget *parent)
     m_document = std::make_unique<ResultsDocument>(m_view->document());
     m_flushTimer = new QTimer(this);
     m_flushTimer->setSingleShot(true);
-    connect(m_flushTimer, &QTimer::timeout, this, &CStatusViewPane::flushPendingOutput);
+    connect(m_flushTimer, &QTimer::timeout, this, &CStatusViewPane::showPendingOutput);
     m_document->setFlushScheduler([this, refreshMs = refreshIntervalMs()] {
         // Output that keeps coming (the last was shown a refresh ago) is
         // shown every other refresh: a flood of rows then costs half the
@@ -177,6 +177,20 @@ void CStatusViewPane::flushPendingOutput() const
     if (!m_document->hasPending())
         return;
     m_document->flush();
+    followOutput();
+}
+
+void CStatusViewPane::showPendingOutput()
+{
+    // A flood is shown a slice at a time, so that laying it out never
+    // holds the window long: what is left follows at the next refresh.
+    if (m_document->flush(ShowBudgetMs))
+        m_flushTimer->start(refreshIntervalMs());
+    followOutput();
+}
+
+void CStatusViewPane::followOutput() const
+{
     m_sinceFlush.start();
     // The writer puts the insertion point at the end with an empty
     // selection before each write, so the view follows the output.

@@ -120,6 +120,9 @@ signals:
     void sizeChanged();
 
 private:
+    // The flush timer's: shows held-back output, a slice per refresh.
+    void showPendingOutput();
+    void followOutput() const;
     // ResultsSink
     void appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &format) override;
     void appendPrepared(const QByteArray &rtf, const QList<ResultsBlock> &blocks,
@@ -144,6 +147,7 @@ private:
     QHash<int, QAction *> m_frameActions;
     QTimer *m_flushTimer = nullptr;
     mutable QElapsedTimer m_sinceFlush; // since output was last shown
+    static constexpr qint64 ShowBudgetMs = 3; // of inserting, per refresh that shows output
 
     int m_nPurgeResultsMB = 1;
     bool m_purging = false;

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 
 #include "tests/support/EventWait.h"
+#include "output/ResultsDocument.h"
+#include "output/RtfEscape.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,43 @@ TEST(HeldBackOutput, CountedAtOnceShownAtTheNextRefresh)
     EXPECT_TRUE(waitUntil([&] { return ResultsPaneRig::rowsOf(shown).size() == 2; }, 2000));
     EXPECT_EQ(rig.pane.resultsTextSize(), 2 * 2 * (25 + 4 + 1));
     EXPECT_EQ(rig.pane.plainText(), u" 1 \t127.0.0.1  \t 0 \t 64 \t 64 \n 2 \t127.0.0.1  \t 0 \t 64 \t 64 \n"_s);
+}
+
+// A flood is shown a slice at a time (the time budget here lets one
+// fragment in per slice): the size counts everything written all along,
+// and the rows come in the order written.
+TEST(HeldBackOutput, ASliceAtATimeKeepsTheCountAndTheOrder)
+{
+    QTextDocument shown;
+    ResultsDocument document(&shown);
+    document.setFlushScheduler([] {});
+    const QString reply = loadString(StringId::PingReplyRow);
+    for (quint32 sequence = 1; sequence <= 3; ++sequence)
+        document.appendRtf(rtfTo8Bit(formatString(reply, {sequence, u"127.0.0.1", quint32(0), quint32(64), quint32(64)})),
+                           std::nullopt);
+    const qint64 written = document.textSize();
+    EXPECT_EQ(written, 3 * 2 * (25 + 4 + 1));
+
+    for (int slice = 1; slice <= 3; ++slice) {
+        EXPECT_EQ(document.flush(0), slice < 3) << "slice " << slice;
+        EXPECT_EQ(ResultsPaneRig::rowsOf(&shown).size(), slice);
+        EXPECT_EQ(document.textSize(), written) << "slice " << slice;
+    }
+    EXPECT_EQ(ResultsDocument::text(&shown, 0, shown.characterCount()),
+              u" 1 \t127.0.0.1  \t 0 \t 64 \t 64 \n 2 \t127.0.0.1  \t 0 \t 64 \t 64 \n"
+              u" 3 \t127.0.0.1  \t 0 \t 64 \t 64 \n"_s);
+}
+
+// Written faster than one refresh shows, the rows still all arrive
+// without another write to bring them.
+TEST(HeldBackOutput, AFloodIsShownToItsLastRow)
+{
+    ResultsPaneRig rig;
+    constexpr int rows = 2000;
+    for (quint32 sequence = 1; sequence <= rows; ++sequence)
+        rig.writePingReply(sequence);
+    QTextDocument *shown = rig.pane.textView()->document();
+    EXPECT_TRUE(waitUntil([&] { return ResultsPaneRig::rowsOf(shown).size() == rows; }, 20000));
 }
 
 // A row after an unfinished line starts a line of its own; the break it
