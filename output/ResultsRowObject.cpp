@@ -37,12 +37,14 @@ QTextCharFormat formatAt(const QTextDocument *document, int position)
     return cursor.charFormat();
 }
 
-// Whether `line` of `layout` starts where `above` of `aboveLayout` ends: not
-// so across a page break, where the row must draw its own top border.
+// Whether `line` of `layout` starts where the row on `above` of
+// `aboveLayout` ends: not so across a page break, where the row must draw
+// its own top border. A row's box ends at its line's baseline; the line
+// itself may reach lower by the descent of the separator after the row.
 bool touches(const QTextLayout &layout, const QTextLine &line, const QTextLayout &aboveLayout, const QTextLine &above)
 {
     const qreal top = layout.position().y() + line.y();
-    const qreal aboveBottom = aboveLayout.position().y() + above.y() + above.height();
+    const qreal aboveBottom = aboveLayout.position().y() + above.y() + above.ascent();
     return qAbs(top - aboveBottom) < 0.5;
 }
 

@@ -261,19 +261,24 @@ TEST_F(PingTablePixels, HeaderIsGreyAndTheFailedEchoRed)
 TEST_F(PingTablePixels, OneLineBetweenStackedRows)
 {
     // Down through the middle of the "IP Address" column's right half:
-    // each boundary between rows is one black line.
+    // each boundary between rows is one black line, as thick as the
+    // table's top edge (one border, not the two of both rows).
     const int x = rowRect(rows.first()).left() + px(2800);
     const int top = rowRect(rows.first()).top();
     const int bottom = rowRect(rows.last()).bottom();
-    int lines = 0;
+    QList<int> thickness;
     bool inLine = false;
     for (int y = top; y <= bottom; ++y) {
         const bool black = QColor(image.pixel(x, y)) == QColor(0, 0, 0);
         if (black && !inLine)
-            ++lines;
+            thickness.append(0);
+        if (black)
+            ++thickness.last();
         inLine = black;
     }
-    EXPECT_EQ(lines, rows.size() + 1);
+    ASSERT_EQ(thickness.size(), rows.size() + 1);
+    for (qsizetype i = 1; i < thickness.size(); ++i)
+        EXPECT_EQ(thickness[i], thickness.first()) << "line " << i;
 }
 
 TEST_F(PingTablePixels, CellEdgesAtTheirTwips)
