@@ -193,7 +193,7 @@ private:
     std::mutex m_sampleMutex;
     QList<ProbeSample> m_pendingSamples; // guarded by m_sampleMutex
 
-    static constexpr int MaxPostedReports = 1024;
+    static constexpr int MaxPostedReports = 512;
     ReportQueue m_posted;                  // the worker's rows and statuses on their way
     quint64 m_reportsBeforeStop = 0;       // m_posted's count when the run was last stopped
     bool m_barsStale = false;              // a repeated status asked for a refresh of the bars
