@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
+#include <QTimer>
 
 #include <utility>
 
@@ -93,8 +94,10 @@ void ReportQueue::deliver(quint64 mark, qint64 budgetMs)
         QMutexLocker lock(&m_lock);
         left = !m_reports.empty();
     }
+    // What is left waits for the timers, paints and input that came due
+    // meanwhile: a posted wake-up would run before them, batch after batch.
     if (left)
-        postWakeUp();
+        QTimer::singleShot(0, m_uiContext, [this] { deliver(postedSoFar(), BatchBudgetMs); });
     if (delivered && m_afterBatch)
         m_afterBatch();
 }

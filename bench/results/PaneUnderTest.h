@@ -40,14 +40,20 @@ public:
                               QString(), TextStyle::Plain);
     }
 
-    // Fills without painting every row, as a burst of replies would.
+    // Fills without painting every row, as a burst of replies would. The
+    // rows are shown as they come, as the window keeps pace with a real
+    // run (this writer, with no network to wait for, would outrun the
+    // slices in which the pane shows a flood).
     void fill(const std::function<bool()> &more)
     {
         while (more()) {
             writeRow();
-            if (m_sequence % 200 == 0)
+            if (m_sequence % 200 == 0) {
+                m_pane.flushPendingOutput();
                 QApplication::processEvents();
+            }
         }
+        m_pane.flushPendingOutput();
         QApplication::processEvents();
     }
 

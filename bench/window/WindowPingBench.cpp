@@ -37,6 +37,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstring>
@@ -142,6 +143,16 @@ int main(int argc, char **argv)
     frame.findChild<QDockWidget *>(QStringLiteral("GraphPane"))->setVisible(graphShown);
     const GraphPane &graph = *frame.findChild<GraphPane *>(QStringLiteral("GraphView"));
     const int redrawsBefore = graph.redrawCount();
+
+    // The run starts from a window that is up, as a user's is when Enter is
+    // pressed: shown, exposed and drawn (start-up is startup_bench's).
+    QElapsedTimer settling;
+    settling.start();
+    while (!(frame.windowHandle() && frame.windowHandle()->isExposed()) && settling.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const qint64 exposedAt = settling.elapsed();
+    while (settling.elapsed() < exposedAt + 200)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
 
     QElapsedTimer run;
     qint64 longestGapMs = 0;
