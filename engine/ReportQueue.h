@@ -21,8 +21,10 @@
 // (the worker, posting meanwhile, rarely finds the lock taken) and runs the
 // reports from there one at a time, so a report that opens a nested event
 // loop (a message box) does not let later reports overtake the ones of its
-// own batch: the nested batch goes on with the same list. `afterBatch` runs after each batch that ran a report (e.g. to
-// refresh the bars once instead of once per row), and the hook given to
+// own batch: the nested batch goes on with the same list. What a batch
+// leaves waits for the timers, paints and input that came due meanwhile.
+// `afterBatch` runs after each batch that ran a report (e.g. to refresh
+// the bars once instead of once per row), and the hook given to
 // setBeforeBatch() before its first report.
 class ReportQueue {
 public:
