@@ -29,7 +29,12 @@ void ReportQueue::post(Report report)
 
 void ReportQueue::postWakeUp()
 {
-    QMetaObject::invokeMethod(m_uiContext, [this] { deliver(postedSoFar(), BatchBudgetMs); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_uiContext, [this] { deliverBatch(); }, Qt::QueuedConnection);
+}
+
+void ReportQueue::deliverBatch()
+{
+    deliver(postedSoFar(), BatchBudgetMs);
 }
 
 quint64 ReportQueue::postedSoFar()
@@ -97,7 +102,7 @@ void ReportQueue::deliver(quint64 mark, qint64 budgetMs)
     // What is left waits for the timers, paints and input that came due
     // meanwhile: a posted wake-up would run before them, batch after batch.
     if (left)
-        QTimer::singleShot(0, m_uiContext, [this] { deliver(postedSoFar(), BatchBudgetMs); });
+        QTimer::singleShot(0, m_uiContext, [this] { deliverBatch(); });
     if (delivered && m_afterBatch)
         m_afterBatch();
 }

@@ -58,6 +58,8 @@ private:
     void deliver(quint64 mark, qint64 budgetMs);
     bool takeNextBefore(quint64 mark, Report &report);
     void postWakeUp();
+    // A batch of what is queued now, within the time budget.
+    void deliverBatch();
 
     QObject *m_uiContext;
     std::function<void()> m_beforeBatch;

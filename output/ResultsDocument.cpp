@@ -220,13 +220,10 @@ void ResultsDocument::recount() const
 qint64 ResultsDocument::countTextSize(const QTextDocument *document)
 {
     qint64 characters = document->characterCount() - 1;
+    // A row is one object character standing for its whole text.
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            // A row is one object character standing for its whole text.
-            if (const ResultsRowPointer row = ResultsRowObject::rowOf(fragment.charFormat()))
-                characters += fragment.text().count(QChar::ObjectReplacementCharacter) * (row->text().size() - 1);
-        }
+        for (const ResultsRowObject::PlacedRow &placed : ResultsRowObject::rowsIn(block))
+            characters += placed.row->text().size() - 1;
     }
     return 2 * characters;
 }
