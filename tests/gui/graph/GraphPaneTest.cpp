@@ -218,6 +218,21 @@ TEST_F(GraphPaneTest, TraceKeepsTheDestinationAtItsOneHop)
               QStringList({"2", "198.18.4.2", "33.3", "3", "0.0480", "0.0500", "0.0480", "0.0520", "0.0020"}));
 }
 
+// An export right after new samples shows the axis as the screen shows it
+// once drawn: the labels of its new scale, not those of the scale before.
+TEST_F(GraphPaneTest, ExportRightAfterARescaleShowsTheNewLabels)
+{
+    pane.addSamples({ping(1, 12), ping(2, 14)});
+    waitForRedraw();
+    // From tens of milliseconds to tens of microseconds: other decimals.
+    pane.addSamples({ping(3, 0.052, 1000 * 60 * 20), ping(4, 0.047, 1000 * 60 * 20 + 1000)});
+    QTemporaryDir dir;
+    ASSERT_TRUE(pane.exportChart(dir.filePath("now.png")));
+    QTest::qWait(3 * int(GraphPane::RefreshInterval.count()));
+    ASSERT_TRUE(pane.exportChart(dir.filePath("later.png")));
+    EXPECT_EQ(QImage(dir.filePath("now.png")), QImage(dir.filePath("later.png")));
+}
+
 TEST_F(GraphPaneTest, ContextMenuCopiesTheTableAndExportsTheChart)
 {
     pane.addSamples({ping(1, 1), ping(2, 4)});
