@@ -5,6 +5,7 @@
 #include "settings/SettingsStore.h"
 #include "tests/gui/frame/FrameParts.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/LocalHostStandIn.h"
 #include "tests/support/QtPrinters.h"
 #include "ui/CMainFrame.h"
 #include "ui/CReRuzaApp.h"
@@ -55,11 +56,13 @@ public:
 };
 
 // One start of the program as main() makes it, with boxes answered and
-// opened addresses recorded instead of shown.
+// opened addresses recorded instead of shown, and the machine's own host
+// name resolving to 127.0.0.1 (see LocalHostStandIn.h).
 class AppStart {
 public:
     explicit AppStart(const QString &version = CReRuzaApp::productVersion())
     {
+        platform::HostResolver::setDefaultBackend(localHostOnLoopback());
         app.setProductVersion(version);
         app.setFramePreparer([this](CMainFrame &frame) {
             auto presenter = std::make_unique<RecordingPresenter>();
@@ -80,6 +83,7 @@ public:
             // Let a run started by a test end before the window goes.
             window->controller().closeRunningOperations();
         }
+        platform::HostResolver::setDefaultBackend({});
     }
 
     CMainFrame &frame() { return *app.mainFrame(); }
