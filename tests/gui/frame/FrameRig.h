@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // Answers the frame's modal boxes at once and records them.
@@ -58,10 +59,14 @@ public:
 // opened addresses recorded instead of shown.
 class AppStart {
 public:
-    explicit AppStart(const QString &version = CReRuzaApp::productVersion())
+    // `prepare` sets the frame up further before its creation.
+    explicit AppStart(const QString &version = CReRuzaApp::productVersion(),
+                      std::function<void(CMainFrame &)> prepare = {})
     {
         app.setProductVersion(version);
-        app.setFramePreparer([this](CMainFrame &frame) {
+        app.setFramePreparer([this, prepare](CMainFrame &frame) {
+            if (prepare)
+                prepare(frame);
             auto presenter = std::make_unique<RecordingPresenter>();
             boxes = presenter->boxes;
             m_presenter = presenter.get();
