@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cerrno>
-#include <optional>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -91,6 +91,49 @@ Result openProcLink(int folder, const QByteArray &name, int flags)
     return {std::move(fd), opened};
 }
 
+// What looking at a link came to: the walk goes on where it leads, looks
+// at the same name again (the link was removed or replaced meanwhile), or
+// ends.
+enum class LinkStep { Followed, Changed, Ended };
+
+// The link `parts.name` in `folder`: checked against the rule and, when it
+// may be followed, `folder` and `parts` set to where its text leads; with
+// Ended, `ended` is the result of the walk.
+LinkStep followLink(platform::UniqueFd &folder, PathParts &parts, int flags, Result &ended)
+{
+    // The link itself, so its owner and its text are of one link.
+    const platform::UniqueFd link(openAt(folder.get(), parts.name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!link && errno == ENOENT)
+        return LinkStep::Changed;
+    struct stat linkInfo {};
+    struct stat folderInfo {};
+    if (!link || ::fstat(link.get(), &linkInfo) != 0 || ::fstat(folder.get(), &folderInfo) != 0) {
+        ended = outcome(Outcome::Failed);
+        return LinkStep::Ended;
+    }
+    if (!S_ISLNK(linkInfo.st_mode))
+        return LinkStep::Changed;
+    if (!LogFileRules::mayFollowLink(linkInfo.st_uid, folderInfo.st_uid, folderInfo.st_mode, ::geteuid())) {
+        ended = outcome(Outcome::LinkRefused);
+        return LinkStep::Ended;
+    }
+    if (isProcFolder(folder.get())) {
+        ended = openProcLink(folder.get(), parts.name, flags);
+        return LinkStep::Ended;
+    }
+    const std::optional<QByteArray> target = linkText(link.get());
+    if (!target) {
+        ended = outcome(Outcome::Failed);
+        return LinkStep::Ended;
+    }
+    // A relative link text starts from the folder the link is in; a folder
+    // that cannot be opened ends the walk at the next step.
+    parts = split(*target);
+    const int from = target->startsWith('/') ? AT_FDCWD : folder.get();
+    folder.reset(openAt(from, parts.folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return LinkStep::Followed;
+}
+
 } // namespace
 
 Result open(const QByteArray &path, int flags)
@@ -122,30 +165,11 @@ Result open(const QByteArray &path, int flags)
         }
 
         if (S_ISLNK(entry.st_mode)) {
-            // The link itself, so its owner and its text are of one link.
-            const platform::UniqueFd link(openAt(folder.get(), parts.name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
-            struct stat linkInfo {};
-            struct stat folderInfo {};
-            if (!link && errno == ENOENT)
-                continue; // removed meanwhile
-            if (!link)
-                return outcome(Outcome::Failed);
-            if (::fstat(link.get(), &linkInfo) != 0 || ::fstat(folder.get(), &folderInfo) != 0)
-                return outcome(Outcome::Failed);
-            if (!S_ISLNK(linkInfo.st_mode))
-                continue; // replaced by a file meanwhile
-            if (!LogFileRules::mayFollowLink(linkInfo.st_uid, folderInfo.st_uid, folderInfo.st_mode, ::geteuid()))
-                return outcome(Outcome::LinkRefused);
-            if (isProcFolder(folder.get()))
-                return openProcLink(folder.get(), parts.name, flags);
-            const std::optional<QByteArray> target = linkText(link.get());
-            if (!target)
-                return outcome(Outcome::Failed);
-            // A relative link text starts from the folder the link is in.
-            parts = split(*target);
-            const int from = target->startsWith('/') ? AT_FDCWD : folder.get();
-            folder.reset(openAt(from, parts.folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
-            throughLink = true;
+            Result ended;
+            const LinkStep looked = followLink(folder, parts, flags, ended);
+            if (looked == LinkStep::Ended)
+                return ended;
+            throughLink = throughLink || looked == LinkStep::Followed;
             continue;
         }
 
