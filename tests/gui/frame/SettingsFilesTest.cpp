@@ -26,6 +26,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // Why the store's file may not be written when the window closes.
 enum class Fault {
     None,
+    Garbled,            // writable, but garbled on disk while the program ran
     ReadOnlyFolder,     // the folder of ReRuza.conf takes no new file
     LinkToUnwritable,   // ReRuza.conf is a link to a file the user may not write
 };
@@ -40,6 +41,7 @@ TEST(SettingsFilesTest, TheCloseSaysOnceWhyTheSettingsCouldNotBeSaved)
         Fault fault;
     } cases[] = {
         {"a writable store", Fault::None},
+        {"a writable store garbled on disk meanwhile", Fault::Garbled},
         {"a read-only settings folder", Fault::ReadOnlyFolder},
         {"the settings file a link to a file the user cannot write", Fault::LinkToUnwritable},
     };
@@ -53,7 +55,9 @@ TEST(SettingsFilesTest, TheCloseSaysOnceWhyTheSettingsCouldNotBeSaved)
         ASSERT_TRUE(start.started);
 
         std::optional<Unwritable> unwritable;
-        if (c.fault == Fault::ReadOnlyFolder) {
+        if (c.fault == Fault::Garbled) {
+            ASSERT_TRUE(writeFile(storeFile, "[Options\nPackets=77\n\xff\xfe garbage"));
+        } else if (c.fault == Fault::ReadOnlyFolder) {
             unwritable.emplace(QFileInfo(storeFile).absolutePath());
         } else if (c.fault == Fault::LinkToUnwritable) {
             const QString target = elsewhere.filePath(u"ReRuza.conf"_s);
@@ -69,7 +73,7 @@ TEST(SettingsFilesTest, TheCloseSaysOnceWhyTheSettingsCouldNotBeSaved)
         if (c.fault == Fault::LinkToUnwritable)
             QFile::remove(storeFile);
 
-        if (c.fault == Fault::None) {
+        if (c.fault == Fault::None || c.fault == Fault::Garbled) {
             EXPECT_TRUE(start.boxes->isEmpty());
             continue;
         }
