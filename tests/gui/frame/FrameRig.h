@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // Answers the frame's modal boxes at once and records them.
@@ -60,11 +61,15 @@ public:
 // name resolving to 127.0.0.1 (see LocalHostStandIn.h).
 class AppStart {
 public:
-    explicit AppStart(const QString &version = CReRuzaApp::productVersion())
+    // `prepare` sets the frame up further before its creation.
+    explicit AppStart(const QString &version = CReRuzaApp::productVersion(),
+                      std::function<void(CMainFrame &)> prepare = {})
     {
         platform::HostResolver::setDefaultBackend(localHostOnLoopback());
         app.setProductVersion(version);
-        app.setFramePreparer([this](CMainFrame &frame) {
+        app.setFramePreparer([this, prepare](CMainFrame &frame) {
+            if (prepare)
+                prepare(frame);
             auto presenter = std::make_unique<RecordingPresenter>();
             boxes = presenter->boxes;
             m_presenter = presenter.get();
