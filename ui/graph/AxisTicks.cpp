@@ -1,5 +1,9 @@
 #include "ui/graph/AxisTicks.h"
 
+#include "res/FormatString.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,6 +13,10 @@ namespace {
 constexpr int MostDecimals = 4;
 // Room for rounding: a tick a hair beyond the end still counts as on it.
 constexpr double Tolerance = 1e-9;
+
+constexpr std::array<int, 6> HopSteps{1, 2, 5, 10, 20, 50};
+// From this step on, hop 1 is far enough from the next label for one.
+constexpr int FirstHopLabelledFrom = 5;
 
 // The clock's round steps, in seconds.
 constexpr std::array<qint64, 15> ClockSteps{10,   15,   30,   60,    120,   300,   600,  900,
@@ -77,8 +85,13 @@ bool showsClock(double from, double to)
 
 QList<Tick> timeTicks(double from, double to, const QDateTime &start, int most)
 {
-    if (!showsClock(from, to))
-        return valueTicks(from, to, most);
+    if (!showsClock(from, to)) {
+        QList<Tick> ticks = valueTicks(from, to, most);
+        const QString unit = loadString(StringId::GraphTickSeconds);
+        for (Tick &tick : ticks)
+            tick.label = formatString(unit, {tick.label});
+        return ticks;
+    }
     most = std::max(most, 1);
     const double span = to - from;
     qint64 step = ClockSteps.back();
@@ -101,9 +114,28 @@ QList<Tick> timeTicks(double from, double to, const QDateTime &start, int most)
     return ticks;
 }
 
-QString widestTimeLabel()
+int hopStep(const std::function<bool(int step)> &fits)
 {
-    return QStringLiteral("00:00:00");
+    for (int step : HopSteps)
+        if (fits(step))
+            return step;
+    return HopSteps.back();
+}
+
+bool labelsHop(quint32 number, int step)
+{
+    return number % quint32(step) == 0 || (number == 1 && step >= FirstHopLabelledFrom);
+}
+
+QString widestTimeLabel(double from, double to)
+{
+    // The labels of the finest ticks a time axis may get over this span.
+    constexpr int Finest = 20;
+    QString widest;
+    for (const Tick &tick : timeTicks(from, to, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), Finest))
+        if (tick.label.size() > widest.size())
+            widest = tick.label;
+    return widest;
 }
 
 } // namespace AxisTicks

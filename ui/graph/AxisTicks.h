@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Where the Graph pane's axes put their ticks and what the ticks say: steps
 // of 1, 2 or 5 × 10ⁿ, so a reader counts along them without arithmetic, and
 // for a run of more than a couple of minutes the clock time (hh:mm:ss) at
@@ -38,11 +40,19 @@ QList<Tick> wholeTicks(double from, double to, double step);
 // Whether a time axis over this span of seconds shows the clock.
 bool showsClock(double from, double to);
 // Ticks of a time axis whose values are seconds since `start`: round
-// seconds while the span is short, else the clock time at round steps of
-// the clock, in `start`'s time zone.
+// seconds ("10 s") while the span is short, else the clock time at round
+// steps of the clock, in `start`'s time zone.
 QList<Tick> timeTicks(double from, double to, const QDateTime &start, int most);
 
-// The widest label a time axis can have, to see how many fit.
-QString widestTimeLabel();
+// Of a trace's hops, which get a label where there is no room for all: the
+// first step of 1, 2, 5, 10, 20 or 50 hops for which `fits` says the labels
+// fit, and at that step the hops whose number is a multiple of it (hop 1
+// too once the step leaves room beside it), so that labels never crowd.
+int hopStep(const std::function<bool(int step)> &fits);
+bool labelsHop(quint32 number, int step);
+
+// The longest label a time axis over this span can have, to see how many
+// fit.
+QString widestTimeLabel(double from, double to);
 
 } // namespace AxisTicks

@@ -31,10 +31,11 @@ QImage paintChartPicture(const ChartPicture &picture, const QPixmap &chart, cons
     const QFontMetricsF headingMetrics(bold);
     const QFontMetricsF metrics(font);
 
-    // Each column as wide as its widest cell: nothing is cut short.
+    // Each column as wide as its widest cell or its (bold) title: nothing
+    // is cut short.
     QList<qreal> widths(picture.titles.size(), 0);
     for (qsizetype column = 0; column < widths.size(); ++column) {
-        widths[column] = metrics.horizontalAdvance(picture.titles[column]);
+        widths[column] = headingMetrics.horizontalAdvance(picture.titles[column]);
         for (const QStringList &row : picture.rows)
             if (column < row.size())
                 widths[column] = std::max(widths[column], metrics.horizontalAdvance(row[column]));

@@ -25,6 +25,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // How the pane's height is first shared between the chart and the table.
 constexpr int ChartShare = 300;
@@ -56,10 +58,10 @@ GraphPane::GraphPane(QWidget *parent)
     m_timeline->hide();
     m_charts->addWidget(m_pingChart);
     m_charts->addWidget(m_tracePage);
-    // Small enough not to hold the window's height up; the splitter below
-    // gives the chart most of the pane (Qt Charts elides the axes' labels
-    // and titles when squeezed much further).
-    m_charts->setMinimumHeight(120);
+    // The timeline goes where the page is too low for it beside the chart
+    // (showTimeline); it never holds the page's height up.
+    m_tracePage->installEventFilter(this);
+    m_timeline->setMinimumHeight(1);
 
     m_table->setObjectName(QStringLiteral("StatisticsTable"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -69,6 +71,10 @@ GraphPane::GraphPane(QWidget *parent)
     m_table->horizontalHeader()->setStretchLastSection(true);
     // The pane's own menu, not the table's.
     m_table->setContextMenuPolicy(Qt::NoContextMenu);
+    // In a low pane the chart keeps its least height and the table gives
+    // way, down to its titles and one row (it scrolls).
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height()
+                              + m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth());
     m_pingChart->setContextMenuPolicy(Qt::NoContextMenu);
     m_traceChart->setContextMenuPolicy(Qt::NoContextMenu);
     m_timeline->setContextMenuPolicy(Qt::NoContextMenu);
@@ -235,16 +241,22 @@ void GraphPane::redraw()
     fillTable(currentTitles(), currentRows());
 }
 
-void GraphPane::showTimeline(bool shown)
+void GraphPane::showTimeline(bool wanted)
 {
-    if (shown == m_timeline->isVisibleTo(m_tracePage))
-        return;
-    m_timeline->setVisible(shown);
-    if (shown) {
-        // A splitter gives a child shown again no room of its own.
-        const int height = m_tracePage->height();
-        m_tracePage->setSizes({height * PerHopShare / (PerHopShare + TimelineShare),
-                               height * TimelineShare / (PerHopShare + TimelineShare)});
+    m_timelineWanted = wanted;
+    // Only with room for both: the per-hop chart comes first.
+    const int page = m_tracePage->height() - m_tracePage->handleWidth();
+    const int needed = m_timeline->minimumSizeHint().height();
+    const bool shown = wanted && page >= m_traceChart->minimumHeight() + needed;
+    const bool wasShown = m_timeline->isVisibleTo(m_tracePage);
+    if (shown != wasShown)
+        m_timeline->setVisible(shown);
+    // A splitter gives a child shown again no room of its own, and shares
+    // a smaller page out by the stretch factors, whatever the timeline
+    // needs.
+    if (shown && (!wasShown || m_timeline->height() < needed)) {
+        const int timeline = std::max(needed, page * TimelineShare / (PerHopShare + TimelineShare));
+        m_tracePage->setSizes({page - timeline, timeline});
     }
 }
 
@@ -359,6 +371,13 @@ void GraphPane::onExportChart()
 QList<QAction *> GraphPane::contextActions() const
 {
     return {m_copy, m_export};
+}
+
+bool GraphPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tracePage && event->type() == QEvent::Resize)
+        showTimeline(m_timelineWanted);
+    return QWidget::eventFilter(watched, event);
 }
 
 void GraphPane::showEvent(QShowEvent *event)

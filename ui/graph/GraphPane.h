@@ -76,6 +76,7 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Takes a Target sample: a new run empties the pane; the same run's
@@ -90,7 +91,9 @@ private:
     QString startText() const;
     void redraw();
     void showView(View view);
-    void showTimeline(bool shown);
+    // The timeline under the per-hop chart when `wanted` (a repeated
+    // trace) and the page has room for both.
+    void showTimeline(bool wanted);
     void fillTable(const QStringList &titles, const QList<QStringList> &rows);
     // The table's titles and rows as they should be now.
     QStringList currentTitles() const;
@@ -106,6 +109,7 @@ private:
     QTimer m_refresh;
     int m_redraws = 0;
     bool m_staleWhileHidden = false; // samples came while the pane was hidden
+    bool m_timelineWanted = false;
     std::function<QString()> m_exportPath;
 
     QLabel *m_targetLine;

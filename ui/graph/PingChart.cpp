@@ -5,6 +5,7 @@
 #include "res/StringTable.h"
 #include "stats/StatisticsText.h"
 #include "ui/graph/AxisTicks.h"
+#include "ui/graph/ChartRoom.h"
 #include "ui/graph/HoverTip.h"
 #include "ui/graph/RttAxis.h"
 
@@ -25,8 +26,10 @@ namespace {
 constexpr double MinimumSpanSeconds = 10;
 // Room above the highest answer, so that its point is drawn whole.
 constexpr double Headroom = 1.05;
-// Up to this many points the RTT line also marks each point.
-constexpr std::size_t MarkedPointsAtMost = 60;
+// The RTT line marks its points while they are at least this many marker
+// sizes apart; closer, the marks would hide the line.
+constexpr qreal MarkedPointsApart = 3;
+constexpr qreal MarkerSize = 6;
 // The share of each axis left before its start, so that a marker at 0 s or
 // 0 ms is drawn whole.
 constexpr double MarkerMargin = 0.02;
@@ -51,6 +54,8 @@ PingChart::PingChart(QWidget *parent)
     // Made with its chart: a view made without one makes a default chart
     // that setChart() would leave to nobody.
     QChart *chart = this->chart();
+    ChartRoom::fillView(*chart);
+    setMinimumHeight(ChartRoom::leastHeight(*this));
     // The legend under the chart: the strip of loss marks takes the room
     // above the plot area.
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -65,7 +70,7 @@ PingChart::PingChart(QWidget *parent)
     m_band->setBorderColor(Qt::transparent);
     m_rtt->setName(loadString(StringId::GraphSeriesRtt));
     m_rtt->setColor(QColor(30, 70, 160));
-    m_rtt->setMarkerSize(6);
+    m_rtt->setMarkerSize(MarkerSize);
     m_average->setName(loadString(StringId::GraphSeriesAverage));
     m_average->setPen(QPen(QColor(40, 140, 60), 2));
 
@@ -75,7 +80,6 @@ PingChart::PingChart(QWidget *parent)
         chart->addSeries(series);
 
     m_time->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_rttAxis->setTitleText(loadString(StringId::GraphAxisRtt));
     chart->addAxis(m_time, Qt::AlignBottom);
     chart->addAxis(m_rttAxis, Qt::AlignLeft);
     for (QAbstractSeries *series : chart->series()) {
@@ -106,7 +110,7 @@ void PingChart::showModel(const PingChartModel &model, const QDateTime &start)
     }
     // A few echoes that all answered at once (a short ping of a near host)
     // make a line too short to see: their points are marked.
-    m_rtt->setPointsVisible(m_points.size() <= MarkedPointsAtMost);
+    m_rtt->setPointsVisible(qreal(m_points.size()) * MarkedPointsApart * MarkerSize <= columns);
     m_rtt->replace(rtt);
     m_average->replace(average);
     m_low->replace(low);
@@ -128,20 +132,14 @@ void PingChart::fitTicks()
     m_fitting = true;
     const QRectF plot = chart()->plotArea();
     const QFontMetricsF labels(m_time->labelsFont());
-    const bool clock = AxisTicks::showsClock(m_from, m_to);
-    const QString widest = clock ? AxisTicks::widestTimeLabel() : QString::number(qint64(std::ceil(m_to)));
+    const QString widest = AxisTicks::widestTimeLabel(m_from, m_to);
     const int timeTicks = plot.width() > 0 ? ticksThatFit(plot.width(), labels.horizontalAdvance(widest))
                                            : FallbackTicks;
     const int rttTicks = plot.height() > 0 ? ticksThatFit(plot.height(), labels.height()) : FallbackTicks;
 
-    const QString title = clock ? loadString(StringId::GraphAxisTime)
-                                : formatString(loadString(StringId::GraphAxisSecondsSince),
-                                               {m_start.toString(QStringLiteral("hh:mm:ss"))});
-    if (m_time->titleText() != title)
-        m_time->setTitleText(title);
     const double from = m_from - (m_to - m_from) * MarkerMargin;
     setAxisTicks(*m_time, from, m_to, AxisTicks::timeTicks(m_from, m_to, m_start, timeTicks));
-    fitRoundAxis(*m_rttAxis, m_topMs, rttTicks, MarkerMargin);
+    fitRoundAxis(*m_rttAxis, m_topMs, rttTicks, loadString(StringId::GraphTickMs), MarkerMargin);
     m_fitting = false;
 }
 
@@ -232,6 +230,12 @@ QString PingChart::toolTipAt(const QPoint &position) const
         + formatString(loadString(StringId::GraphTipEcho),
                        {milliseconds(nearest->rttMs), milliseconds(nearest->averageMs), milliseconds(nearest->lowMs),
                         milliseconds(nearest->highMs)});
+}
+
+void PingChart::resizeEvent(QResizeEvent *event)
+{
+    ChartRoom::fitLegend(*this);
+    QChartView::resizeEvent(event);
 }
 
 bool PingChart::viewportEvent(QEvent *event)

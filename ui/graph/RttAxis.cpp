@@ -1,5 +1,7 @@
 #include "ui/graph/RttAxis.h"
 
+#include "res/FormatString.h"
+
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QValueAxis>
 
@@ -14,6 +16,17 @@ constexpr double LowestTopMs = 0.005;
 constexpr double LabelPadding = 4;
 // Room between two labels, so that they read as two.
 constexpr double LabelGap = 8;
+constexpr QChar NumberMark(1);
+
+// The axis' printf-style label format: the unit's text with the number's
+// conversion where its %s is; any other % is written as it is.
+QString labelFormat(const QString &unit, int decimals)
+{
+    QString format = formatString(unit, {QString(NumberMark)});
+    format.replace(QLatin1Char('%'), QLatin1String("%%"));
+    format.replace(NumberMark, QStringLiteral("%.%1f").arg(decimals));
+    return format;
+}
 } // namespace
 
 double rttAxisTop(double highestMs, double headroom)
@@ -21,7 +34,7 @@ double rttAxisTop(double highestMs, double headroom)
     return (highestMs > 0 ? std::max(highestMs, LowestTopMs) : 1.0) * headroom;
 }
 
-void fitRoundAxis(QValueAxis &axis, double top, int most, double margin)
+void fitRoundAxis(QValueAxis &axis, double top, int most, const QString &unit, double margin)
 {
     const double step = AxisTicks::roundStep(top, most);
     const double rounded = std::ceil(top / step - 1e-9) * step;
@@ -29,7 +42,7 @@ void fitRoundAxis(QValueAxis &axis, double top, int most, double margin)
     axis.setTickAnchor(0);
     axis.setTickInterval(step);
     axis.setRange(-rounded * margin, rounded);
-    const QString format = QStringLiteral("%.%1f").arg(AxisTicks::decimalsFor(step));
+    const QString format = labelFormat(unit, AxisTicks::decimalsFor(step));
     if (axis.labelFormat() != format)
         axis.setLabelFormat(format);
 }

@@ -13,9 +13,12 @@ double rttAxisTop(double highestMs, double headroom);
 
 // Sets a value axis from 0 to at least `top`, its ticks a round step apart
 // (1, 2 or 5 × 10ⁿ, at most `most` steps), written with the decimals the
-// step needs. `margin` (a share of the range) opens a strip without ticks
-// below 0, so that the markers of 0 ms answers are drawn whole.
-void fitRoundAxis(QValueAxis &axis, double top, int most, double margin = 0);
+// step needs and their unit: `unit` is a string-table text whose %s stands
+// for the number ("%s ms"). The unit on every label spares the axis a
+// title, which Qt Charts turns on its side and cuts short ("⋮") on a low
+// chart. `margin` (a share of the range) opens a strip without ticks below
+// 0, so that the markers of 0 ms answers are drawn whole.
+void fitRoundAxis(QValueAxis &axis, double top, int most, const QString &unit, double margin = 0);
 
 // Puts `ticks` on a category axis as labels on their values, the axis
 // running from `from` to `to`. Leaves the axis alone when it shows them

@@ -5,6 +5,7 @@
 #include "res/StringTable.h"
 #include "stats/StatisticsText.h"
 #include "ui/graph/AxisTicks.h"
+#include "ui/graph/ChartRoom.h"
 #include "ui/graph/HoverTip.h"
 #include "ui/graph/RttAxis.h"
 
@@ -16,7 +17,6 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace {
@@ -30,8 +30,6 @@ constexpr qreal BarWidth = 0.8;
 constexpr double AverageOffset = -0.25;
 constexpr qreal CapWidth = 6;
 constexpr int FallbackTicks = 5;
-// Label every hop, or every 2nd, 5th, ... hop, whichever fits first.
-constexpr std::array<int, 6> HopSteps{1, 2, 5, 10, 20, 50};
 } // namespace
 
 TraceChart::TraceChart(QWidget *parent)
@@ -43,6 +41,8 @@ TraceChart::TraceChart(QWidget *parent)
     setObjectName(QStringLiteral("TraceChart"));
     setAccessibleName(loadString(StringId::GraphTraceChartName));
     QChart *chart = this->chart();
+    ChartRoom::fillView(*chart);
+    setMinimumHeight(ChartRoom::leastHeight(*this));
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(4, 4, 4, 4));
     m_average->setColor(QColor(30, 70, 160));
@@ -60,11 +60,8 @@ TraceChart::TraceChart(QWidget *parent)
     m_hopAxis->setTitleText(loadString(StringId::GraphAxisHop));
     m_hopAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_hopAxis->setGridLineVisible(false);
-    m_rttAxis->setTitleText(loadString(StringId::GraphAxisRtt));
-    m_lossAxis->setTitleText(loadString(StringId::GraphAxisLoss));
     m_lossAxis->setGridLineVisible(false);
     m_lossAxis->setLabelsColor(m_loss->color().darker(120));
-    m_lossAxis->setTitleBrush(m_loss->color().darker(120));
     chart->addAxis(m_hopAxis, Qt::AlignBottom);
     chart->addAxis(m_rttAxis, Qt::AlignLeft);
     chart->addAxis(m_lossAxis, Qt::AlignRight);
@@ -110,25 +107,19 @@ void TraceChart::fitTicks()
     const int count = int(m_hops.size());
     const QString widest = count > 0 ? QString::number(m_hops.back().number) : QStringLiteral("0");
     const int fit = plot.width() > 0 ? ticksThatFit(plot.width(), labels.horizontalAdvance(widest)) : FallbackTicks;
-    int step = HopSteps.back();
-    for (int candidate : HopSteps) {
-        if (1 + count / candidate <= fit) {
-            step = candidate;
-            break;
-        }
-    }
-    // Hop 1, then every step-th hop; a bar stands at its index.
+    const int step = AxisTicks::hopStep([&](int candidate) { return 1 + count / candidate <= fit; });
+    // A bar stands at its index.
     QList<AxisTicks::Tick> ticks;
     for (int i = 0; i < count; ++i) {
         const quint32 number = m_hops[i].number;
-        if (i == 0 || number % quint32(step) == 0)
+        if (AxisTicks::labelsHop(number, step))
             ticks.append({double(i), QString::number(number)});
     }
     setAxisTicks(*m_hopAxis, -0.5, std::max(count, 1) - 0.5, ticks);
 
     const int valueTicks = plot.height() > 0 ? ticksThatFit(plot.height(), labels.height()) : FallbackTicks;
-    fitRoundAxis(*m_rttAxis, m_topMs, valueTicks);
-    fitRoundAxis(*m_lossAxis, FullLoss, valueTicks);
+    fitRoundAxis(*m_rttAxis, m_topMs, valueTicks, loadString(StringId::GraphTickMs));
+    fitRoundAxis(*m_lossAxis, FullLoss, valueTicks, loadString(StringId::GraphTickPercent));
     m_fitting = false;
 }
 
@@ -175,6 +166,12 @@ QString TraceChart::toolTipAt(const QPoint &position) const
         args.append(cell);
     const QString format = loadString(hop.silent() ? StringId::GraphTipSilentHop : StringId::GraphTipHop);
     return formatString(format, std::span<const FormatArg>(args.constData(), args.size()));
+}
+
+void TraceChart::resizeEvent(QResizeEvent *event)
+{
+    ChartRoom::fitLegend(*this);
+    QChartView::resizeEvent(event);
 }
 
 bool TraceChart::viewportEvent(QEvent *event)

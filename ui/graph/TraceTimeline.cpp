@@ -14,7 +14,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace {
@@ -29,9 +28,9 @@ constexpr qreal RowGapFrom = 5;
 // too small.
 constexpr int LeastRowHeight = 2;
 constexpr int LeastPlotWidth = 120;
-// Label every hop, or every 2nd, 5th, ... hop, whichever fits.
-constexpr std::array<int, 6> HopSteps{1, 2, 5, 10, 20, 50};
-const QColor Fastest(232, 240, 252);
+// Pale enough for the fastest answers to read as fast, yet apart from the
+// white of a round without a probe.
+const QColor Fastest(200, 222, 246);
 const QColor Slowest(16, 36, 120);
 const QColor LostColor(220, 40, 40);
 const QColor Grid(200, 200, 200);
@@ -110,24 +109,20 @@ int TraceTimeline::hopLabelStep() const
 {
     const qreal rowHeight = plotRect().height() / qreal(std::max<std::size_t>(m_rows.size(), 1));
     const qreal label = fontMetrics().height();
-    for (int step : HopSteps)
-        if (rowHeight * step >= label)
-            return step;
-    return HopSteps.back();
+    return AxisTicks::hopStep([&](int step) { return rowHeight * step >= label; });
 }
 
 QMarginsF TraceTimeline::margins() const
 {
     const QFontMetricsF metrics(font());
-    qreal widestHop = metrics.horizontalAdvance(loadString(StringId::GraphTimelineHop));
+    qreal widestHop = metrics.horizontalAdvance(QStringLiteral("0"));
     for (const Row &row : m_rows)
         widestHop = std::max(widestHop, metrics.horizontalAdvance(QString::number(row.hop)));
     // Left: the hops. Right: half a time label past the plot's end, where
-    // its last tick may be. Top: the colour scale. Bottom: the tick labels
-    // and the axis' title.
+    // its last tick may be. Top: the colour scale. Bottom: the tick labels.
     return QMarginsF(Padding + widestHop + Padding, Padding + metrics.height() + Padding,
-                     Padding + metrics.horizontalAdvance(AxisTicks::widestTimeLabel()) / 2,
-                     TickLength + 2 * metrics.height() + 2 * Padding);
+                     Padding + metrics.horizontalAdvance(AxisTicks::widestTimeLabel(m_from, m_to)) / 2,
+                     TickLength + metrics.height() + 2 * Padding);
 }
 
 QRectF TraceTimeline::plotRect() const
@@ -155,6 +150,14 @@ QRectF TraceTimeline::cellRect(std::size_t row, const Cell &cell) const
     return QRectF(left, plot.top() + qreal(row) * rowHeight, std::max<qreal>(1, right - left), rowHeight - gap);
 }
 
+QList<AxisTicks::Tick> TraceTimeline::timeTicks() const
+{
+    // As many as fit side by side.
+    const qreal widest = QFontMetricsF(font()).horizontalAdvance(AxisTicks::widestTimeLabel(m_from, m_to));
+    const int most = std::max(1, int(plotRect().width() / (widest + LabelGap)));
+    return AxisTicks::timeTicks(m_from, m_to, m_start, most);
+}
+
 QList<TraceTimeline::Label> TraceTimeline::labels() const
 {
     const QFontMetricsF metrics(font());
@@ -165,31 +168,22 @@ QList<TraceTimeline::Label> TraceTimeline::labels() const
     const qreal rowHeight = plot.height() / qreal(std::max<std::size_t>(m_rows.size(), 1));
     const int step = hopLabelStep();
     const qreal lineHeight = metrics.height();
-    labels.append({QRectF(Padding, 0, plot.left() - 2 * Padding, plot.top()), loadString(StringId::GraphTimelineHop),
-                   Qt::AlignRight | Qt::AlignVCenter});
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (i != 0 && m_rows[i].hop % quint32(step) != 0)
+        if (!AxisTicks::labelsHop(m_rows[i].hop, step))
             continue;
         const qreal middle = plot.top() + (qreal(i) + 0.5) * rowHeight;
         labels.append({QRectF(Padding, middle - lineHeight / 2, plot.left() - 2 * Padding, lineHeight),
                        QString::number(m_rows[i].hop), Qt::AlignRight | Qt::AlignVCenter});
     }
 
-    // The time ticks under the cells, as many as fit side by side.
-    const qreal widest = metrics.horizontalAdvance(AxisTicks::showsClock(m_from, m_to)
-                                                       ? AxisTicks::widestTimeLabel()
-                                                       : QString::number(qint64(std::ceil(m_to))) + QLatin1Char('0'));
-    const int most = std::max(1, int(plot.width() / (widest + LabelGap)));
+    // The time ticks under the cells; their labels say the unit, so the
+    // axis needs no title.
     const qreal tickTop = plot.bottom() + TickLength;
-    for (const AxisTicks::Tick &tick : AxisTicks::timeTicks(m_from, m_to, m_start, most)) {
+    for (const AxisTicks::Tick &tick : timeTicks()) {
         const qreal x = xAt(tick.value);
         const qreal textWidth = metrics.horizontalAdvance(tick.label) + 2;
         labels.append({QRectF(x - textWidth / 2, tickTop, textWidth, lineHeight), tick.label, Qt::AlignCenter});
     }
-    const QString title = AxisTicks::showsClock(m_from, m_to)
-        ? loadString(StringId::GraphAxisTime)
-        : formatString(loadString(StringId::GraphAxisSecondsSince), {m_start.toString(QStringLiteral("hh:mm:ss"))});
-    labels.append({QRectF(plot.left(), tickTop + lineHeight, plot.width(), lineHeight), title, Qt::AlignCenter});
 
     // The colour scale above: 0, the ramp, its slowest time; then the lost
     // colour with its name.
@@ -256,7 +250,7 @@ void TraceTimeline::paintEvent(QPaintEvent *)
                      LostColor);
 
     painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-    for (const AxisTicks::Tick &tick : AxisTicks::timeTicks(m_from, m_to, m_start, 1000)) {
+    for (const AxisTicks::Tick &tick : timeTicks()) {
         const qreal x = xAt(tick.value);
         if (x >= plot.left() && x <= plot.right())
             painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + TickLength));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/graph/AxisTicks.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QList>
@@ -67,6 +69,7 @@ private:
     // Around the cells: the labels' room.
     QMarginsF margins() const;
     double xAt(double seconds) const;
+    QList<AxisTicks::Tick> timeTicks() const;
     int hopLabelStep() const;
 
     std::vector<Row> m_rows;

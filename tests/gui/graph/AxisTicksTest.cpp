@@ -41,9 +41,10 @@ struct TicksCase {
 const QDateTime Start(QDate(2024, 5, 17), QTime(14, 3, 20), Qt::UTC);
 
 const TicksCase TicksCases[] = {
-    {"TenSeconds", 0, 10, 5, {"0", "2", "4", "6", "8", "10"}, 0},
-    {"FortyFiveSeconds", 0, 45, 5, {"0", "10", "20", "30", "40"}, 0},
-    {"TwoMinutesStillCountsSeconds", 0, 120, 6, {"0", "20", "40", "60", "80", "100", "120"}, 0},
+    {"TenSeconds", 0, 10, 5, {"0 s", "2 s", "4 s", "6 s", "8 s", "10 s"}, 0},
+    {"FortyFiveSeconds", 0, 45, 5, {"0 s", "10 s", "20 s", "30 s", "40 s"}, 0},
+    {"TwoMinutesStillCountsSeconds", 0, 120, 6, {"0 s", "20 s", "40 s", "60 s", "80 s", "100 s", "120 s"}, 0},
+    {"TwoSecondsInHalves", 0, 2, 4, {"0.0 s", "0.5 s", "1.0 s", "1.5 s", "2.0 s"}, 0},
     // Ten minutes: the clock, every two minutes on the minute.
     {"TenMinutes", 0, 600, 5, {"14:04:00", "14:06:00", "14:08:00", "14:10:00", "14:12:00"}, 40},
     // The window's last ten of 70 minutes, with room for two ticks: five

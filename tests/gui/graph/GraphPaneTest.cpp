@@ -1,4 +1,5 @@
 #include "tests/gui/graph/CutShortTexts.h"
+#include "tests/gui/graph/GraphSamples.h"
 #include "tests/support/QtPrinters.h"
 #include "ui/graph/GraphPane.h"
 #include "ui/graph/PingChart.h"
@@ -27,62 +28,9 @@
 #include <cmath>
 #include <optional>
 
+using namespace GraphSamples;
+
 namespace {
-
-std::chrono::microseconds microseconds(double ms)
-{
-    return std::chrono::microseconds(std::llround(ms * 1000));
-}
-
-// Echo `number` of run 1, a second after the one before unless told.
-ProbeSample ping(quint32 number, std::optional<double> rttMs, std::optional<qint64> timeMs = std::nullopt)
-{
-    ProbeSample sample;
-    sample.runId = 1;
-    sample.kind = ProbeSample::Kind::Ping;
-    sample.number = number;
-    sample.outcome = rttMs ? ProbeSample::Outcome::Answered : ProbeSample::Outcome::Lost;
-    sample.place = rttMs ? ProbeSample::PathPlace::End : ProbeSample::PathPlace::Other;
-    sample.roundTrip = microseconds(rttMs.value_or(0));
-    sample.timeMs = timeMs.value_or(1000 * qint64(number));
-    return sample;
-}
-
-// Run 9's probe of hop `number` in `round`, a second after the round
-// before: a router's time exceeded unless told.
-ProbeSample hop(quint32 round, quint32 number, const char *address, double rttMs = 0,
-                ProbeSample::PathPlace place = ProbeSample::PathPlace::Transit)
-{
-    ProbeSample sample;
-    sample.runId = 9;
-    sample.timeMs = 1000 * qint64(round);
-    sample.kind = ProbeSample::Kind::Trace;
-    sample.round = round;
-    sample.number = number;
-    sample.address = QString::fromLatin1(address);
-    if (!sample.address.isEmpty()) {
-        sample.outcome = ProbeSample::Outcome::Answered;
-        sample.place = place;
-        sample.roundTrip = microseconds(rttMs);
-    }
-    return sample;
-}
-
-// The controller's Target sample of run `runId`, made at 14:03:20 on the
-// steady clock's second 1.
-ProbeSample target(quint64 runId, const char *host, const char *address,
-                   ProbeSample::Outcome outcome = ProbeSample::Outcome::Answered)
-{
-    ProbeSample sample;
-    sample.runId = runId;
-    sample.kind = ProbeSample::Kind::Target;
-    sample.name = QString::fromLatin1(host);
-    sample.address = QString::fromLatin1(address);
-    sample.outcome = outcome;
-    sample.timeMs = 1000;
-    sample.clockMs = QDateTime(QDate(2024, 5, 17), QTime(14, 3, 20)).toMSecsSinceEpoch();
-    return sample;
-}
 
 QStringList rowTexts(const QTableWidget *table, int row)
 {
@@ -209,8 +157,8 @@ TEST_F(GraphPaneTest, PingOfTensOfMicroseconds)
     EXPECT_DOUBLE_EQ(chart->rttSeries()->at(2).y(), 0.061);
     EXPECT_GT(chart->rttAxis()->max(), 0.061);
     EXPECT_LE(chart->rttAxis()->max(), 0.1);
-    // Ticks 0.01 or 0.02 apart: two decimals at least.
-    EXPECT_TRUE(chart->rttAxis()->labelFormat() == "%.2f" || chart->rttAxis()->labelFormat() == "%.3f")
+    // Ticks 0.01 or 0.02 apart: two decimals at least, and the unit.
+    EXPECT_TRUE(chart->rttAxis()->labelFormat() == "%.2f ms" || chart->rttAxis()->labelFormat() == "%.3f ms")
         << chart->rttAxis()->labelFormat().toStdString();
     EXPECT_EQ(rowTexts(pane.statisticsTable(), 0),
               QStringList({"3", "3", "0.0", "0.0470", "0.0533", "0.0610", "0.0058", "0.0095"}));
@@ -228,9 +176,12 @@ TEST_F(GraphPaneTest, TimeAxisCountsRoundSecondsThenShowsTheClock)
     pane.addSamples(samples);
     waitForRedraw();
     QCategoryAxis *time = pane.pingChart()->timeAxis();
-    EXPECT_EQ(time->titleText(), "Seconds since 14:03:20");
-    const QStringList seconds = time->categoriesLabels();
+    QStringList seconds = time->categoriesLabels();
     ASSERT_GE(seconds.size(), 3);
+    for (QString &label : seconds) {
+        EXPECT_TRUE(label.endsWith(" s")) << label.toStdString();
+        label.chop(2);
+    }
     const int step = seconds[1].toInt() - seconds[0].toInt();
     EXPECT_TRUE(step == 5 || step == 10 || step == 20) << step;
     for (qsizetype i = 0; i < seconds.size(); ++i)
@@ -242,7 +193,6 @@ TEST_F(GraphPaneTest, TimeAxisCountsRoundSecondsThenShowsTheClock)
         samples.append(ping(number, 1));
     pane.addSamples(samples);
     waitForRedraw();
-    EXPECT_EQ(time->titleText(), "Time");
     const QStringList clock = time->categoriesLabels();
     ASSERT_GE(clock.size(), 3);
     static const QRegularExpression roundClock(QStringLiteral("^14:[0-2][0-9]:00$"));
@@ -301,6 +251,7 @@ TEST_F(GraphPaneTest, TraceBarsSilentHopAndRouteChangeInTheTable)
     EXPECT_EQ(chart->lossBars()->at(0), 0.0);
     EXPECT_EQ(chart->lossBars()->at(1), 100.0);
     EXPECT_EQ(chart->lossAxis()->max(), 100.0);
+    EXPECT_TRUE(chart->lossAxis()->labelFormat().endsWith(" %%")) << chart->lossAxis()->labelFormat().toStdString();
     // The answering hops' whiskers reach from their worst down to their best.
     const QList<QLineF> whiskers = chart->whiskers();
     ASSERT_EQ(whiskers.size(), 2);
@@ -539,24 +490,6 @@ struct CutShortCase {
     const char *name;
     QList<ProbeSample> samples;
 };
-
-QList<ProbeSample> thirtyHops(quint32 rounds)
-{
-    QList<ProbeSample> samples{target(9, "far-away-host.rz.test", "198.19.29.2")};
-    for (quint32 round = 1; round <= rounds; ++round)
-        for (quint32 number = 1; number <= 30; ++number)
-            samples.append(number == 30 ? hop(round, number, "198.19.29.2", 148.5, ProbeSample::PathPlace::End)
-                                        : hop(round, number, "198.19.100.200", 100 + number * 1.5));
-    return samples;
-}
-
-QList<ProbeSample> slowPing()
-{
-    QList<ProbeSample> samples{target(1, "far-away-host.rz.test", "198.19.29.2")};
-    for (quint32 number = 1; number <= 20; ++number)
-        samples.append(ping(number, number % 5 == 0 ? std::nullopt : std::optional(100 + 37.0 * (number % 3))));
-    return samples;
-}
 
 const CutShortCase CutShortCases[] = {
     {"ThirtyHopTrace", thirtyHops(1)},
