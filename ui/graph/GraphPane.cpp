@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -72,9 +73,11 @@ GraphPane::GraphPane(QWidget *parent)
     // The pane's own menu, not the table's.
     m_table->setContextMenuPolicy(Qt::NoContextMenu);
     // In a low pane the chart keeps its least height and the table gives
-    // way, down to its titles and one row (it scrolls).
+    // way, down to its titles and one row above its scroll bar.
     m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height()
-                              + m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth());
+                              + m_table->verticalHeader()->defaultSectionSize()
+                              + m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_table)
+                              + 2 * m_table->frameWidth());
     m_pingChart->setContextMenuPolicy(Qt::NoContextMenu);
     m_traceChart->setContextMenuPolicy(Qt::NoContextMenu);
     m_timeline->setContextMenuPolicy(Qt::NoContextMenu);

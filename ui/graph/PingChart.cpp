@@ -37,6 +37,8 @@ constexpr double MarkerMargin = 0.02;
 constexpr int FallbackColumns = 1000;
 constexpr int FallbackTicks = 5;
 constexpr qreal ChartMargin = 4;
+// Between the strip and the round-trip axis' top label.
+constexpr int StripGap = 2;
 // A loss mark is at least this wide, so that a single one is seen.
 constexpr qreal MarkWidth = 4;
 // How near (in pixels) the pointer must be to a point or a mark for its tip.
@@ -59,8 +61,10 @@ PingChart::PingChart(QWidget *parent)
     // The legend under the chart: the strip of loss marks takes the room
     // above the plot area.
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // The strip and the half of the round-trip axis' top label that stands
+    // above the plot area (see lossStrip()).
     const int strip = fontMetrics().height();
-    chart->setMargins(QMargins(ChartMargin, ChartMargin + 2 * strip, ChartMargin, ChartMargin));
+    chart->setMargins(QMargins(ChartMargin, ChartMargin + strip * 3 / 2 + StripGap, ChartMargin, ChartMargin));
 
     // The band does not own its edges.
     m_low->setParent(m_band);
@@ -149,7 +153,7 @@ QRectF PingChart::lossStrip() const
     const qreal height = fontMetrics().height();
     // Half a label clear of the plot area: the round-trip axis' top label
     // reaches that far above it.
-    return QRectF(plot.left(), plot.top() - height / 2 - 2 - height, plot.width(), height);
+    return QRectF(plot.left(), plot.top() - height / 2 - StripGap - height, plot.width(), height);
 }
 
 double PingChart::xAt(double seconds) const

@@ -123,6 +123,7 @@ TEST_P(LossStripTest, LostMarksLieAboveTheHighestRoundTrip)
     const QRectF plot = chart->chart()->plotArea();
     const QRectF strip = chart->lossStrip();
     EXPECT_GT(strip.height(), 0);
+    EXPECT_GE(strip.top(), 0);
     EXPECT_LE(strip.bottom(), plot.top());
     EXPECT_EQ(chart->lossMarks(), lostAt);
     const QList<QRectF> marks = chart->lossMarkRects();
