@@ -104,6 +104,9 @@ void CHTMLDialog::fitToContent()
     // scroll bar stays and the end of the page (the buttons) is cut off.
     const bool scrolls = height > maxHeight;
     m_browser->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // A page that scrolls keeps its buttons in view below it, so the box
+    // can be answered without scrolling to its end.
+    m_browser->setWidgetsPinned(scrolls);
     if (scrolls) {
         // Too long for the screen: it scrolls.
         height = maxHeight;
