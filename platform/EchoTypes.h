@@ -42,6 +42,8 @@ struct EchoResult {
     int error = 0;                    // errno when SendFailed or WaitFailed
     IpAddress address;                // answering host
     quint8 ttl = 0;                   // time-to-live (IPv6: hop limit) of the answer
+    // From the send to the kernel's receive stamp of the answer (to its
+    // read where the kernel gave none), whenever it was read.
     std::chrono::steady_clock::duration roundTrip{};
     QByteArray data;                  // an echo reply's data, as it came back
 
@@ -104,7 +106,8 @@ public:
     // Sends one echo request without waiting (request.timeout is unused).
     virtual ProbeSent sendProbe(const EchoRequest &request) = 0;
     // Waits until `until` for the next answer to one of the waiting probes;
-    // answers to other requests are dropped.
+    // answers to other requests, and packets that arrived before the
+    // request they seem to answer was sent, are dropped.
     virtual ProbeAnswer waitProbes(std::span<const ProbeTicket> waiting,
                                    std::chrono::steady_clock::time_point until) = 0;
     // Makes the pending echo(), sendProbe() or waitProbes() (or the next
