@@ -27,7 +27,8 @@ struct EchoRequest {
 enum class EchoOutcome {
     Answered,    // an echo reply or an ICMP error answering this request
     TimedOut,    // nothing in time
-    Interrupted, // woken by a cancel or a close: nothing was waited out
+    Interrupted, // woken (EchoChannel::wake: a cancel, a close, a caller's own
+                 // reason): nothing was waited out
     SendFailed,  // the request never left (the kernel refused it); see error
     WaitFailed   // sent, but the wait for its answer broke down; see error
 };

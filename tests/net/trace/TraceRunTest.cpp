@@ -19,17 +19,19 @@ namespace {
 struct HopRow {
     quint32 hop;
     QString address;
+    quint32 rttMs;
 };
 
-// Hop and address of a reply row (with or without the DNS column).
+// Hop, address and round trip of a reply row (with or without the DNS
+// column; either family).
 std::optional<HopRow> parseHopRow(const QString &fragment)
 {
     static const QRegularExpression row(
-        QStringLiteral(R"(\\pard\\intbl \{ (\d+)\}\\cell \{ ([\d.]+)\}\\cell \{ \d+\}\\cell )"));
+        QStringLiteral(R"(\\pard\\intbl \{ (\d+)\}\\cell \{ ([\d.a-f:]+)\}\\cell \{ (\d+)\}\\cell )"));
     const auto m = row.match(fragment);
     if (!m.hasMatch())
         return std::nullopt;
-    return HopRow{m.captured(1).toUInt(), m.captured(2)};
+    return HopRow{m.captured(1).toUInt(), m.captured(2), m.captured(3).toUInt()};
 }
 
 // Hop number and text of a red failed-hop row.
@@ -359,6 +361,40 @@ TEST_P(TraceRunTest, DnsNamesOfRoutersWithAndWithoutReverseRecords)
                                   dnsbed::kFarName}))
         << dump().toStdString();
     EXPECT_EQ(f.last(), HostReached);
+}
+
+// Every hop's reverse look-up waits out the time-out of a name server that
+// does not answer. The look-ups run side by side, so the trace takes about
+// one time-out, not one per hop, and every round trip is the network's,
+// not the time the hop's row waited for its name.
+TEST_P(TraceRunTest, SilentNameServerCostsOneTimeOutAndNoRoundTrip)
+{
+    if (!dnsbed::isActive())
+        GTEST_SKIP() << "needs the testbed's resolver configuration";
+    dnsbed::SilentNameServer silent;
+    ASSERT_TRUE(silent.ok());
+    settings().m_bTraceDNS = true;
+    for (const char *host : {testbed::kChainHost, testbed::kChainHost6}) {
+        SCOPED_TRACE(host);
+        rig.sinks.entries.clear();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        runTrace(host);
+        const qint64 tookMs = elapsed.elapsed();
+
+        const QList<HopRow> rows = hopRows();
+        QStringList rtts;
+        for (const HopRow &row : rows)
+            rtts.append(QString::number(row.rttMs));
+        std::cout << host << ": trace took " << tookMs << " ms, round trips " << rtts.join(' ').toStdString()
+                  << " ms\n";
+        ASSERT_EQ(rows.size(), 5) << dump().toStdString();
+        for (const HopRow &row : rows)
+            EXPECT_LT(row.rttMs, 100u) << "hop " << row.hop << "\n" << dump().toStdString();
+        EXPECT_LT(tookMs, 2 * std::chrono::milliseconds(dnsbed::kLookupTimeout).count())
+            << "the look-ups did not run side by side";
+        EXPECT_EQ(fragments().last(), HostReached);
+    }
 }
 
 // A silent router, and a destination that drops echo requests: the fast
