@@ -154,6 +154,33 @@ protected:
     QStringList fragments() const { return rig.sinks.fragments(); }
     ProbeSettings &settings() { return controller->settings(); }
 
+    // Traces the chain until the status says the next row waits for its
+    // name (waitingStatus), then cancels or closes: the run must end at
+    // once, and no row may come after the stop (the row waiting for its
+    // name is abandoned, and every row behind it).
+    void stopWhileTheRowWaitsForItsName(const char *waitingStatus, bool closing)
+    {
+        SCOPED_TRACE(closing ? "close" : "cancel");
+        rig.sinks.entries.clear();
+        startTrace(testbed::kChainHost);
+        ASSERT_TRUE(rig.waitStatus(waitingStatus, 20000)) << dump().toStdString();
+        const qsizetype written = rig.sinks.entries.size();
+
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        if (closing)
+            controller->closeRunningOperations();
+        else
+            controller->OnTrace();
+        ASSERT_TRUE(rig.waitIdle(10000));
+        std::cout << (closing ? "close" : "cancel") << " while \"" << waitingStatus << "\" took "
+                  << sinceStop.elapsed() << " ms\n";
+        EXPECT_LT(sinceStop.elapsed(), 1000);
+        for (qsizetype i = written; i < rig.sinks.entries.size(); ++i)
+            EXPECT_FALSE(parseHopRow(rig.sinks.entries[i].fragment))
+                << "a row after the stop: " << rig.sinks.entries[i].fragment.toStdString();
+    }
+
     // The fragments with the round-trip times left out: they differ from
     // run to run.
     QStringList rowsWithoutTimes() const
@@ -310,33 +337,30 @@ TEST_P(TraceRunTest, CloseDuringTraceWritesTheSameLinesWithoutReady)
     EXPECT_EQ(controller->statusText(), "Exiting...Shutting down trace operation first...");
 }
 
-// The fourth hop's reverse name goes to a name server that never answers;
-// cancel and close answer at once all the same.
+// The fourth hop's reverse name goes to a name server that never answers
+// (the testbed's server passes it on to a silent one); cancel and close
+// answer at once all the same.
 TEST_P(TraceRunTest, SilentNameServerHoldsNeitherCancelNorClose)
 {
     if (!dnsbed::isActive())
         GTEST_SKIP() << "needs the testbed's name server";
     settings().m_bTraceDNS = true;
-    for (const bool closing : {false, true}) {
-        rig.sinks.entries.clear();
-        startTrace(testbed::kChainHost);
-        ASSERT_TRUE(rig.waitStatus("Looking up DNS name for hop 4", 20000)) << dump().toStdString();
-        const qsizetype written = rig.sinks.entries.size();
+    for (const bool closing : {false, true})
+        stopWhileTheRowWaitsForItsName("Looking up DNS name for hop 4", closing);
+}
 
-        QElapsedTimer sinceStop;
-        sinceStop.start();
-        if (closing)
-            controller->closeRunningOperations();
-        else
-            controller->OnTrace();
-        ASSERT_TRUE(rig.waitIdle(10000));
-        std::cout << (closing ? "close" : "cancel") << " during a silent look-up took "
-                  << sinceStop.elapsed() << " ms\n";
-        EXPECT_LT(sinceStop.elapsed(), 1000);
-        for (qsizetype i = written; i < rig.sinks.entries.size(); ++i)
-            EXPECT_FALSE(rig.sinks.entries[i].fragment.contains(dnsbed::kSilentReverseRouter))
-                << "no row for the abandoned hop";
-    }
+// No name server answers at all: the look-ups of every hop are pending at
+// once when the first row waits for its name. Cancel and close abandon
+// them all at once.
+TEST_P(TraceRunTest, NoNameServerAnsweringHoldsNeitherCancelNorClose)
+{
+    if (!dnsbed::isActive())
+        GTEST_SKIP() << "needs the testbed's resolver configuration";
+    dnsbed::SilentNameServer silent;
+    ASSERT_TRUE(silent.ok());
+    settings().m_bTraceDNS = true;
+    for (const bool closing : {false, true})
+        stopWhileTheRowWaitsForItsName("Looking up DNS name for hop 1", closing);
 }
 
 TEST_P(TraceRunTest, DnsNamesOfRoutersWithAndWithoutReverseRecords)
