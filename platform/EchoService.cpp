@@ -2,6 +2,7 @@
 
 #include "platform/EchoSocket.h"
 #include "platform/IpStatus.h"
+#include "platform/ReceiveStamp.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,7 +11,8 @@ namespace platform {
 
 namespace {
 
-// The system's ICMP sockets.
+// The system's ICMP sockets, with the kernel's receive stamps on from the
+// start, so that even a socket's first answers carry them.
 class SocketBackend : public EchoBackend {
 public:
     explicit SocketBackend(EchoSocketKind kind) : m_kind(kind) {}
@@ -21,6 +23,7 @@ public:
 
 private:
     const EchoSocketKind m_kind;
+    const ReceiveStampKeeper m_stamps;
 };
 
 } // namespace
