@@ -22,7 +22,7 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStyle>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -72,12 +72,6 @@ GraphPane::GraphPane(QWidget *parent)
     m_table->horizontalHeader()->setStretchLastSection(true);
     // The pane's own menu, not the table's.
     m_table->setContextMenuPolicy(Qt::NoContextMenu);
-    // In a low pane the chart keeps its least height and the table gives
-    // way, down to its titles and one row above its scroll bar.
-    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height()
-                              + m_table->verticalHeader()->defaultSectionSize()
-                              + m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_table)
-                              + 2 * m_table->frameWidth());
     m_pingChart->setContextMenuPolicy(Qt::NoContextMenu);
     m_traceChart->setContextMenuPolicy(Qt::NoContextMenu);
     m_timeline->setContextMenuPolicy(Qt::NoContextMenu);
@@ -293,6 +287,12 @@ void GraphPane::fillTable(const QStringList &titles, const QList<QStringList> &r
         m_table->setColumnCount(int(titles.size()));
         m_table->setHorizontalHeaderLabels(titles);
         m_columnChars = QList<qsizetype>(titles.size(), 0);
+        // In a low pane the chart keeps its least height and the table
+        // gives way, down to its titles and one row above its scroll bar
+        // (measured now: the header's height follows its titles).
+        m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height()
+                                  + m_table->verticalHeader()->defaultSectionSize()
+                                  + m_table->horizontalScrollBar()->sizeHint().height() + 2 * m_table->frameWidth());
     }
     m_table->setRowCount(int(rows.size()));
     // A column is sized to its contents when a text longer than any it was

@@ -13,8 +13,8 @@
 
 // What a reader of the Graph pane would find cut short: a chart's texts
 // that Qt Charts elided to fit ("1…", "⋮" for a title turned on its side),
-// table cells and titles wider than their column, a heading lower than its
-// wrapped text. Each is given with where it is, for the failure message.
+// table cells and titles wider than their column or no whole row to see, a
+// heading lower than its wrapped text. Each is given with where it is, for the failure message.
 
 inline bool looksElided(const QString &text)
 {
@@ -46,6 +46,9 @@ inline QStringList cutShortCells(const QTableWidget *table)
     const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
     const QFontMetrics metrics(table->font());
     QStringList cut;
+    // A row at least, whole, above the scroll bar.
+    if (table->rowCount() > 0 && table->viewport()->height() < table->rowHeight(0))
+        cut.append(QStringLiteral("rows in %1 px of a %2 px high table").arg(table->viewport()->height()).arg(table->height()));
     for (int column = 0; column < table->columnCount(); ++column) {
         const int width = table->columnWidth(column);
         const QTableWidgetItem *title = table->horizontalHeaderItem(column);

@@ -87,6 +87,9 @@ filter() { # filter ROUTER RULE: drops what RULE matches in ROUTER's forward hoo
         ip netns exec "$prefix$1" nft -f -
 }
 
+# A scenario's filter goes with it: r2's would drop the next scenario's probes too.
+unfilter() { ip netns exec "$prefix$1" nft delete table ip rzshots; }
+
 start_display() {
     for display in $(seq 91 120); do
         [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] && continue
@@ -190,10 +193,12 @@ for name in "${scenarios[@]}"; do
     ping-loss)
         filter r2 "icmp type echo-request numgen inc mod 10 == 0 drop"
         scenario ping-loss 198.18.4.2 ctrl+p 45 Packets=1 ContPing=1 ContPingInterval=1
+        unfilter r2
         ;;
     lossy-trace)
         filter r3 "icmp type echo-request ip ttl 1 numgen inc mod 8 == 0 drop"
         scenario lossy-trace 198.18.11.2 ctrl+t 40 TraceContinuous=1 ContPingInterval=1 Hops=30
+        unfilter r3
         ;;
     thirty-hops)
         chain
