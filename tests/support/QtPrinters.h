@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -17,4 +18,10 @@ inline void PrintTo(const QStringList &list, std::ostream *out)
     for (qsizetype i = 0; i < list.size(); ++i)
         *out << (i ? ", " : "") << '"' << list[i].toStdString() << '"';
     *out << ']';
+}
+
+// Also for the text streamed into a failure message.
+inline std::ostream &operator<<(std::ostream &out, const QRect &rect)
+{
+    return out << rect.x() << ',' << rect.y() << ' ' << rect.width() << 'x' << rect.height();
 }
