@@ -115,7 +115,6 @@ CMainFrame::CMainFrame(const QString &productVersion, QWidget *parent)
     m_controller = std::make_unique<ProbeController>(*this, *m_writer, *m_echoService);
 
     m_looks = std::make_unique<VisualLooks>(*this);
-    resize(defaultWindowSize(screen()));
 }
 
 CMainFrame::~CMainFrame()
@@ -155,6 +154,10 @@ bool CMainFrame::Create()
     // addresses (a failure is only a line in the Results pane).
     m_controller->StartNetworking();
 
+    // Once its bars and panes exist, so that it is not below what they need
+    // (a window grown by its layout before its first show has no normal
+    // size to go back to from maximised).
+    resize(defaultWindowSize(screen()).expandedTo(minimumSizeHint()));
     m_layout = std::make_unique<WorkspaceLayout>(*this, *m_toolBars, [this] { dockPanesDefault(); });
     m_pristineLayout = m_layout->save();
 
@@ -180,7 +183,8 @@ void CMainFrame::restoreWorkspace()
         m_controller->setStatus(loadString(StringId::StatusLayoutSkipped));
     } else {
         // An unreadable saved layout leaves the one just built.
-        m_layout->restore(m_store.layout(WorkspaceStore::Section::Workspace), true);
+        if (m_layout->restore(m_store.layout(WorkspaceStore::Section::Workspace), true))
+            m_paneHeights->keepHeightsAtFirstShow();
     }
 }
 
@@ -208,7 +212,7 @@ void CMainFrame::createDockingWindows()
 
     createGraphPane();
     m_options = new OptionsContainer(*this, *m_commands);
-    new PaneHeights(*this, *m_graphDock, *m_options);
+    m_paneHeights = new PaneHeights(*this, *m_graphDock, *m_options);
     dockPanesDefault();
 }
 

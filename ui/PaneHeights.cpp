@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -29,12 +30,23 @@ PaneHeights::PaneHeights(QMainWindow &frame, QDockWidget &graph, OptionsContaine
 
 bool PaneHeights::eventFilter(QObject *watched, QEvent *event)
 {
-    // The frame's layout has placed the panes for the new size by now (a
-    // layout hears of the resize before the widget's filters).
-    if (watched == &m_frame && event->type() == QEvent::Resize) {
+    if (watched != &m_frame)
+        return false;
+    if (event->type() == QEvent::Resize) {
+        // The frame's layout has placed the panes for the new size by now
+        // (a layout hears of the resize before the widget's filters). A
+        // maximised or full-screen window takes the height the desktop gives
+        // it, also when a restored layout is shown; Qt's own rule then gives
+        // the growth to the container up to its tallest page and the rest to
+        // the side panes, which keeps the Graph pane's room and the
+        // restored split.
         const auto *resize = static_cast<QResizeEvent *>(event);
-        if (resize->oldSize().isValid() && resize->oldSize().height() != resize->size().height())
+        const bool normal = !(m_frame.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+        if (normal && resize->oldSize().isValid() && resize->oldSize().height() != resize->size().height())
             share();
+    } else if (event->type() == QEvent::Show && std::exchange(m_shareAtFirstShow, false)) {
+        // The panes are laid out and shown by then, the window not yet.
+        share();
     }
     return false;
 }

@@ -69,6 +69,16 @@ double dockShare(CMainFrame &frame)
     return 100.0 * double(areaOf(docks & area)) / double(areaOf(QRegion(area)));
 }
 
+// Lets the window lay itself out as it would before the user sees it: the
+// layouts' posted requests, and what they post in turn.
+void settleLayout()
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+}
+
 // Shows the window in its normal state at `size`, laid out.
 void showAtSize(CMainFrame &frame, QSize size)
 {
@@ -76,7 +86,7 @@ void showAtSize(CMainFrame &frame, QSize size)
     frame.resize(size);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     runUntil([&] { return frame.size() == size; }, 2000);
-    QApplication::processEvents();
+    settleLayout();
     ASSERT_EQ(frame.size(), size);
 }
 
@@ -184,15 +194,38 @@ TEST_F(WindowSpaceTest, ThePanesFillWhatAFloatingOrClosedPaneLeaves)
 {
     showAtSize(frame(), QSize(1024, 720));
     resultsDock(frame())->setFloating(true);
-    runUntil([] { return false; }, 50);
+    settleLayout();
     EXPECT_GE(dockShare(frame()), 90.0) << "Results floating";
     resultsDock(frame())->setFloating(false);
     graphDock(frame())->close();
-    runUntil([] { return false; }, 50);
+    settleLayout();
     EXPECT_GE(dockShare(frame()), 90.0) << "Graph closed";
     graphDock(frame())->show();
-    runUntil([] { return false; }, 50);
+    settleLayout();
     EXPECT_GE(dockShare(frame()), 90.0) << "Graph shown again";
+}
+
+TEST_F(WindowSpaceTest, ASplitTheUserDraggedComesBackAtTheNextStart)
+{
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        if (!maximised)
+            showAtSize(frame(), QSize(1100, 800));
+        QDockWidget *options = frame().options().pingOptions();
+        frame().resizeDocks({graphDock(frame()), options}, {graphDock(frame())->height() + 40, options->height() - 40},
+                            Qt::Vertical);
+        settleLayout();
+        const int dragged = options->height();
+        const QRect placement = frame().geometry();
+        frame().close();
+        start.reset();
+        start = std::make_unique<AppStart>();
+        ASSERT_TRUE(start->started);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame()));
+        runUntil([&] { return frame().geometry() == placement; }, 2000);
+        EXPECT_EQ(frame().geometry(), placement);
+        EXPECT_EQ(frame().options().pingOptions()->height(), dragged);
+    }
 }
 
 TEST_F(WindowSpaceTest, PerHopTableShowsEightHopsAtTheDefaultSize)
@@ -328,7 +361,7 @@ TEST_P(EarlierLayoutTest, StillRestoresWithThePanesFillingTheWindow)
     EXPECT_TRUE(graphDock(frame)->isVisible());
     EXPECT_EQ(OptionsContainer::isOpen(frame.options().logOptions()), stored.logOptionsOpen);
     EXPECT_EQ(!frame.toolBars().toolkit()->isHidden(), stored.toolkitShown);
-    QApplication::processEvents();
+    settleLayout();
     EXPECT_GE(dockShare(frame), 90.0);
 }
 
