@@ -36,6 +36,11 @@ FocusRing::FocusRing(QWidget *view)
     view->installEventFilter(this);
 }
 
+FocusRing::~FocusRing()
+{
+    delete m_ring;
+}
+
 bool FocusRing::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_view)
