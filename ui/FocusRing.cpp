@@ -1,24 +1,34 @@
 #include "ui/FocusRing.h"
 
 #include <QEvent>
-#include <QFocusFrame>
 #include <QPainter>
 #include <QWidget>
 
 namespace {
 
-// The style's focus frame, whose shape (a ring of the style's focus-frame
-// margins) it keeps, painted in the highlight colour of the look in use, as
-// Fusion marks a focused line edit.
-class HighlightRing : public QFocusFrame {
+// As wide as Fusion's mark of a focused line edit, and in its colour.
+constexpr int RingWidth = 2;
+
+class Ring : public QWidget {
 public:
-    using QFocusFrame::QFocusFrame;
+    explicit Ring(QWidget *view)
+        : QWidget(view)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), palette().highlight());
+        const QRect inner = rect().adjusted(RingWidth, RingWidth, -RingWidth, -RingWidth);
+        const QBrush highlight = palette().highlight();
+        painter.fillRect(QRect(0, 0, width(), RingWidth), highlight);
+        painter.fillRect(QRect(0, inner.bottom() + 1, width(), RingWidth), highlight);
+        painter.fillRect(QRect(0, RingWidth, RingWidth, inner.height()), highlight);
+        painter.fillRect(QRect(inner.right() + 1, RingWidth, RingWidth, inner.height()), highlight);
     }
 };
 
@@ -30,27 +40,25 @@ void FocusRing::attach(QWidget *view)
 }
 
 FocusRing::FocusRing(QWidget *view)
-    : QObject(view), m_view(view), m_ring(new HighlightRing(view))
+    : QObject(view), m_view(view), m_ring(new Ring(view))
 {
-    m_ring->hide();
     view->installEventFilter(this);
-}
-
-FocusRing::~FocusRing()
-{
-    delete m_ring;
 }
 
 bool FocusRing::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_view)
         return false;
-    if (event->type() == QEvent::FocusIn) {
-        m_ring->setWidget(m_view);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        m_ring->setGeometry(m_view->rect());
+        // Above the view's scroll bars and viewport.
+        m_ring->raise();
         m_ring->show();
-    } else if (event->type() == QEvent::FocusOut) {
-        m_ring->setWidget(nullptr);
-        m_ring->hide();
+        break;
+    case QEvent::FocusOut: m_ring->hide(); break;
+    case QEvent::Resize: m_ring->setGeometry(m_view->rect()); break;
+    default: break;
     }
     return false;
 }
