@@ -26,7 +26,7 @@ OperationPhase OperationPhases::cancel(OperationKind kind)
     OperationPhase &phase = at(kind);
     if (phase == OperationPhase::Running)
         phase = OperationPhase::Cancelling;
-    else if (phase == OperationPhase::BetweenCycles)
+    else if (phase == OperationPhase::Resolving || phase == OperationPhase::BetweenCycles)
         phase = OperationPhase::Idle;
     if (kind == OperationKind::Trace && phase == OperationPhase::Idle)
         m_traceRound = 0;

@@ -49,8 +49,9 @@ public:
     // trace starts at round 1.
     void start(OperationKind kind, bool repeatedTrace = false);
     // A command cancels the kind's operation: a running worker is told to
-    // stop (Cancelling); a continuous ping or repeated trace waiting for its
-    // next cycle ends at once (Idle). Returns the phase after.
+    // stop (Cancelling); an operation without a worker (resolving its host,
+    // waiting for its next cycle) ends at once (Idle), the controller
+    // withdraws its name resolution. Returns the phase after.
     OperationPhase cancel(OperationKind kind);
     // The close: every running worker is told to stop (Closing). Returns
     // false when the close had come before.

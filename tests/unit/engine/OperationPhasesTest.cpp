@@ -75,7 +75,7 @@ std::string describe(const OperationPhases &phases, const OperationState &state)
     if (phases.traceRound() > 0)
         add("round=" + std::to_string(phases.traceRound()));
     add("|");
-    const std::pair<bool, const char *> flags[] = {
+    const std::pair<const OperationFlag &, const char *> flags[] = {
         {state.m_bPinging, "Pinging"},       {state.m_bPingWorkerRunning, "PingWorker"},
         {state.m_bContinuousActive, "Continuous"}, {state.m_bContWorkerRunning, "ContWorker"},
         {state.m_bTracing, "Tracing"},       {state.m_bTraceWorkerRunning, "TraceWorker"},
@@ -106,7 +106,7 @@ const Sequence sequences[] = {
       {finished(Ping), "|"}}},
     {"a single ping cancelled while its name resolves, then pinged again",
      {{start(Ping), "ping=resolving | Pinging"},
-      {cancel(Ping), "ping=resolving | Pinging Cancel"},
+      {cancel(Ping), "| Cancel"},
       {EndAll, "| Cancel"},
       {start(Ping), "ping=resolving | Pinging"}}},
     {"a single ping cancelled while its worker runs",
@@ -173,7 +173,7 @@ const Sequence sequences[] = {
       {LookupAnswered, "|"}}},
     {"a lookup keeps the last cancel's mark, a ping clears it",
      {{start(Lookup), "lookup=resolving | LookingUp"},
-      {cancel(Lookup), "lookup=resolving | LookingUp Cancel"},
+      {cancel(Lookup), "| Cancel"},
       {EndAll, "| Cancel"},
       {start(Lookup), "lookup=resolving | LookingUp Cancel"},
       {LookupAnswered, "| Cancel"},
