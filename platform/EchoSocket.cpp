@@ -2,9 +2,9 @@
 
 #include "platform/IcmpPrivilege.h"
 #include "platform/IpStatus.h"
+#include "platform/RawIcmpFilter.h"
 
 #include <linux/errqueue.h>
-#include <linux/filter.h>
 #include <linux/icmp.h>
 #include <netinet/icmp6.h>
 #include <netinet/in.h>
@@ -118,6 +118,7 @@ EchoSocket::EchoSocket(EchoSocketKind kind, IpAddress::Family family, UniqueFd s
     , m_lentByReserve(lentByReserve)
     , m_wakeFd(std::move(wakeFd))
     , m_identifier(identifier)
+    , m_options(family)
     , m_receiveBuffer(ReceiveBufferSize)
 {
 }
@@ -174,10 +175,8 @@ std::shared_ptr<EchoSocket> EchoSocket::open(EchoSocketKind kind, IpAddress::Fam
     // previous user's requests (still queued, or still on their way) are
     // never taken for answers to this one's.
     const quint16 identifier = nextIdentifier();
-    if (opened == EchoSocketKind::Raw && family == IpAddress::Family::V6)
-        attachIdentifierFilter6(socket.get(), identifier);
-    else if (opened == EchoSocketKind::Raw)
-        attachIdentifierFilter(socket.get(), identifier);
+    if (opened == EchoSocketKind::Raw)
+        icmp::attachIdentifierFilter(socket.get(), family, identifier);
     if (lentByReserve)
         discardQueuedPackets(socket.get());
     return std::shared_ptr<EchoSocket>(new EchoSocket(opened, family, std::move(socket),
@@ -205,47 +204,6 @@ void EchoSocket::discardQueuedPackets(int fd)
         if (::recv(fd, packet, sizeof packet, MSG_DONTWAIT | MSG_TRUNC) < 0 && errno != EINTR)
             return; // EAGAIN: the queue is empty
     }
-}
-
-void EchoSocket::attachIdentifierFilter(int fd, quint16 identifier)
-{
-    // A raw socket gets a copy of every echo reply the host receives. Under a
-    // concurrent flood ping those copies fill the receive queue and our own
-    // reply can be dropped before we read it, so the kernel discards echo
-    // replies with another identifier up front. Errors (unreachable, time
-    // exceeded ...) pass: they are few, and matching checks what they quote.
-    // Packets start with the IP header; X = its length.
-    sock_filter code[] = {
-        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),                        // X = 4 * (ip[0] & 0xf)
-        BPF_STMT(BPF_LD | BPF_B | BPF_IND, 0),                         // A = icmp type
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, icmp::TypeEchoReply, 1, 0), // echo reply?
-        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),                        // no: keep whole
-        BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4),                         // A = identifier
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, identifier, 0, 1),         // ours?
-        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),                        // yes: keep whole
-        BPF_STMT(BPF_RET | BPF_K, 0),                                  // no: drop
-    };
-    const sock_fprog program{quint16(sizeof code / sizeof code[0]), code};
-    // Only an optimisation: matching checks the identifier anyway, so a
-    // refused filter (ENOMEM, a kernel without socket filters) is harmless.
-    ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
-}
-
-void EchoSocket::attachIdentifierFilter6(int fd, quint16 identifier)
-{
-    // As attachIdentifierFilter(), for ICMPv6: a raw ICMPv6 socket's packets
-    // start with the ICMPv6 header itself.
-    sock_filter code[] = {
-        BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 0),                          // A = icmpv6 type
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, icmp::Type6EchoReply, 1, 0), // echo reply?
-        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),                         // no: keep whole
-        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 4),                          // A = identifier
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, identifier, 0, 1),          // ours?
-        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),                         // yes: keep whole
-        BPF_STMT(BPF_RET | BPF_K, 0),                                   // no: drop
-    };
-    const sock_fprog program{quint16(sizeof code / sizeof code[0]), code};
-    ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
 }
 
 UniqueFd EchoSocket::openSocket(EchoSocketKind kind, IpAddress::Family family, int *error)
@@ -283,16 +241,8 @@ bool EchoSocket::configureSocket6(EchoSocketKind kind, int fd, int *error)
         }
         return true;
     }
-    // A raw socket receives the errors as packets. Let through only the
-    // types that can answer an echo request; as for IPv4, a refused filter
-    // is harmless. The kernel computes the checksum of what a raw ICMPv6
-    // socket sends and verifies that of what it receives.
-    icmp6_filter filter{};
-    ICMP6_FILTER_SETBLOCKALL(&filter);
-    for (const quint8 type : {icmp::Type6EchoReply, icmp::Type6DestUnreachable, icmp::Type6PacketTooBig,
-                              icmp::Type6TimeExceeded, icmp::Type6ParameterProblem})
-        ICMP6_FILTER_SETPASS(type, &filter);
-    ::setsockopt(fd, SOL_ICMPV6, ICMP6_FILTER, &filter, sizeof filter);
+    // A raw socket receives the errors as packets.
+    icmp::passEchoAnswersOnly(fd, IpAddress::Family::V6);
     return true;
 }
 
@@ -315,15 +265,7 @@ bool EchoSocket::configureSocket(EchoSocketKind kind, IpAddress::Family family, 
             return false;
         }
     } else {
-        // Let through only the types that can answer an echo request; the
-        // rest of the host's ICMP (our own requests on loopback among them)
-        // is dropped by the kernel. Matching does not rely on it, so a
-        // failure here is harmless.
-        icmp_filter filter{};
-        filter.data = ~((1u << icmp::TypeEchoReply) | (1u << icmp::TypeDestUnreachable)
-                        | (1u << icmp::TypeSourceQuench) | (1u << icmp::TypeTimeExceeded)
-                        | (1u << icmp::TypeParameterProblem));
-        ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+        icmp::passEchoAnswersOnly(fd, IpAddress::Family::V4);
     }
     return true;
 }
@@ -358,54 +300,6 @@ void EchoSocket::silenceBell()
     // EAGAIN: the bell is silent already (or its wake() has not rung it yet).
     while (::eventfd_read(m_wakeFd.get(), &value) < 0 && errno == EINTR) {
     }
-}
-
-int EchoSocket::setOption(int level, int name, int value, int &current)
-{
-    // Socket options persist, so only changes are passed to the kernel.
-    if (value == current)
-        return 0;
-    if (::setsockopt(m_socket.get(), level, name, &value, sizeof value) < 0)
-        return errno;
-    current = value;
-    return 0;
-}
-
-int EchoSocket::applyOptions6(const EchoRequest &request)
-{
-    const auto set = [this](int name, int value, int &current) {
-        return setOption(SOL_IPV6, name, value, current);
-    };
-    // IPV6_UNICAST_HOPS: -1 is the route's default; 0 is refused (EINVAL)
-    // as IP_TTL refuses it.
-    if (request.ttl == 0)
-        return EINVAL;
-    if (const int error = set(IPV6_UNICAST_HOPS, request.ttl, m_ttl))
-        return error;
-    if (const int error = set(IPV6_TCLASS, request.tos, m_tos))
-        return error;
-    // IPv6 routers never fragment. Set: the kernel refuses a packet above
-    // the path MTU with EMSGSIZE; clear: this host fragments it.
-    return set(IPV6_DONTFRAG, request.dontFragment ? 1 : 0, m_pmtuDiscovery);
-}
-
-int EchoSocket::applyOptions(const EchoRequest &request)
-{
-    if (isV6())
-        return applyOptions6(request);
-    const auto set = [this](int name, int value, int &current) {
-        return setOption(SOL_IP, name, value, current);
-    };
-    // IP_TTL: EINVAL for 0 (no packet may leave with TTL 0); the request
-    // then fails before anything is sent.
-    if (const int error = set(IP_TTL, request.ttl, m_ttl))
-        return error;
-    if (const int error = set(IP_TOS, request.tos, m_tos))
-        return error;
-    // DO: the kernel sets DF and refuses a packet above the path MTU with
-    // EMSGSIZE; DONT: DF stays clear and the packet is fragmented as needed.
-    return set(IP_MTU_DISCOVER, request.dontFragment ? IP_PMTUDISC_DO : IP_PMTUDISC_DONT,
-               m_pmtuDiscovery);
 }
 
 void EchoSocket::clearPendingError()
@@ -465,7 +359,7 @@ ProbeAnswer EchoSocket::waitProbes(std::span<const ProbeTicket> waiting, Clock::
 
 ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
 {
-    if (const int error = applyOptions(request))
+    if (const int error = m_options.apply(m_socket.get(), request.ttl, request.tos, request.dontFragment))
         return {std::nullopt, failed(error)};
 
     const quint16 sequence = ++m_sequence;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/EchoSocketOptions.h"
 #include "platform/EchoTypes.h"
 #include "platform/IcmpPacket.h"
 #include "platform/UniqueFd.h"
@@ -58,20 +59,13 @@ private:
     static bool configureSocket6(EchoSocketKind kind, int fd, int *error);
     static UniqueFd adoptReservedRawSocket(IpAddress::Family family);
     static void discardQueuedPackets(int fd);
-    static void attachIdentifierFilter(int fd, quint16 identifier);
-    static void attachIdentifierFilter6(int fd, quint16 identifier);
 
     bool isV6() const { return m_family == IpAddress::Family::V6; }
-    int applyOptions6(const EchoRequest &request);
-    // Sets a socket option unless `current` says it has that value already;
-    // 0 or the errno.
-    int setOption(int level, int name, int value, int &current);
     std::optional<icmp::Message> parseDatagram(std::span<const quint8> bytes, const msghdr &msg,
                                                const sockaddr_storage &from) const;
 
     bool consumeWake();
     void silenceBell();
-    int applyOptions(const EchoRequest &request);
     ProbeSent sendLocked(const EchoRequest &request);
     ProbeAnswer waitLocked(std::span<const ProbeTicket> waiting,
                            std::chrono::steady_clock::time_point deadline);
@@ -93,9 +87,7 @@ private:
 
     std::mutex m_sendMutex;                // serialises echo(), sendProbe(), waitProbes()
     quint16 m_sequence = 0;                // guarded by m_sendMutex
-    int m_ttl = -2;                        // guarded by m_sendMutex; last value set (IPv6: hop limit), -2 = unknown
-    int m_tos = -1;                        // guarded by m_sendMutex; -1 = unknown
-    int m_pmtuDiscovery = -1;              // guarded by m_sendMutex; IPv6: IPV6_DONTFRAG; -1 = unknown
+    EchoSocketOptions m_options;           // guarded by m_sendMutex
     std::vector<quint8> m_request;         // guarded by m_sendMutex
     std::vector<quint8> m_receiveBuffer;   // guarded by m_sendMutex
 };

@@ -4,6 +4,8 @@
 #include "platform/EchoService.h"
 #include "platform/IpStatus.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>

@@ -9,6 +9,8 @@
 #include "platform/IcmpPrivilege.h"
 #include "platform/IpStatus.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
