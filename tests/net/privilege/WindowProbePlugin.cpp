@@ -2,7 +2,8 @@
 // through QT_PLUGIN_PATH and QT_QPA_GENERIC_PLUGINS, the way an attacker
 // would. Loaded while QApplication is built, it waits for the main window,
 // records what a plugin can do in that process (its capability sets, a
-// packet socket), drives Ping and Trace through the window's own commands,
+// packet socket, raw sockets among the descriptors it finds open; again
+// once the trace is done), drives Ping and Trace through the window's own commands,
 // or answers the no-permission box, and writes what it saw to the file
 // named by RERUZA_PROBE_REPORT, one "key value" line each. Then it quits.
 //
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <linux/if_ether.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,6 +52,32 @@ QString capabilityLines(const QString &statusPath)
         if (line.startsWith("CapEff:") || line.startsWith("CapPrm:"))
             found.append(QString::fromLatin1(line.simplified()));
     return found.join(QLatin1Char(' '));
+}
+
+// The raw and packet sockets among the process's open descriptors, as
+// "raw-sockets N" and one "raw-socket FD DOMAIN PROTOCOL" line each: what a
+// plugin could forge packets with or sniff on.
+QStringList rawSocketLines(const QString &when)
+{
+    QStringList found;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &entry : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const int fd = entry.toInt();
+        int type = 0;
+        int domain = 0;
+        int protocol = 0;
+        socklen_t size = sizeof type;
+        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) < 0)
+            continue; // not a socket
+        size = sizeof domain;
+        ::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size);
+        size = sizeof protocol;
+        ::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &size);
+        if (type == SOCK_RAW || domain == AF_PACKET)
+            found.append(QStringLiteral("raw-socket %1 %2 %3 %4").arg(when).arg(fd).arg(domain).arg(protocol));
+    }
+    found.prepend(QStringLiteral("raw-sockets %1 %2").arg(when).arg(found.size()));
+    return found;
 }
 
 class WindowProbe : public QObject {
@@ -117,6 +145,7 @@ private:
                                    : QStringLiteral("packet-socket refused %1").arg(QString::fromLatin1(strerrorname_np(errno))));
         if (packet >= 0)
             ::close(packet);
+        m_lines.append(rawSocketLines(QStringLiteral("at-start")));
     }
 
     void issue(int command)
@@ -160,8 +189,10 @@ private:
             finish(QStringLiteral("trace failed"));
             return;
         }
-        if (text.contains(QStringLiteral("Host reached")))
+        if (text.contains(QStringLiteral("Host reached"))) {
+            m_lines.append(rawSocketLines(QStringLiteral("after-trace")));
             finish(QStringLiteral("trace ok"));
+        }
     }
 
     void waitRefusalBox()

@@ -122,6 +122,10 @@ holds_capability task "$scratch/with-cap.report" &&
     fail "a thread holds a capability once the window is up"
 report_has "$scratch/with-cap.report" "packet-socket refused EPERM" ||
     fail "a planted plugin could open a packet socket"
+for when in at-start after-trace; do
+    report_has "$scratch/with-cap.report" "raw-sockets $when 0" ||
+        fail "a planted plugin finds raw sockets open in the window ($when)"
+done
 
 echo "== no capability, as nobody, ping_group_range closed"
 run_as_nobody "$scratch/reruza-without-cap" refusal "$scratch/without-cap.report"
