@@ -126,19 +126,12 @@ void ProbeServer::serve(const probe::ProbeRequest &request)
         return;
     }
     const std::uint16_t sequence = ++m_sequence;
-    sockaddr_storage to{};
-    socklen_t toSize = 0;
-    if (family.v6) {
+    if (family.v6)
         icmp::buildEcho6Request(m_echo, m_identifier, sequence, request.payload);
-        request.destination.toSockaddr(reinterpret_cast<sockaddr_in6 &>(to));
-        toSize = sizeof(sockaddr_in6);
-    } else {
+    else
         icmp::buildEchoRequest(m_echo, m_identifier, sequence, request.payload);
-        auto &to4 = reinterpret_cast<sockaddr_in &>(to);
-        to4.sin_family = AF_INET;
-        to4.sin_addr.s_addr = request.destination.v4();
-        toSize = sizeof(sockaddr_in);
-    }
+    sockaddr_storage to{};
+    const socklen_t toSize = socklen_t(request.destination.toSockaddr(to));
     Clock::time_point sentAt;
     ssize_t sent = -1;
     do {

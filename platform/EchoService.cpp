@@ -10,17 +10,24 @@ namespace platform {
 
 namespace {
 
-// The system's ICMP sockets.
+// The system's ICMP sockets, in this process or in a probe helper.
 class SocketBackend : public EchoBackend {
 public:
-    explicit SocketBackend(EchoSocketKind kind) : m_kind(kind) {}
+    SocketBackend(EchoSocketKind kind, std::string probeHelper)
+        : m_kind(kind), m_probeHelper(std::move(probeHelper))
+    {
+    }
+
     std::shared_ptr<EchoChannel> open(IpAddress::Family family, int *error) override
     {
+        if (m_kind == EchoSocketKind::Helper)
+            return ProbeHelperChannel::open(m_probeHelper, family, error);
         return EchoSocket::open(m_kind, family, error);
     }
 
 private:
     const EchoSocketKind m_kind;
+    const std::string m_probeHelper;
 };
 
 } // namespace
@@ -72,13 +79,13 @@ quint32 statusForSendError(int error)
     }
 }
 
-EchoService::EchoService(EchoSocketKind kind)
-    : m_kind(kind), m_backend(std::make_shared<SocketBackend>(kind))
+EchoService::EchoService(EchoSocketKind kind, std::string probeHelper)
+    : m_kind(kind), m_probeHelper(std::move(probeHelper)), m_backend(std::make_shared<SocketBackend>(kind, m_probeHelper))
 {
 }
 
 EchoService::EchoService(std::shared_ptr<EchoBackend> backend)
-    : m_kind(EchoSocketKind::Automatic), m_backend(std::move(backend))
+    : m_kind(EchoSocketKind::Automatic), m_probeHelper(ProbeHelperChannel::besideProgram()), m_backend(std::move(backend))
 {
 }
 

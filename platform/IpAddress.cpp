@@ -55,4 +55,17 @@ void IpAddress::toSockaddr(sockaddr_in6 &address) const
     address.sin6_scope_id = m_scopeId;
 }
 
+std::size_t IpAddress::toSockaddr(sockaddr_storage &address) const
+{
+    address = {};
+    if (isV6()) {
+        toSockaddr(reinterpret_cast<sockaddr_in6 &>(address));
+        return sizeof(sockaddr_in6);
+    }
+    auto &v4Address = reinterpret_cast<sockaddr_in &>(address);
+    v4Address.sin_family = AF_INET;
+    v4Address.sin_addr.s_addr = v4();
+    return sizeof(sockaddr_in);
+}
+
 } // namespace platform

@@ -4,6 +4,7 @@
 // ahead of any Qt header, <compare> trips moc's parser, which reads this
 // header through HostEntry.h.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -12,6 +13,7 @@
 // functions are defined in IpAddressText.cpp, part of the Qt library.
 class QString;
 struct sockaddr_in6;
+struct sockaddr_storage;
 
 namespace platform {
 
@@ -54,6 +56,8 @@ public:
     // "198.18.1.1", "2001:db8::1" (RFC 5952), "fe80::1%eth0".
     QString toString() const;
     void toSockaddr(sockaddr_in6 &address) const;
+    // Either family, as sendto() takes it; the size of what was filled in.
+    std::size_t toSockaddr(sockaddr_storage &address) const;
 
     friend bool operator==(const IpAddress &, const IpAddress &) = default;
     friend auto operator<=>(const IpAddress &, const IpAddress &) = default;

@@ -5,12 +5,12 @@
 // root) the helper opens no raw socket: the refusals are still checked,
 // the probes that need a socket skip.
 //
-// RERUZA_TEST_PROBE_HELPER names the helper to run (a copy with
-// cap_net_raw+p, for a run as another user); by default the one built here.
+// The helper: see tests/support/ProbeHelperPath.h.
 
 #include "platform/IcmpPacket.h"
 #include "platform/ProbeHelperProcess.h"
 #include "platform/ProbeProtocol.h"
+#include "tests/support/ProbeHelperPath.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,8 +52,7 @@ const IpAddress Loopback = IpAddress(htonl(INADDR_LOOPBACK));
 
 std::string helperPath()
 {
-    const char *path = std::getenv("RERUZA_TEST_PROBE_HELPER");
-    return path && *path ? path : RERUZA_PROBE_HELPER;
+    return testProbeHelperPath();
 }
 
 ProbeRequest loopbackEcho(std::uint32_t token, Bytes payload = {'r', 'e', 'r', 'u', 'z', 'a'})
@@ -77,6 +77,24 @@ std::map<std::string, std::string> processStatus(pid_t pid)
             fields[line.substr(0, colon)] = line.substr(value);
     }
     return fields;
+}
+
+// Sends bytes with one descriptor over a socket; what sendmsg() returns.
+ssize_t sendWithDescriptor(int socket, std::span<const std::uint8_t> bytes, int fd)
+{
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    iovec iov{const_cast<std::uint8_t *>(bytes.data()), bytes.size()};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr *rights = CMSG_FIRSTHDR(&msg);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(rights), &fd, sizeof fd);
+    return ::sendmsg(socket, &msg, MSG_NOSIGNAL);
 }
 
 // A helper started as the window starts it, and the window's end of the pair.
@@ -239,19 +257,7 @@ TEST_F(HelperTest, RefusesARequestThatBringsADescriptor)
     const Bytes request = goodRequest();
     int pipeEnds[2];
     ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    iovec iov{const_cast<std::uint8_t *>(request.data()), request.size()};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr *rights = CMSG_FIRSTHDR(&msg);
-    rights->cmsg_level = SOL_SOCKET;
-    rights->cmsg_type = SCM_RIGHTS;
-    rights->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(rights), &pipeEnds[1], sizeof(int));
-    ASSERT_EQ(::sendmsg(m_helper->channel(), &msg, MSG_NOSIGNAL), ssize_t(request.size()));
+    ASSERT_EQ(sendWithDescriptor(m_helper->channel(), request, pipeEnds[1]), ssize_t(request.size()));
     ::close(pipeEnds[1]);
 
     const auto refused = nextOf<Refused>();
@@ -356,24 +362,6 @@ TEST_F(HelperTest, EndsWhenTheWindowClosesItsEnd)
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
 }
 
-// Sends one descriptor and a number over a socket.
-void sendDescriptor(int socket, int fd, pid_t number)
-{
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    iovec iov{&number, sizeof number};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr *rights = CMSG_FIRSTHDR(&msg);
-    rights->cmsg_level = SOL_SOCKET;
-    rights->cmsg_type = SCM_RIGHTS;
-    rights->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(rights), &fd, sizeof fd);
-    (void)!::sendmsg(socket, &msg, MSG_NOSIGNAL);
-}
-
 // The window dies with the pair still open elsewhere (here: its end handed
 // to this test): the helper dies with it.
 TEST(ProbeHelperLifetime, DiesWithTheProcessThatStartedIt)
@@ -403,7 +391,7 @@ TEST(ProbeHelperLifetime, DiesWithTheProcessThatStartedIt)
         if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) < 0 || ::dup2(ends[1], HelperEnd) < 0
             || ::posix_spawn(&helper, path.c_str(), &actions, nullptr, argv, environ) != 0)
             ::_exit(1);
-        sendDescriptor(control[1], ends[0], helper);
+        sendWithDescriptor(control[1], {reinterpret_cast<const std::uint8_t *>(&helper), sizeof helper}, ends[0]);
         char die = 0;
         (void)!::read(control[1], &die, 1);
         ::_exit(0);

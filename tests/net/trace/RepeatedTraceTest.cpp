@@ -207,5 +207,5 @@ TEST_P(RepeatedTraceTest, RouterDroppingEverySecondProbeShowsHalfLostInTheLog)
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, RepeatedTraceTest,
-                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),
                          [](const auto &testInfo) { return socketKindName(testInfo.param); });

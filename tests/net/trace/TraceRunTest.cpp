@@ -396,7 +396,7 @@ TEST_P(TraceRunTest, FastTraceWritesTheRowsOfTheOneByOneTrace)
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, TraceRunTest,
-                         ::testing::Combine(::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                         ::testing::Combine(::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),
                                             ::testing::Bool()),
                          [](const auto &testInfo) {
                              return socketKindName(std::get<0>(testInfo.param))
