@@ -22,7 +22,19 @@ public:
     {
         if (m_kind == EchoSocketKind::Helper)
             return ProbeHelperChannel::open(m_probeHelper, family, error);
-        return EchoSocket::open(m_kind, family, error);
+        if (m_kind != EchoSocketKind::Automatic)
+            return EchoSocket::open(m_kind, family, error);
+        if (auto datagram = EchoSocket::open(EchoSocketKind::Datagram, family, error))
+            return datagram;
+        // EACCES: our group is outside net.ipv4.ping_group_range (the kernel
+        // default "1 0" admits nobody); EPROTONOSUPPORT/ESOCKTNOSUPPORT: a
+        // kernel without ICMP datagram sockets. The probe helper's raw
+        // sockets may still be allowed (CAP_NET_RAW). Other errors (EMFILE,
+        // ENOBUFS ...) would hit the helper just the same and are reported
+        // as they are.
+        if (*error == EACCES || *error == EPERM || *error == EPROTONOSUPPORT || *error == ESOCKTNOSUPPORT)
+            return ProbeHelperChannel::open(m_probeHelper, family, error);
+        return nullptr;
     }
 
 private:

@@ -20,9 +20,11 @@
 // interrupt()/closeHandle() on another thread.
 //
 // Socket kinds: an unprivileged ICMP datagram socket (allowed by
-// net.ipv4.ping_group_range, which governs ICMPv6 too) is tried first, then
-// a raw socket (CAP_NET_RAW).
-// Tests can force any kind, or put a backend of their own behind it.
+// net.ipv4.ping_group_range, which governs ICMPv6 too) is tried first, in
+// this process; then the raw sockets of a probe helper process (CAP_NET_RAW
+// is the helper's, never this process's). Tests can force any kind (Raw: a
+// raw socket of this process, for a test run as root), or put a backend of
+// their own behind it.
 
 namespace platform {
 

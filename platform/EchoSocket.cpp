@@ -1,6 +1,5 @@
 #include "platform/EchoSocket.h"
 
-#include "platform/IcmpPrivilege.h"
 #include "platform/IpStatus.h"
 #include "platform/RawIcmpFilter.h"
 
@@ -111,11 +110,10 @@ bool sameHost(const IpAddress &a, const IpAddress &b)
 } // namespace
 
 EchoSocket::EchoSocket(EchoSocketKind kind, IpAddress::Family family, UniqueFd socket,
-                       UniqueFd wakeFd, quint16 identifier, bool lentByReserve)
+                       UniqueFd wakeFd, quint16 identifier)
     : m_kind(kind)
     , m_family(family)
     , m_socket(std::move(socket))
-    , m_lentByReserve(lentByReserve)
     , m_wakeFd(std::move(wakeFd))
     , m_identifier(identifier)
     , m_options(family)
@@ -123,87 +121,27 @@ EchoSocket::EchoSocket(EchoSocketKind kind, IpAddress::Family family, UniqueFd s
 {
 }
 
-EchoSocket::~EchoSocket()
-{
-    // The last owner is gone, so no echo() is using the socket any more: the
-    // next handle can have it.
-    if (m_lentByReserve)
-        IcmpPrivilege::returnRawSocket(std::move(m_socket), m_family);
-}
+EchoSocket::~EchoSocket() = default;
 
 std::shared_ptr<EchoSocket> EchoSocket::open(EchoSocketKind kind, IpAddress::Family family,
                                              int *error)
 {
-    EchoSocketKind opened = kind;
-    UniqueFd socket;
-    if (kind == EchoSocketKind::Automatic) {
-        opened = EchoSocketKind::Datagram;
-        socket = openSocket(opened, family, error);
-        // EACCES: our group is outside net.ipv4.ping_group_range (the kernel
-        // default "1 0" admits nobody); EPROTONOSUPPORT/ESOCKTNOSUPPORT: a
-        // kernel without ICMP datagram sockets. A raw socket may still be
-        // allowed (CAP_NET_RAW). Other errors (EMFILE, ENOBUFS ...) would
-        // hit the raw socket just the same and are reported as they are.
-        if (!socket
-            && (*error == EACCES || *error == EPERM || *error == EPROTONOSUPPORT
-                || *error == ESOCKTNOSUPPORT)) {
-            opened = EchoSocketKind::Raw;
-            socket = openSocket(opened, family, error);
-        }
-    } else {
-        socket = openSocket(kind, family, error);
-    }
-    // EPERM: no CAP_NET_RAW, which after start-up is the rule (the program
-    // drops every capability). The raw sockets opened while the permitted
-    // capability was raised are lent out instead.
-    bool lentByReserve = false;
-    if (!socket && opened == EchoSocketKind::Raw && *error == EPERM) {
-        socket = adoptReservedRawSocket(family);
-        lentByReserve = bool(socket);
-    }
+    // Raw: EPERM without CAP_NET_RAW, which the window's process never has;
+    // its raw sockets are the probe helper's (ProbeHelperChannel).
+    UniqueFd socket = openSocket(kind, family, error);
     if (!socket)
         return nullptr;
 
     UniqueFd wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     if (!wakeFd) {
         *error = errno;
-        if (lentByReserve)
-            IcmpPrivilege::returnRawSocket(std::move(socket), family);
         return nullptr;
     }
-    // A socket lent again gets a new identifier, so that late answers to its
-    // previous user's requests (still queued, or still on their way) are
-    // never taken for answers to this one's.
     const quint16 identifier = nextIdentifier();
-    if (opened == EchoSocketKind::Raw)
+    if (kind == EchoSocketKind::Raw)
         icmp::attachIdentifierFilter(socket.get(), family, identifier);
-    if (lentByReserve)
-        discardQueuedPackets(socket.get());
-    return std::shared_ptr<EchoSocket>(new EchoSocket(opened, family, std::move(socket),
-                                                      std::move(wakeFd), identifier, lentByReserve));
-}
-
-UniqueFd EchoSocket::adoptReservedRawSocket(IpAddress::Family family)
-{
-    UniqueFd socket = IcmpPrivilege::takeRawSocket(family);
-    int error = 0;
-    if (socket && !configureSocket(EchoSocketKind::Raw, family, socket.get(), &error)) {
-        IcmpPrivilege::returnRawSocket(std::move(socket), family);
-        return {};
-    }
-    return socket;
-}
-
-void EchoSocket::discardQueuedPackets(int fd)
-{
-    // Called after the new identifier filter is attached: what is queued
-    // passed the previous one. The queue is bounded by the receive buffer;
-    // the count bounds the loop should packets keep arriving.
-    quint8 packet[64];
-    for (int i = 0; i < MaxStaleErrors; ++i) {
-        if (::recv(fd, packet, sizeof packet, MSG_DONTWAIT | MSG_TRUNC) < 0 && errno != EINTR)
-            return; // EAGAIN: the queue is empty
-    }
+    return std::shared_ptr<EchoSocket>(new EchoSocket(kind, family, std::move(socket),
+                                                      std::move(wakeFd), identifier));
 }
 
 UniqueFd EchoSocket::openSocket(EchoSocketKind kind, IpAddress::Family family, int *error)

@@ -29,11 +29,8 @@ namespace platform {
 // from any thread at any time.
 class EchoSocket : public EchoChannel {
 public:
-    // Opens a socket of the given kind for destinations of the family;
-    // Automatic tries a datagram socket first, then a raw one. Where the process may not create a raw socket
-    // (it dropped CAP_NET_RAW at start-up), one is lent by IcmpPrivilege's
-    // reserve and goes back there with the last owner. Null on failure,
-    // with *error set to errno.
+    // Opens a socket of the given kind (Datagram or Raw) for destinations
+    // of the family. Null on failure, with *error set to errno.
     static std::shared_ptr<EchoSocket> open(EchoSocketKind kind, IpAddress::Family family, int *error);
 
     ~EchoSocket() override;
@@ -52,13 +49,11 @@ public:
 
 private:
     EchoSocket(EchoSocketKind kind, IpAddress::Family family, UniqueFd socket, UniqueFd wakeFd,
-               quint16 identifier, bool lentByReserve);
+               quint16 identifier);
 
     static UniqueFd openSocket(EchoSocketKind kind, IpAddress::Family family, int *error);
     static bool configureSocket(EchoSocketKind kind, IpAddress::Family family, int fd, int *error);
     static bool configureSocket6(EchoSocketKind kind, int fd, int *error);
-    static UniqueFd adoptReservedRawSocket(IpAddress::Family family);
-    static void discardQueuedPackets(int fd);
 
     bool isV6() const { return m_family == IpAddress::Family::V6; }
     std::optional<icmp::Message> parseDatagram(std::span<const quint8> bytes, const msghdr &msg,
@@ -78,8 +73,7 @@ private:
 
     const EchoSocketKind m_kind;
     const IpAddress::Family m_family;
-    UniqueFd m_socket;                     // not const: a lent socket goes back to the reserve
-    const bool m_lentByReserve;            // taken from IcmpPrivilege's raw socket reserve
+    const UniqueFd m_socket;
     const UniqueFd m_wakeFd;
     const quint16 m_identifier;            // raw sockets; datagram sockets get theirs from the kernel
     std::atomic<bool> m_closed{false};     // atomic: set by close() on any thread

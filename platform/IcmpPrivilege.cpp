@@ -3,13 +3,8 @@
 #include <sys/capability.h>
 #include <sys/prctl.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <cerrno>
 #include <fstream>
-#include <mutex>
-#include <vector>
 
 namespace platform::IcmpPrivilege {
 
@@ -70,93 +65,6 @@ bool dropEverything(LaterExec later, int *error)
         return false;
     }
     return true;
-}
-
-namespace {
-
-std::mutex reserveMutex;
-std::vector<UniqueFd> reserve;  // guarded by reserveMutex; raw ICMP sockets
-std::vector<UniqueFd> reserve6; // guarded by reserveMutex; raw ICMPv6 sockets
-
-std::vector<UniqueFd> &reserveOf(IpAddress::Family family)
-{
-    return family == IpAddress::Family::V6 ? reserve6 : reserve;
-}
-
-UniqueFd openIcmpSocket(int type, int *error, IpAddress::Family family = IpAddress::Family::V4)
-{
-    const bool v6 = family == IpAddress::Family::V6;
-    const int domain = v6 ? AF_INET6 : AF_INET;
-    const int protocol = v6 ? int(IPPROTO_ICMPV6) : int(IPPROTO_ICMP);
-    UniqueFd fd(::socket(domain, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol));
-    if (!fd)
-        *error = errno;
-    return fd;
-}
-
-int fillReserve(IpAddress::Family family, int *error)
-{
-    std::vector<UniqueFd> &sockets = reserveOf(family);
-    for (int i = 0; i < ReserveSize; ++i) {
-        UniqueFd fd = openIcmpSocket(SOCK_RAW, error, family);
-        if (!fd)
-            break;
-        sockets.push_back(std::move(fd));
-    }
-    return int(sockets.size());
-}
-
-} // namespace
-
-Outcome settle()
-{
-    Outcome outcome;
-    int error = 0;
-    if (openIcmpSocket(SOCK_DGRAM, &error)) {
-        outcome.access = Access::Datagram;
-    } else {
-        outcome.error = error;
-        if (raiseNetRaw(&outcome.error)) {
-            std::lock_guard lock(reserveMutex);
-            outcome.reserved = fillReserve(IpAddress::Family::V4, &outcome.error);
-            int error6 = 0;
-            outcome.reserved6 = fillReserve(IpAddress::Family::V6, &error6);
-            if (outcome.reserved > 0) {
-                outcome.access = Access::RawReserve;
-                outcome.error = 0;
-            }
-        }
-    }
-    int dropError = 0;
-    outcome.dropped = dropEverything(LaterExec::GainsNothing, &dropError);
-    if (!outcome.dropped)
-        outcome.error = dropError;
-    return outcome;
-}
-
-UniqueFd takeRawSocket(IpAddress::Family family)
-{
-    std::lock_guard lock(reserveMutex);
-    std::vector<UniqueFd> &sockets = reserveOf(family);
-    if (sockets.empty())
-        return {};
-    UniqueFd fd = std::move(sockets.back());
-    sockets.pop_back();
-    return fd;
-}
-
-void returnRawSocket(UniqueFd socket, IpAddress::Family family)
-{
-    if (!socket)
-        return;
-    std::lock_guard lock(reserveMutex);
-    reserveOf(family).push_back(std::move(socket));
-}
-
-int reservedRawSockets(IpAddress::Family family)
-{
-    std::lock_guard lock(reserveMutex);
-    return int(reserveOf(family).size());
 }
 
 std::string pingGroupRange()

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "platform/IpAddress.h"
-#include "platform/UniqueFd.h"
-
 #include <string>
 
 // Least privilege for ICMP, as iputils' ping does it, with the raw sockets
@@ -37,29 +34,6 @@ enum class LaterExec {
 // is left. Call single-threaded: the sets are per thread. False with
 // *error set when something is left; the caller must not go on.
 bool dropEverything(LaterExec later, int *error);
-
-// --- The in-process reserve of raw sockets, on its way out ---
-
-enum class Access {
-    Datagram,     // datagram sockets are allowed; no privilege was needed
-    RawReserve,   // raw sockets were opened with the permitted capability
-    None,         // neither: the echo handle will fail and say why
-};
-
-struct Outcome {
-    Access access = Access::None;
-    int reserved = 0;   // raw ICMP sockets put into the reserve
-    int reserved6 = 0;  // raw ICMPv6 sockets put into the reserve (none on a host without IPv6)
-    int error = 0;      // errno of the last refusal (Access::None) or of the drop
-    bool dropped = false; // every capability is gone and no exec can regain one
-};
-
-constexpr int ReserveSize = 2;
-
-Outcome settle();
-UniqueFd takeRawSocket(IpAddress::Family family = IpAddress::Family::V4);
-void returnRawSocket(UniqueFd socket, IpAddress::Family family = IpAddress::Family::V4);
-int reservedRawSockets(IpAddress::Family family = IpAddress::Family::V4);
 
 // The current net.ipv4.ping_group_range ("1 0" admits no group), or "?"
 // where it cannot be read.

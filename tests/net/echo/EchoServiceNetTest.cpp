@@ -683,9 +683,11 @@ protected:
     EnteredEchoTopology m_topology;
 };
 
-TEST_F(EchoKindTest, AutomaticPrefersDatagramThenRaw)
+// Where datagram sockets are closed the raw sockets are the probe helper's,
+// never this process's (not even as root).
+TEST_F(EchoKindTest, AutomaticPrefersDatagramThenTheProbeHelper)
 {
-    EchoService service(EchoSocketKind::Automatic);
+    EchoService service(EchoSocketKind::Automatic, testProbeHelperPath());
     const int datagram = service.createHandle();
     ASSERT_NE(datagram, EchoService::InvalidHandle);
     EXPECT_EQ(service.handleSocketKind(datagram), EchoSocketKind::Datagram);
@@ -694,7 +696,7 @@ TEST_F(EchoKindTest, AutomaticPrefersDatagramThenRaw)
     ASSERT_TRUE(m_topology->host().run("echo '1 0' > /proc/sys/net/ipv4/ping_group_range"));
     const int raw = service.createHandle();
     ASSERT_NE(raw, EchoService::InvalidHandle);
-    EXPECT_EQ(service.handleSocketKind(raw), EchoSocketKind::Raw);
+    EXPECT_EQ(service.handleSocketKind(raw), EchoSocketKind::Helper);
     EXPECT_NE(raw, datagram);
 
     // Both handles keep working.
@@ -729,7 +731,7 @@ TEST(EchoServiceLifetime, DestroyingTheServiceClosesEveryDescriptor)
 {
     const std::size_t before = openDescriptors();
     {
-        EchoService service(EchoSocketKind::Automatic);
+        EchoService service(EchoSocketKind::Automatic, testProbeHelperPath());
         int opened = 0;
         for (int i = 0; i < 3; ++i)
             opened += service.createHandle() != EchoService::InvalidHandle;
@@ -742,12 +744,14 @@ TEST(EchoServiceLifetime, DestroyingTheServiceClosesEveryDescriptor)
 
 TEST(EchoServiceLifetime, ClosedHandleReleasesItsDescriptors)
 {
-    EchoService service(EchoSocketKind::Automatic);
+    EchoService service(EchoSocketKind::Automatic, testProbeHelperPath());
     const std::size_t before = openDescriptors();
     const int handle = service.createHandle();
     if (handle == EchoService::InvalidHandle)
         GTEST_SKIP() << "no ICMP socket may be opened here: " << std::strerror(service.lastError());
-    EXPECT_EQ(openDescriptors(), before + 2); // the socket and its eventfd
+    // The socket and its eventfd; through the helper its pair, its pidfd and
+    // the eventfd.
+    EXPECT_EQ(openDescriptors(), before + (service.handleSocketKind(handle) == EchoSocketKind::Helper ? 3 : 2));
     EXPECT_TRUE(service.closeHandle(handle));
     EXPECT_EQ(openDescriptors(), before);
 }
