@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include <sys/stat.h>
+
 namespace LogFileRules {
 namespace {
 
@@ -28,6 +30,12 @@ QString reservedExtension(const QString &pathText)
             return tail;
     }
     return QString();
+}
+
+bool mayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t user)
+{
+    constexpr mode_t SharedFolder = S_ISVTX | S_IWOTH;
+    return (folderMode & SharedFolder) != SharedFolder || linkOwner == user || linkOwner == folderOwner;
 }
 
 bool overPurgeLimit(quint64 bytes, int purgeMB)

@@ -118,9 +118,16 @@ QTextCharFormat ResultsRowObject::separatorFormat()
     return format;
 }
 
-bool ResultsRowObject::drawsRows(const QTextFormat &format)
+bool ResultsRowObject::isRowFormat(const QTextFormat &format)
 {
-    return format.objectType() == ObjectType || format == separatorFormat();
+    return format.objectType() == ObjectType || format.hasProperty(RowProperty) || format == separatorFormat();
+}
+
+bool ResultsRowObject::isRowCharacter(QChar c, const QTextFormat &format)
+{
+    if (c == QChar::ObjectReplacementCharacter)
+        return !rowOf(format).isNull();
+    return c == QChar::LineSeparator && format == separatorFormat();
 }
 
 ResultsRowPointer ResultsRowObject::rowOf(const QTextFormat &format)

@@ -41,9 +41,15 @@ public:
     // height, and the rows' lines must be as high as the rows.
     static QTextCharFormat separatorFormat();
 
-    // Whether `format` is a row object's or a separator's: text typed or
-    // pasted next to a row must not take it.
-    static bool drawsRows(const QTextFormat &format);
+    // Whether `format` is a row object's or a separator's, or was taken
+    // from a row object (text typed after a row keeps the row's properties
+    // without its object type): text typed or pasted next to a row must
+    // not take it.
+    static bool isRowFormat(const QTextFormat &format);
+    // Whether `c` in `format` is one of the rows' own characters: a row's
+    // object or a separator between rows. Any other character in a row
+    // format took it from a neighbour.
+    static bool isRowCharacter(QChar c, const QTextFormat &format);
 
     // The row of an object format, or null for any other format.
     static ResultsRowPointer rowOf(const QTextFormat &format);

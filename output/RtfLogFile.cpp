@@ -1,5 +1,6 @@
 #include "output/RtfLogFile.h"
 
+#include "output/LogFileOpener.h"
 #include "output/ResultWriter.h"
 #include "output/RtfEscape.h"
 #include "res/StringIds.h"
@@ -27,15 +28,6 @@ constexpr int OpenFlags = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
-}
-
-int openRetrying(const QByteArray &name, int flags)
-{
-    int fd;
-    do {
-        fd = ::open(name.constData(), flags, 0644);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 // Reads up to `size` bytes at `offset`; the count read, or -1.
@@ -89,21 +81,14 @@ RtfLogFile::OpenResult RtfLogFile::open(const QString &path)
         errno = ENOENT;
         return OpenResult::Failed;
     }
-    const QByteArray name = QFile::encodeName(path);
-    // An existing file is opened where it is, through links; a new one is
-    // created only as a plain name: O_EXCL never follows a link, so a link
-    // to nothing (EEXIST, then ENOENT again) creates no file at its target.
-    platform::UniqueFd fd(openRetrying(name, OpenFlags));
-    if (!fd && errno == ENOENT) {
-        fd.reset(openRetrying(name, OpenFlags | O_CREAT | O_EXCL));
-        if (!fd && errno == EEXIST) {
-            fd.reset(openRetrying(name, OpenFlags));
-            if (!fd && errno == ENOENT)
-                return OpenResult::NotAFile;
-        }
+    LogFileOpener::Result opened = LogFileOpener::open(QFile::encodeName(path), OpenFlags);
+    switch (opened.outcome) {
+    case LogFileOpener::Outcome::Opened: break;
+    case LogFileOpener::Outcome::Failed: return OpenResult::Failed;
+    case LogFileOpener::Outcome::NotAFile: return OpenResult::NotAFile;
+    case LogFileOpener::Outcome::LinkRefused: return OpenResult::LinkRefused;
     }
-    if (!fd) // EISDIR: a folder; EACCES, EROFS, ENOENT (no folder), ELOOP
-        return errno == EISDIR ? OpenResult::NotAFile : OpenResult::Failed;
+    platform::UniqueFd fd = std::move(opened.fd);
 
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)

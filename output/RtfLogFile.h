@@ -21,7 +21,10 @@ struct stat;
 // starts with "{\rtf" and its last byte other than blanks, CR, LF and NUL is
 // "}"). Whatever follows that brace is written over with the entry. Anything
 // else (a text, a word-processor file, a folder, a device, a pipe) is
-// refused on open and left untouched. The file is locked (flock, advisory)
+// refused on open and left untouched, and so is whatever a link that another
+// user put into a shared folder points at (LogFileOpener: the same check for
+// every open, the first and every one after the path changed; a clear or a
+// purge acts only on the file so opened). The file is locked (flock, advisory)
 // while open, so a second ReRuza cannot interleave its entries with ours;
 // readers are not affected. When the path no longer names the open file
 // (deleted or renamed meanwhile), the next write starts a new log there.
@@ -32,10 +35,11 @@ class RtfLogFile {
 public:
     enum class OpenResult {
         Opened,
-        Failed,     // the system refused (errno tells why)
-        NotAFile,   // a folder, device, pipe or a link to nothing
-        NotALog,    // a non-empty file that is no RTF document
-        InUse,      // locked by another writer
+        Failed,      // the system refused (errno tells why)
+        NotAFile,    // a folder, device, pipe or a link to nothing
+        NotALog,     // a non-empty file that is no RTF document
+        InUse,       // locked by another writer
+        LinkRefused, // a link another user put into a shared folder
     };
 
     // The document of an empty file.

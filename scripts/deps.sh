@@ -26,8 +26,14 @@ packages=(
     libreoffice-writer-nogui
     # the Results pane's printed PDF read back as text
     poppler-utils
-    # the installed desktop entry and AppStream metainfo checked by their validators
-    desktop-file-utils appstream
+    # the installed desktop entry, AppStream metainfo and manual page checked by their
+    # validators
+    desktop-file-utils appstream groff-base
+    # the Debian package: CPack reads the file types of the installed files and lets
+    # dpkg-shlibdeps name the libraries they need
+    file dpkg-dev
+    # the fuzz targets: clang and its libFuzzer
+    clang libclang-rt-dev
     # a sans serif with the Results font's widths where "Trebuchet MS" is missing
     fonts-liberation2
 )

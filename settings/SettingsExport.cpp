@@ -3,6 +3,7 @@
 #include "platform/UniqueFd.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "settings/LeftoverFiles.h"
 
 #include <QCryptographicHash>
 #include <QStringDecoder>
@@ -17,6 +18,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -302,16 +304,26 @@ void syncFolder(const QByteArray &folder)
         ::fsync(fd.get());
 }
 
+// The name of the temporary file of a write of `target` without its last six
+// characters: "." + the file's name + ".", as in ".ReRuzaExport.ztp.XXXXXX".
+QByteArray temporaryPrefix(const QFileInfo &target)
+{
+    return "." + QFile::encodeName(target.fileName()) + ".";
+}
+
 int writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo target(path);
     const QByteArray folder = QFile::encodeName(target.absolutePath());
-    QByteArray pattern = folder + "/." + QFile::encodeName(target.fileName()) + ".XXXXXX";
+    QByteArray pattern = folder + "/" + temporaryPrefix(target) + "XXXXXX";
     // EACCES or EROFS: the folder may not be written; ENOENT: no such folder.
     const platform::UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd)
         return errno;
     TemporaryFileName temporary(pattern);
+    // Held while it is written, so that a ReRuza starting meanwhile does not
+    // take it for one a killed export left (removeLeftoverExportFiles).
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
 
     if (const int error = writeAll(fd.get(), bytes))
         return error;
@@ -362,6 +374,12 @@ SettingsFileResult decodeSettingsFile(const QByteArray &file, const SettingsSche
     if (hashOf(payload) != file.sliced(HashOffset, HashSize))
         return badFile(StringId::SettingsFileChecksumMismatch);
     return decodePayload(payload, schema, values);
+}
+
+void removeLeftoverExportFiles(const QString &path)
+{
+    const QFileInfo target(path);
+    removeLeftoverFiles(target.absolutePath(), temporaryPrefix(target));
 }
 
 SettingsFileResult exportSettingsStore(QSettings &store, const QString &path, const SettingsSchema &schema)

@@ -62,10 +62,16 @@ struct SettingsFileResult {
 // system-wide defaults) to `path`, after syncing `store`. A value that does
 // not fit its rule (a number stored as a word, a layout that does not
 // verify) is left out, as is every key outside the schema. The write is
-// atomic: a temporary file next to `path` (mode 0600) is written, flushed to
-// disk and renamed over `path`, which is replaced only then; on any failure
-// the temporary file is removed and `path` is left as it was.
+// atomic: a temporary file next to `path` (mode 0600, held under flock while
+// it is written) is written, flushed to disk and renamed over `path`, which
+// is replaced only then; on any failure the temporary file is removed and
+// `path` is left as it was.
 SettingsFileResult exportSettingsStore(QSettings &store, const QString &path, const SettingsSchema &schema);
+
+// Removes the temporary files that exports to `path` cut short by a kill
+// left beside it (".ReRuzaExport.ztp.XXXXXX", see removeLeftoverFiles);
+// the one an export running now writes is kept.
+void removeLeftoverExportFiles(const QString &path);
 
 // Reads and checks the whole file at `path` first (a regular file; magic,
 // version, length, checksum, every record against `schema`). On any fault

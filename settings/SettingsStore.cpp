@@ -1,9 +1,49 @@
 #include "settings/SettingsStore.h"
 
+#include "platform/UniqueFd.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "settings/LeftoverFiles.h"
 
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+// Why the store's file cannot be written the way QSettings writes it: the
+// file itself must open for writing (through a link, as QSettings opens
+// it), and the folder of the file a link leads to (where QSaveFile makes
+// its temporary file and renames it over the old one) must take new files
+// and have room for them. The errno of the first refusal; 0 when nothing
+// refuses now.
+int writeRefusal(const QString &fileName)
+{
+    const QFileInfo file(fileName);
+    QString folder = file.absolutePath();
+    if (file.exists()) {
+        const platform::UniqueFd fd(
+            ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        if (!fd) // EACCES, EPERM (immutable), EROFS, EISDIR
+            return errno;
+        folder = QFileInfo(file.canonicalFilePath()).absolutePath();
+    }
+    const QByteArray name = QFile::encodeName(folder);
+    if (::access(name.constData(), W_OK | X_OK) != 0) // EACCES, EPERM, EROFS, ENOENT
+        return errno;
+    struct statvfs space {};
+    if (::statvfs(name.constData(), &space) == 0 && space.f_bavail == 0)
+        return ENOSPC;
+    return 0;
+}
+
+} // namespace
 
 std::unique_ptr<QSettings> SettingsStore::open()
 {
@@ -14,6 +54,35 @@ std::unique_ptr<QSettings> SettingsStore::open()
 SettingsStore::SettingsStore() : m_settings(open()) {}
 
 SettingsStore::~SettingsStore() = default;
+
+SettingsStore::SaveOutcome SettingsStore::saveAll()
+{
+    const std::unique_ptr<QSettings> store = open();
+    store->sync();
+    const QSettings::Status status = store->status();
+    if (status == QSettings::NoError)
+        return {};
+    const int refusal = writeRefusal(store->fileName());
+    // Only the first error is kept: after a file that was partly garbage
+    // (FormatError), the file and its folder tell whether the write can
+    // have gone through.
+    if (status == QSettings::FormatError && refusal == 0)
+        return {};
+    const QString cause =
+        refusal != 0 ? QString::fromLocal8Bit(std::strerror(refusal)) : loadString(StringId::SettingsWriteRefused);
+    return {false, store->fileName(), cause};
+}
+
+void SettingsStore::removeLeftovers()
+{
+    const QFileInfo file(open()->fileName());
+    // The lock QSettings takes around every write of the file; a stale one
+    // of a killed ReRuza is taken over.
+    QLockFile lock(file.absoluteFilePath() + QStringLiteral(".lock"));
+    if (!lock.tryLock(0))
+        return;
+    removeLeftoverFiles(file.absolutePath(), QFile::encodeName(file.fileName()) + '.');
+}
 
 QString SettingsStore::key(const QString &section, const QString &name)
 {

@@ -26,8 +26,8 @@ inline const QString GUIRecovery = QStringLiteral("GUIRecovery");
 // value names are keys; numbers are stored as integers, texts as strings.
 //
 // It reports no errors to its callers: a value that is missing or cannot be
-// read gives the caller's default, a write that fails goes unnoticed
-// (status() tells, for tests).
+// read gives the caller's default, a write that fails goes unnoticed until
+// saveAll() asks (status() tells too, for tests).
 //
 // Writes: QSettings (Qt 6.4) writes the whole file to a temporary file next
 // to it and renames it over the old one (QSaveFile, under a ".lock" file),
@@ -35,9 +35,14 @@ inline const QString GUIRecovery = QStringLiteral("GUIRecovery");
 // is partly garbage is read as far as it parses; the next write keeps what
 // was read.
 //
+// Where the file system has no unnamed temporary files (O_TMPFILE), that
+// temporary file has a name, "ReRuza.conf.XXXXXX", and a kill during the
+// write leaves it: removeLeftovers() takes it away at the next start.
+//
 // Several stores on the same file within one process share one in-memory
 // copy (QSettings does that), so a value written through one is seen by the
-// others at once. UI thread only.
+// others at once. A change that could not be written stays in that copy
+// and is written with the next write of any of them. UI thread only.
 class SettingsStore {
 public:
     // The program's store.
@@ -62,6 +67,22 @@ public:
 
     void writeInt(const QString &section, const QString &name, int value);
     void writeString(const QString &section, const QString &name, const QString &value);
+
+    // Whether every change any store of the program made is on disk.
+    struct SaveOutcome {
+        bool saved = true;
+        QString fileName;
+        // Why not, in the system's words ("Permission denied").
+        QString cause;
+    };
+    // Writes the program's store now, through a store of its own: a
+    // QSettings keeps the first error it met, so only a new one tells
+    // whether this write went through.
+    static SaveOutcome saveAll();
+    // Removes the temporary files a write of the store cut short left
+    // beside its file, under the lock the store's writes take, so that no
+    // write another ReRuza makes now loses its file.
+    static void removeLeftovers();
 
     // The names of the values directly in a section, in the store's own
     // stable order.

@@ -7,6 +7,25 @@ void HopTable::clear()
     *this = HopTable();
 }
 
+bool HopTable::placeOnPath(const ProbeSample &sample)
+{
+    const bool answered = sample.answered();
+    if (answered && sample.place == ProbeSample::PathPlace::Transit) {
+        // The probe went past the end's hop and still met a router.
+        if (m_endHop && sample.number >= *m_endHop)
+            m_endHop.reset();
+        return true;
+    }
+    if (m_endHop && sample.number > *m_endHop)
+        return false;
+    if (answered && sample.place == ProbeSample::PathPlace::End && m_endHop != sample.number) {
+        m_endHop = sample.number;
+        // What an earlier round took for the end's hop lies beyond it.
+        m_hops.erase(m_hops.upper_bound(sample.number), m_hops.end());
+    }
+    return true;
+}
+
 void HopTable::add(const ProbeSample &sample)
 {
     if (sample.kind != ProbeSample::Kind::Trace)
@@ -16,13 +35,15 @@ void HopTable::add(const ProbeSample &sample)
         m_runId = sample.runId;
     }
     m_rounds = std::max(m_rounds, sample.round);
+    if (!placeOnPath(sample))
+        return;
     Hop &hop = m_hops[sample.number];
     hop.number = sample.number;
     if (!sample.answered()) {
         hop.statistics.addLoss();
         return;
     }
-    hop.statistics.addAnswer(sample.rttMs);
+    hop.statistics.addAnswer(sample.roundTrip);
     if (!sample.address.isEmpty() && !hop.addresses.contains(sample.address))
         hop.addresses.append(sample.address);
     if (!sample.name.isEmpty() && !hop.names.contains(sample.name))

@@ -8,12 +8,22 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 
 // Per-hop statistics of a trace repeated round after round, as mtr keeps
 // them: for every hop the addresses that answered for it (more than one
 // means the route changed between rounds), their names, and the round-trip
 // statistics of its probes. A hop that never answered is silent. A sample
 // of another run starts the table afresh. Any thread, one at a time.
+//
+// A hop is the probes sent with one TTL: its loss counts only them. The
+// end of the path (the destination's echo reply, or an unreachable answer)
+// has one hop, the lowest TTL at which it answered: a round that lost the
+// probe of that hop meets the end again with the next TTL, and that answer
+// is not a further hop. Samples beyond the end's hop are left out, and
+// nothing is listed beyond it. A router whose "time exceeded" answers a
+// TTL at the end's hop or beyond says the path has grown: the end's hop is
+// found again, where the end answers from then on.
 class HopTable {
 public:
     struct Hop {
@@ -34,13 +44,20 @@ public:
     bool isEmpty() const { return m_hops.empty(); }
     // The highest round a sample came from.
     quint32 rounds() const { return m_rounds; }
-    // In hop order.
+    // In hop order, up to the end of the path once it is known.
     QList<Hop> hops() const;
     // The hop with this number, or null when no round got that far.
     const Hop *hop(quint32 number) const;
+    // The hop of the end of the path, once an answer said where it is.
+    std::optional<quint32> endHop() const { return m_endHop; }
 
 private:
+    // Updates the end's hop for this sample; false when the sample lies
+    // beyond it.
+    bool placeOnPath(const ProbeSample &sample);
+
     quint64 m_runId = 0;
     quint32 m_rounds = 0;
+    std::optional<quint32> m_endHop;
     std::map<quint32, Hop> m_hops;
 };

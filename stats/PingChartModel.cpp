@@ -30,18 +30,18 @@ void PingChartModel::add(const ProbeSample &sample)
         m_statistics.addLoss();
         m_lossMarks.push_back(m_latestSeconds);
     } else {
-        m_statistics.addAnswer(sample.rttMs);
-        m_recent.push_back(sample.rttMs);
+        m_statistics.addAnswer(sample.roundTrip);
+        m_recent.push_back(sample.roundTripMs());
         if (m_recent.size() > MovingWindow)
             m_recent.pop_front();
         Point point;
         point.seconds = m_latestSeconds;
-        point.rttMs = sample.rttMs;
+        point.rttMs = sample.roundTripMs();
         const auto [low, high] = std::minmax_element(m_recent.begin(), m_recent.end());
         point.lowMs = *low;
         point.highMs = *high;
         double sum = 0;
-        for (quint32 rtt : m_recent)
+        for (double rtt : m_recent)
             sum += rtt;
         point.averageMs = sum / double(m_recent.size());
         m_points.push_back(point);

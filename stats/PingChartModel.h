@@ -10,9 +10,10 @@
 #include <vector>
 
 // The series the Graph pane draws for a ping or a continuous ping: the
-// round-trip time of every answered echo against the seconds since the
-// run's first probe, with the moving average and the min/max band over the
-// last few answers, and one loss mark per echo without an answer. The
+// round-trip time of every answered echo (in milliseconds, with the
+// fractions the echoes measured) against the seconds since the run's first
+// probe, with the moving average and the min/max band over the last few
+// answers, and one loss mark per echo without an answer. The
 // statistics cover the whole run; the series keep only the last N minutes
 // (and never more than MaxPoints), so a run of days stays bounded.
 // A sample of another run starts the model afresh. UI thread; no widgets.
@@ -67,6 +68,6 @@ private:
     double m_latestSeconds = 0;
     std::deque<Point> m_points;
     std::deque<double> m_lossMarks;
-    std::deque<quint32> m_recent; // the last MovingWindow answers, oldest first
+    std::deque<double> m_recent; // the last MovingWindow answers in ms, oldest first
     RttStatistics m_statistics;
 };

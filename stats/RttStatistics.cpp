@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-void RttStatistics::addAnswer(quint32 rttMs)
+void RttStatistics::addAnswer(std::chrono::microseconds roundTrip)
 {
+    const double us = double(roundTrip.count());
     if (m_received > 0)
-        m_jitterSum += std::abs(double(rttMs) - double(m_last));
+        m_jitterSumUs += std::abs(us - double(m_last.count()));
     ++m_sent;
     ++m_received;
-    m_last = rttMs;
-    m_best = m_received == 1 ? rttMs : std::min(m_best, rttMs);
-    m_worst = std::max(m_worst, rttMs);
-    const double delta = double(rttMs) - m_mean;
-    m_mean += delta / double(m_received);
-    m_squares += delta * (double(rttMs) - m_mean);
+    m_last = roundTrip;
+    m_best = m_received == 1 ? roundTrip : std::min(m_best, roundTrip);
+    m_worst = std::max(m_worst, roundTrip);
+    const double delta = us - m_meanUs;
+    m_meanUs += delta / double(m_received);
+    m_squaresUs += delta * (us - m_meanUs);
 }
 
 void RttStatistics::addLoss()
@@ -27,12 +28,12 @@ double RttStatistics::lossPercent() const
     return m_sent == 0 ? 0.0 : 100.0 * double(m_sent - m_received) / double(m_sent);
 }
 
-double RttStatistics::standardDeviation() const
+double RttStatistics::standardDeviationMs() const
 {
-    return m_received == 0 ? 0.0 : std::sqrt(m_squares / double(m_received));
+    return m_received == 0 ? 0.0 : std::sqrt(m_squaresUs / double(m_received)) / 1000.0;
 }
 
-double RttStatistics::jitter() const
+double RttStatistics::jitterMs() const
 {
-    return m_received < 2 ? 0.0 : m_jitterSum / double(m_received - 1);
+    return m_received < 2 ? 0.0 : m_jitterSumUs / double(m_received - 1) / 1000.0;
 }

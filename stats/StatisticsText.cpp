@@ -4,9 +4,17 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
-QString decimal(double value)
+constexpr int SignificantDigits = 3;
+// A tenth of a microsecond: the echoes measure whole microseconds, so
+// further digits would say nothing.
+constexpr int MostDecimals = 4;
+
+QString percent(double value)
 {
     return QString::number(value, 'f', 1);
 }
@@ -33,6 +41,17 @@ QString addressCell(const HopTable::Hop &hop)
 
 namespace StatisticsText {
 
+QString milliseconds(double ms)
+{
+    if (ms <= 0)
+        return QStringLiteral("0");
+    // The magnitude after rounding: 9.996 is 10.0, not 10.00.
+    const double rounded = QString::number(ms, 'g', SignificantDigits).toDouble();
+    const int decimals =
+        std::clamp(SignificantDigits - 1 - int(std::floor(std::log10(rounded))), 0, MostDecimals);
+    return QString::number(ms, 'f', decimals);
+}
+
 QStringList hopColumnTitles()
 {
     using namespace StringId;
@@ -43,14 +62,14 @@ QStringList hopColumnTitles()
 QStringList hopCells(const HopTable::Hop &hop)
 {
     const RttStatistics &s = hop.statistics;
-    QStringList cells{QString::number(hop.number), addressCell(hop), decimal(s.lossPercent()),
+    QStringList cells{QString::number(hop.number), addressCell(hop), percent(s.lossPercent()),
                       QString::number(s.sent())};
     if (hop.silent()) {
         const QString none = loadString(StringId::StatsNoValue);
         cells << none << none << none << none << none;
     } else {
-        cells << QString::number(s.last()) << decimal(s.average()) << QString::number(s.best())
-              << QString::number(s.worst()) << decimal(s.standardDeviation());
+        cells << milliseconds(s.lastMs()) << milliseconds(s.averageMs()) << milliseconds(s.bestMs())
+              << milliseconds(s.worstMs()) << milliseconds(s.standardDeviationMs());
     }
     return cells;
 }
@@ -64,13 +83,13 @@ QStringList pingColumnTitles()
 
 QStringList pingCells(const RttStatistics &s)
 {
-    QStringList cells{QString::number(s.sent()), QString::number(s.received()), decimal(s.lossPercent())};
+    QStringList cells{QString::number(s.sent()), QString::number(s.received()), percent(s.lossPercent())};
     if (s.received() == 0) {
         const QString none = loadString(StringId::StatsNoValue);
         cells << none << none << none << none << none;
     } else {
-        cells << QString::number(s.best()) << decimal(s.average()) << QString::number(s.worst())
-              << decimal(s.standardDeviation()) << decimal(s.jitter());
+        cells << milliseconds(s.bestMs()) << milliseconds(s.averageMs()) << milliseconds(s.worstMs())
+              << milliseconds(s.standardDeviationMs()) << milliseconds(s.jitterMs());
     }
     return cells;
 }

@@ -8,10 +8,13 @@
 
 // The statistics as text, the same wherever they show: the Graph pane's
 // table, its tab-separated copy and the repeated trace's RTF summary.
-// Times in whole milliseconds where the probes measured them so (last,
-// best, worst), with one decimal where they are derived (loss, average,
-// deviation, jitter).
+// Times in milliseconds to three significant digits (0.0523, 1.27, 12.3,
+// 123; never fewer than the whole milliseconds), loss with one decimal.
 namespace StatisticsText {
+
+// A time in milliseconds: three significant digits (0.0523, 1.27, 12.3),
+// but never fewer than the whole milliseconds (123, 15015); "0" for none.
+QString milliseconds(double ms);
 
 // Hop, Address, Loss %, Sent, Last, Avg, Best, Worst, StDev.
 QStringList hopColumnTitles();

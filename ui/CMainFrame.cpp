@@ -8,6 +8,7 @@
 #include "res/StringTable.h"
 #include "settings/HostHistory.h"
 #include "settings/ProgramFolder.h"
+#include "settings/SettingsExport.h"
 #include "settings/SettingsPersistence.h"
 #include "ui/AcceleratorTable.h"
 #include "ui/AppIcon.h"
@@ -122,6 +123,7 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::Create()
 {
+    removeWriteLeftovers();
     OnApplicationLook(m_store.applicationLook(VisualLooks::DefaultLook));
 
     m_menu = std::make_unique<MainMenu>(*m_commands, this);
@@ -325,6 +327,23 @@ void CMainFrame::saveCurrentState()
     saveLastHost(m_settingsStore, hostBoxText());
     if (m_layout)
         m_store.setLayout(WorkspaceStore::Section::Workspace, m_layout->save());
+}
+
+void CMainFrame::reportUnsavedSettings()
+{
+    const SettingsStore::SaveOutcome outcome = SettingsStore::saveAll();
+    if (outcome.saved)
+        return;
+    ShowMessage(loadString(StringId::CaptionSettingsNotSaved),
+                formatString(loadString(StringId::MsgSettingsNotSaved),
+                             {QDir::toNativeSeparators(outcome.fileName), outcome.cause}),
+                MessageKind::Warning);
+}
+
+void CMainFrame::removeWriteLeftovers()
+{
+    SettingsStore::removeLeftovers();
+    removeLeftoverExportFiles(exportFilePath(m_programFolder));
 }
 
 void CMainFrame::setProgramFolder(const QString &folder)
@@ -637,6 +656,7 @@ void CMainFrame::closeEvent(QCloseEvent *event)
 {
     m_controller->closeRunningOperations();
     saveCurrentState();
+    reportUnsavedSettings();
     // The echo handles went with the workers.
     m_controller->cleanupWinsock();
     if (m_log)

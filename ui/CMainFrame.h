@@ -49,7 +49,8 @@ class EchoService;
 //
 // Life: construct, Create() (bars and panes, in the start-up order), the
 // version check and the saved layout (restoreWorkspace), show; the close
-// request waits for running operations and saves the layout.
+// request waits for running operations, saves settings and layout, and says
+// so in a box when they could not be written.
 class CMainFrame : public QMainWindow, public FrameInterface {
     Q_OBJECT
 public:
@@ -58,8 +59,10 @@ public:
     explicit CMainFrame(const QString &productVersion, QWidget *parent = nullptr);
     ~CMainFrame() override;
 
-    // The frame's creation: menu bar, toolbars, status bar, docking panes,
-    // the look, the start banner. False after its "Startup Error" box.
+    // The frame's creation: the temporary files a save or an export cut
+    // short left behind removed, then menu bar, toolbars, status bar,
+    // docking panes, the look, the start banner. False after its "Startup
+    // Error" box.
     bool Create();
 
     // Whether the stored layout belongs to this version; if not, the stored
@@ -140,6 +143,12 @@ private:
     // Settings, last host and layout into the store (at the close, and
     // before an export).
     void saveCurrentState();
+    // The box that says the settings were not saved, and why, when the
+    // store cannot be written.
+    void reportUnsavedSettings();
+    // Temporary files of the settings store and of the export that a kill
+    // during their write left in their folders.
+    void removeWriteLeftovers();
     // Runs a change of bars and panes with the window kept where it is.
     void keepingPlacement(const std::function<void()> &changeLayout);
     // After an import: settings, layout and host list from the store.

@@ -383,6 +383,8 @@ QString LogFileCommands::openFailureText(RtfLogFile::OpenResult result, int syst
     case RtfLogFile::OpenResult::NotAFile: return formatString(loadString(StringId::MsgLogNotAFile), {logPath()});
     case RtfLogFile::OpenResult::NotALog: return formatString(loadString(StringId::MsgLogNotALog), {logPath()});
     case RtfLogFile::OpenResult::InUse: return formatString(loadString(StringId::MsgLogInUse), {logPath()});
+    case RtfLogFile::OpenResult::LinkRefused:
+        return formatString(loadString(StringId::MsgLogLinkRefused), {logPath()});
     case RtfLogFile::OpenResult::Opened:
     case RtfLogFile::OpenResult::Failed: break;
     }

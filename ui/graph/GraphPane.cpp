@@ -177,6 +177,10 @@ bool GraphPane::exportChart(const QString &path)
         m_refresh.stop();
         redraw();
     }
+    // A new scale or label format reaches the axes' labels through a posted
+    // layout request; laid out now, the picture has the labels of the
+    // values it shows.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return m_charts->currentWidget()->grab().save(path, "PNG");
 }
 

@@ -94,7 +94,7 @@ void PingChart::showModel(const PingChartModel &model)
         low.append({point.seconds, point.lowMs});
         high.append({point.seconds, point.highMs});
     }
-    const double top = std::max(1.0, model.highestMs()) * Headroom;
+    const double top = rttAxisTop(model.highestMs(), Headroom);
     const std::vector<double> marks = model.lossMarksToDraw(columns);
     QList<QPointF> lost;
     lost.reserve(qsizetype(marks.size()));

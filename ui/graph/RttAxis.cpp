@@ -3,11 +3,32 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Below this many milliseconds the ticks are fractions.
 constexpr double WholeNumbersFrom = 5;
+// The echoes measure microseconds: an axis needs no finer ticks.
+constexpr double LowestTopMs = 0.005;
+constexpr int MostDecimals = 3;
+
+// The fewest decimals (at least one) that write ticks `interval` apart
+// exactly: 0.5 needs one, 0.25 two, 0.002 three.
+int decimalsFor(double interval)
+{
+    for (int decimals = 1; decimals < MostDecimals; ++decimals) {
+        const double scaled = interval * std::pow(10.0, decimals);
+        if (std::abs(scaled - std::round(scaled)) < 1e-6)
+            return decimals;
+    }
+    return MostDecimals;
+}
 } // namespace
+
+double rttAxisTop(double highestMs, double headroom)
+{
+    return (highestMs > 0 ? std::max(highestMs, LowestTopMs) : 1.0) * headroom;
+}
 
 void setRangeWithMargin(QValueAxis &axis, double from, double to, int ticks, double margin)
 {
@@ -30,8 +51,11 @@ void fitRttAxis(QValueAxis &axis, double top, double margin)
     axis.setTickType(QValueAxis::TicksFixed);
     axis.setRange(0, top);
     axis.applyNiceNumbers();
-    setRangeWithMargin(axis, 0, axis.max(), axis.tickCount(), margin);
-    const QString format = axis.max() < WholeNumbersFrom ? QStringLiteral("%.1f") : QStringLiteral("%.0f");
+    const int ticks = axis.tickCount();
+    setRangeWithMargin(axis, 0, axis.max(), ticks, margin);
+    const QString format = axis.max() < WholeNumbersFrom
+        ? QStringLiteral("%.%1f").arg(decimalsFor(axis.max() / std::max(ticks - 1, 1)))
+        : QStringLiteral("%.0f");
     if (axis.labelFormat() != format)
         axis.setLabelFormat(format);
 }

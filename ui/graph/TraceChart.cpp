@@ -46,17 +46,17 @@ TraceChart::TraceChart(QWidget *parent)
 void TraceChart::showTable(const HopTable &table)
 {
     const QList<HopTable::Hop> hops = table.hops();
-    double highest = 1;
+    double highest = 0;
     for (const HopTable::Hop &hop : hops)
         if (!hop.silent())
-            highest = std::max(highest, double(hop.statistics.last()));
-    const double top = highest * Headroom;
+            highest = std::max(highest, hop.statistics.lastMs());
+    const double top = rttAxisTop(highest, Headroom);
 
     QStringList categories;
     QList<qreal> rtt, silent;
     for (const HopTable::Hop &hop : hops) {
         categories.append(QString::number(hop.number));
-        rtt.append(hop.silent() ? 0 : hop.statistics.last());
+        rtt.append(hop.silent() ? 0 : hop.statistics.lastMs());
         silent.append(hop.silent() ? top : 0);
     }
     m_rtt->remove(0, m_rtt->count());

@@ -20,6 +20,7 @@ public:
     QBarSet *rttBars() const { return m_rtt; }
     QBarSet *silentBars() const { return m_silent; }
     QBarCategoryAxis *hopAxis() const { return m_hops; }
+    QValueAxis *rttAxis() const { return m_rttAxis; }
 
 private:
     QBarSet *m_rtt;

@@ -7,7 +7,11 @@
 #include <QContextMenuEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+
+#include <algorithm>
+#include <limits>
 
 ResultsTextView::ResultsTextView(QWidget *parent)
     : QTextEdit(parent)
@@ -20,10 +24,12 @@ ResultsTextView::ResultsTextView(QWidget *parent)
     setContextMenuPolicy(Qt::DefaultContextMenu);
     viewport()->setMouseTracking(true);
     // Next to a row the cursor would type in the row's object format or in
-    // the one-pixel separator's: what the user types or pastes there
-    // starts plain instead.
+    // the one-pixel separator's: what the user types there starts plain
+    // instead. Not with a selection: the editor would give the selected
+    // text that format, and the rows in it would lose their objects (text
+    // typed over a selection is made plain once it is in).
     connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat &format) {
-        if (ResultsRowObject::drawsRows(format))
+        if (ResultsRowObject::isRowFormat(format) && !textCursor().hasSelection())
             setCurrentCharFormat(QTextCharFormat());
     });
 }
@@ -72,10 +78,80 @@ bool ResultsTextView::canInsertFromMimeData(const QMimeData *source) const
 void ResultsTextView::insertFromMimeData(const QMimeData *source)
 {
     // Only the text: the editor would also take HTML or Markdown, with
-    // images it would try to load.
-    QMimeData plain;
-    plain.setText(source->text());
-    QTextEdit::insertFromMimeData(&plain);
+    // images it would try to load. In one edit with the selection it
+    // replaces, and in the look of the text before it, unless that is a
+    // row's (at a drop point, or where a selection started).
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const QTextCharFormat before = cursor.charFormat();
+    cursor.insertText(source->text(), ResultsRowObject::isRowFormat(before) ? QTextCharFormat() : before);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void ResultsTextView::keyPressEvent(QKeyEvent *event)
+{
+    replaceSelectionPlainly([&] { QTextEdit::keyPressEvent(event); });
+}
+
+void ResultsTextView::inputMethodEvent(QInputMethodEvent *event)
+{
+    replaceSelectionPlainly([&] { QTextEdit::inputMethodEvent(event); });
+}
+
+void ResultsTextView::replaceSelectionPlainly(const std::function<void()> &edit)
+{
+    if (!textCursor().hasSelection()) {
+        edit();
+        return;
+    }
+    // Text typed over a selection takes the format of the character before
+    // the selection's moving end, which may be a row's: the current format
+    // cannot be set beforehand without applying it to the selection.
+    int from = std::numeric_limits<int>::max();
+    int to = -1;
+    const QMetaObject::Connection watch =
+        connect(document(), &QTextDocument::contentsChange, this, [&](int position, int, int added) {
+            from = std::min(from, position);
+            to = std::max(to, position + added);
+        });
+    edit();
+    disconnect(watch);
+    if (from < to)
+        makeStrayRowFormatsPlain(from, to);
+}
+
+void ResultsTextView::makeStrayRowFormatsPlain(int from, int to)
+{
+    QList<int> stray;
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!ResultsRowObject::isRowFormat(format))
+                continue;
+            const QString text = fragment.text();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const int position = fragment.position() + static_cast<int>(i);
+                if (position >= from && position < to && !ResultsRowObject::isRowCharacter(text[i], format))
+                    stray.append(position);
+            }
+        }
+    }
+    if (stray.isEmpty())
+        return;
+    // Part of the edit that inserted the text: one Undo takes both back.
+    QTextCursor cursor(document());
+    cursor.joinPreviousEditBlock();
+    for (const int position : std::as_const(stray)) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(QTextCharFormat());
+    }
+    cursor.endEditBlock();
 }
 
 void ResultsTextView::mousePressEvent(QMouseEvent *event)

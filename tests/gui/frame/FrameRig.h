@@ -5,6 +5,7 @@
 #include "settings/SettingsStore.h"
 #include "tests/gui/frame/FrameParts.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/LocalHostStandIn.h"
 #include "tests/support/QtPrinters.h"
 #include "ui/CMainFrame.h"
 #include "ui/CReRuzaApp.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // Answers the frame's modal boxes at once and records them.
@@ -55,13 +57,19 @@ public:
 };
 
 // One start of the program as main() makes it, with boxes answered and
-// opened addresses recorded instead of shown.
+// opened addresses recorded instead of shown, and the machine's own host
+// name resolving to 127.0.0.1 (see LocalHostStandIn.h).
 class AppStart {
 public:
-    explicit AppStart(const QString &version = CReRuzaApp::productVersion())
+    // `prepare` sets the frame up further before its creation.
+    explicit AppStart(const QString &version = CReRuzaApp::productVersion(),
+                      std::function<void(CMainFrame &)> prepare = {})
     {
+        platform::HostResolver::setDefaultBackend(localHostOnLoopback());
         app.setProductVersion(version);
-        app.setFramePreparer([this](CMainFrame &frame) {
+        app.setFramePreparer([this, prepare](CMainFrame &frame) {
+            if (prepare)
+                prepare(frame);
             auto presenter = std::make_unique<RecordingPresenter>();
             boxes = presenter->boxes;
             m_presenter = presenter.get();
@@ -80,6 +88,7 @@ public:
             // Let a run started by a test end before the window goes.
             window->controller().closeRunningOperations();
         }
+        platform::HostResolver::setDefaultBackend({});
     }
 
     CMainFrame &frame() { return *app.mainFrame(); }

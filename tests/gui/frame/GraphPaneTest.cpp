@@ -90,4 +90,8 @@ TEST_F(GraphPaneTest, PingOfLoopbackFeedsThePane)
     EXPECT_EQ(pane.pingModel().statistics().sent(), 4u);
     EXPECT_EQ(pane.pingModel().statistics().received(), 4u);
     EXPECT_EQ(pane.pingModel().points().size(), 4u);
+    // Loopback answers in microseconds: not rounded down to 0.
+    EXPECT_GT(pane.pingModel().statistics().bestMs(), 0.0);
+    EXPECT_GT(pane.pingModel().statistics().averageMs(), 0.0);
+    EXPECT_GT(pane.pingModel().highestMs(), 0.0);
 }

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/OtherUser.h"
 #include "ui/CMFCFriendlyStatusbar.h"
 #include "ui/results/CStatusViewPane.h"
 #include "ui/CommandIds.h"
@@ -303,6 +304,45 @@ TEST_F(LogCommandsTest, AFileThatCannotBeOpenedOnStartIsReported)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].caption, "Log Error");
     EXPECT_EQ(boxes()[0].text, "Could not open the log file.");
+}
+
+// User A plants ZtPlog.rtf -> the user's notes in a folder every user shares
+// (mode 1777, as /tmp): logging there, by Start Logging or at launch, finds
+// the link refused with one "Log Error" box, and neither entries nor Clear
+// Log reach the notes (the purge, as Clear Log, empties only an open log).
+TEST_F(LogCommandsTest, ALinkAnotherUserPlantedInASharedFolderLeadsNoEntryAndNoClearToItsTarget)
+{
+    SKIP_WITHOUT_OTHER_USER();
+    const QByteArray notesBefore = "{\\rtf1 \\par {notes of the user} \\par }";
+    const QString notes = m_dir.filePath(u"notes.rtf"_s);
+    writeLog(notesBefore);
+    ASSERT_TRUE(QFile::rename(logPath(), notes));
+    const QString shared = m_dir.filePath(u"shared"_s);
+    ASSERT_TRUE(OtherUser::makeFolder(shared, 01777, ::geteuid()));
+    const QString planted = shared + u"/ZtPlog.rtf"_s;
+    ASSERT_TRUE(OtherUser::plantLink(planted, QFile::encodeName(notes), OtherUser::uid()));
+    const QString refusal = u"\"%1\" is a link that another user put into a shared folder, so it is not followed "
+                            "and not used as a log.\nThe file it points to was left as it was. Please choose another "
+                            "log file."_s.arg(planted);
+
+    for (const bool atLaunch : {false, true}) {
+        SCOPED_TRACE(atLaunch ? "logging on at launch" : "Start Logging");
+        start.reset();
+        setStoredLogPath(planted);
+        setStoredLogging(atLaunch);
+        startProgram();
+        if (!atLaunch)
+            issue(CommandId::StartLogging);
+        write(u"{entry} \\par }"_s);
+        issue(CommandId::ClearLog);
+
+        EXPECT_EQ(logBytes(notes), notesBefore);
+        EXPECT_FALSE(logging());
+        EXPECT_FALSE(log().isLogOpen());
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes()[0].caption, "Log Error");
+        EXPECT_EQ(boxes()[0].text, refusal);
+    }
 }
 
 TEST_F(LogCommandsTest, ThePathEditIsTheSettingAndIsFixedWhileTheLogIsOpen)

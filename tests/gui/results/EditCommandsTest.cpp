@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -219,30 +221,123 @@ TEST(EditCommands, PasteTakesOnlyTheText)
     EXPECT_NE(cursor.charFormat().fontWeight(), QFont::Bold);
 }
 
-// Typed at either side of a row (the second shares a text block with the
-// first, after a line separator), text is plain: drawn in the pane's font,
-// no part of a row.
-TEST(EditCommands, TextTypedNextToARowIsPlain)
+// Where the user types or pastes: the caret or a selection around the
+// second of three rows in one text block (offsets from its object; the
+// line separators are at -1 and +1).
+struct InsertionCase {
+    const char *name;
+    int anchor;
+    int position;
+};
+
+const InsertionCase insertionCases[] = {
+    {"before the row", 0, 0},
+    {"after the row", 1, 1},
+    {"over the row", 0, 1},
+    {"over the row, selected backwards", 1, 0},
+    {"over the row and its line end", 0, 2},
+    {"over the row and its line end, selected backwards", 2, 0},
+    {"over the line end before the row", -1, 0},
+};
+
+enum class Entry { Typed, Pasted, FromInputMethod };
+
+const char *entryName(Entry entry)
+{
+    switch (entry) {
+    case Entry::Typed:
+        return "typed";
+    case Entry::Pasted:
+        return "pasted";
+    case Entry::FromInputMethod:
+        return "from an input method";
+    }
+    return "";
+}
+
+void enter(ResultsPaneRig &rig, Entry entry, const QString &text)
+{
+    switch (entry) {
+    case Entry::Typed:
+        QTest::keyClicks(rig.pane.textView(), text);
+        break;
+    case Entry::Pasted:
+        QGuiApplication::clipboard()->setText(text);
+        rig.pane.OnEditPaste();
+        break;
+    case Entry::FromInputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(rig.pane.textView(), &commit);
+        break;
+    }
+    }
+}
+
+// Typed, pasted or put in by an input method at either side of a row (the
+// second shares a text block with the first, after a line separator), or
+// over a selection next to it, text is plain: drawn in the pane's font,
+// no part of a row. Undo takes it back and brings the selected rows back.
+TEST(EditCommands, TextTypedOrPastedNextToARowIsPlain)
+{
+    for (const InsertionCase &where : insertionCases) {
+        for (const Entry entry : {Entry::Typed, Entry::Pasted, Entry::FromInputMethod}) {
+            const std::string context = std::string(where.name) + ", " + entryName(entry);
+            ResultsPaneRig rig;
+            for (quint32 sequence = 1; sequence <= 3; ++sequence)
+                rig.writePingReply(sequence);
+            const QString before = rig.pane.plainText();
+            const int second = rig.rows().at(1).position;
+            QTextCursor cursor(rig.document());
+            cursor.setPosition(second + where.anchor);
+            cursor.setPosition(second + where.position, QTextCursor::KeepAnchor);
+            rig.pane.textView()->setTextCursor(cursor);
+            rig.pane.textView()->setFocus();
+            enter(rig, entry, u"x"_s);
+
+            const int at = second + std::min(where.anchor, where.position);
+            ASSERT_EQ(rig.document()->characterAt(at), u'x') << context;
+            cursor.setPosition(at + 1);
+            const QTextCharFormat typed = cursor.charFormat();
+            EXPECT_FALSE(ResultsRowObject::isRowFormat(typed)) << context;
+            EXPECT_EQ(typed, QTextCharFormat()) << context;
+            EXPECT_EQ(QFontInfo(typed.font().resolve(rig.document()->defaultFont())).pixelSize(),
+                      QFontInfo(rig.document()->defaultFont()).pixelSize())
+                << context;
+            EXPECT_TRUE(rig.pane.plainText().contains(u'x')) << context;
+
+            rig.pane.OnEditUndo();
+            EXPECT_EQ(rig.pane.plainText(), before) << context;
+            EXPECT_EQ(rig.rows().size(), 3) << context;
+        }
+    }
+}
+
+// Text dropped at either end of a row's line, where no caret was, is
+// plain too.
+TEST(EditCommands, TextDroppedNextToARowIsPlain)
 {
     for (const bool afterRow : {false, true}) {
         ResultsPaneRig rig;
-        rig.writePingReply(1);
-        rig.writePingReply(2);
-        const int second = rig.rows().at(1).position;
-        const int at = afterRow ? second + 1 : second;
+        for (quint32 sequence = 1; sequence <= 3; ++sequence)
+            rig.writePingReply(sequence);
+        const int at = rig.rows().at(1).position + (afterRow ? 1 : 0);
         QTextCursor cursor(rig.document());
         cursor.setPosition(at);
-        rig.pane.textView()->setTextCursor(cursor);
-        rig.pane.textView()->setFocus();
-        QTest::keyClicks(rig.pane.textView(), u"x"_s);
+        QMimeData data;
+        data.setText(u"x"_s);
+        const QRect caret = rig.pane.textView()->cursorRect(cursor);
+        const QPoint point(caret.left(), caret.center().y());
+        // The drop goes to the widget that took the drag's entry.
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rig.pane.textView()->viewport(), &enter);
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rig.pane.textView()->viewport(), &drop);
 
         ASSERT_EQ(rig.document()->characterAt(at), u'x') << "after the row: " << afterRow;
         cursor.setPosition(at + 1);
-        const QTextCharFormat typed = cursor.charFormat();
-        EXPECT_FALSE(ResultsRowObject::drawsRows(typed)) << "after the row: " << afterRow;
-        EXPECT_EQ(QFontInfo(typed.font().resolve(rig.document()->defaultFont())).pixelSize(),
-                  QFontInfo(rig.document()->defaultFont()).pixelSize());
-        EXPECT_TRUE(rig.pane.plainText().contains(u'x'));
+        EXPECT_EQ(cursor.charFormat(), QTextCharFormat()) << "after the row: " << afterRow;
+        EXPECT_EQ(rig.rows().size(), 3);
     }
 }
 

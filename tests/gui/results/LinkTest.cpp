@@ -76,14 +76,6 @@ protected:
         return rig.pane.textView()->cursorRect(start).center() + QPoint(4, 0);
     }
 
-    // The viewport point `dx` pixels into the text of a row's cell.
-    QPoint pointInRow(int rowIndex, int cellLeftTwips, int dx)
-    {
-        const QRect line = rig.lineRect(rig.rows().at(rowIndex));
-        const int dpi = rig.pane.textView()->viewport()->logicalDpiX();
-        return QPoint(line.left() + cellLeftTwips * dpi / 1440 + dx, line.center().y());
-    }
-
     void click(const QPoint &at)
     {
         QTest::mouseClick(rig.pane.textView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -110,8 +102,8 @@ TEST_F(LinkClicks, NameLinkInsideALookupRowOpens)
     rig.writePingReply(1);
     rig.writePingReply(2);
     rig.writer.AppendResult(row, QString(), TextStyle::Plain);
-    click(pointInRow(0, 1500, 25));
-    click(pointInRow(3, 1500, 25));
+    click(rig.pointInRow(0, 1500, 25));
+    click(rig.pointInRow(3, 1500, 25));
     EXPECT_EQ(opened, QStringList({u"http://host.example"_s, u"http://host.example"_s}));
 }
 
@@ -119,8 +111,8 @@ TEST_F(LinkClicks, TextBesideTheLinkOpensNothing)
 {
     const QString link = formatString(loadString(StringId::LookupHyperlink), {u"host.example", u"host.example"});
     rig.writer.AppendResult(formatString(loadString(StringId::LookupLinkRow), {u"Official Name:", link}), QString(), TextStyle::Plain);
-    click(pointInRow(0, 0, 20));   // "Official Name:"
-    click(pointInRow(0, 4900, 0)); // past the name's end
+    click(rig.pointInRow(0, 0, 20));   // "Official Name:"
+    click(rig.pointInRow(0, 4900, 0)); // past the name's end
     EXPECT_TRUE(opened.isEmpty());
 }
 
@@ -144,7 +136,7 @@ TEST_F(LinkClicks, FieldWithAForbiddenSchemeOpensNothing)
     const QString link = formatString(loadString(StringId::LookupHyperlink), {u"x\" file:///etc/passwd", u"evil"});
     rig.writer.AppendResult(formatString(loadString(StringId::LookupLinkRow), {u"Official Name:", link}), QString(), TextStyle::Plain);
     click(pointOf(u"click me"_s));
-    click(pointInRow(0, 1500, 12));
+    click(rig.pointInRow(0, 1500, 12));
     for (const QString &url : opened)
         EXPECT_FALSE(url.startsWith(u"file:"_s)) << url.toStdString();
 }

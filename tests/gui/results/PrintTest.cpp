@@ -1,9 +1,7 @@
+#include "PrintedText.h"
 #include "ResultsPaneRig.h"
 
-#include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCursor>
 
@@ -19,26 +17,13 @@ class PrintToPdf : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        if (!canReadPrintedText())
             GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
         ASSERT_TRUE(dir.isValid());
         rig.writePingRun();
     }
 
-    QString printed(bool selectionOnly)
-    {
-        const QString pdf = dir.filePath(u"results.pdf"_s);
-        {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            EXPECT_TRUE(rig.pane.printTo(printer, selectionOnly));
-        }
-        QProcess pdftotext;
-        pdftotext.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-        EXPECT_TRUE(pdftotext.waitForFinished(30'000));
-        return QString::fromUtf8(pdftotext.readAllStandardOutput());
-    }
+    QString printed(bool selectionOnly) { return printedText(rig.pane, selectionOnly, dir); }
 
     QTemporaryDir dir;
     ResultsPaneRig rig;

@@ -33,21 +33,22 @@ struct ResultsPaneRig {
         return pane.textView()->document();
     }
 
-    // Writes a 5-packet ping as the ping worker does: start line, header
-    // row (style 5), four replies, one timed-out echo (style 9), the success
-    // line (style 2) and the statistics.
-    void writePingRun()
+    // Writes a ping of `echoes` packets as the ping worker does: start line,
+    // header row (style 5), a reply to each echo but the last, which times
+    // out (style 9), the success line (style 2) and the statistics.
+    void writePingRun(quint32 echoes = 5)
     {
         writer.AppendStamped(formatString(loadString(StringId::StartPingLine), {u"127.0.0.1", u"%s"}));
         writer.AppendResult(loadString(StringId::PingHeaderRow), QString(), TextStyle::TableHeader);
-        for (quint32 sequence = 1; sequence <= 4; ++sequence)
+        for (quint32 sequence = 1; sequence < echoes; ++sequence)
             writePingReply(sequence);
         writer.AppendResult(formatString(loadString(StringId::PingFailureRow),
-                                         {quint32(5), loadString(StringBlock::IpStatusBase + 10)}),
+                                         {echoes, loadString(StringBlock::IpStatusBase + 10)}),
                             QString(), TextStyle::FailedEcho);
         writer.AppendResult(loadString(StringId::RtfPingSuccessful), QString(), TextStyle::Heading);
-        writer.AppendResult(formatString(loadString(StringId::PingLossLine), {quint32(4), quint32(5), 20.0, u"%"}),
-                            QString(), TextStyle::Plain);
+        writer.AppendResult(
+            formatString(loadString(StringId::PingLossLine), {echoes - 1, echoes, 100.0 / echoes, u"%"}),
+            QString(), TextStyle::Plain);
         writer.AppendResult(formatString(loadString(StringId::PingRttLine), {qint32(1), qint32(0), qint32(0)}),
                             QString(), TextStyle::Plain);
     }
@@ -77,6 +78,14 @@ struct ResultsPaneRig {
         QTextCursor cursor(document());
         cursor.setPosition(row.position);
         return pane.textView()->cursorRect(cursor);
+    }
+
+    // The viewport point `dx` pixels into the text of a row's cell.
+    QPoint pointInRow(int rowIndex, int cellLeftTwips, int dx) const
+    {
+        const QRect line = lineRect(rows().at(rowIndex));
+        const int dpi = pane.textView()->viewport()->logicalDpiX();
+        return QPoint(line.left() + cellLeftTwips * dpi / 1440 + dx, line.center().y());
     }
 
     CStatusViewPane pane;

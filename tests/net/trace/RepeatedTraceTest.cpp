@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using platform::EchoSocketKind;
 
 namespace {
@@ -204,6 +206,50 @@ TEST_P(RepeatedTraceTest, RouterDroppingEverySecondProbeShowsHalfLostInTheLog)
     EXPECT_TRUE(words.contains("Trace statistics of 4 rounds:")) << words.toStdString();
     EXPECT_TRUE(words.contains("Hop Address Loss % Sent Last Avg Best Worst StDev")) << words.toStdString();
     EXPECT_TRUE(words.contains(QStringLiteral("1 %1 50.0 4").arg(testbed::kRouter1))) << words.toStdString();
+}
+
+// r3, the router before the far host, drops one in ten of the probes it
+// would hand to the far host with their last hop to go: those of hop 4,
+// the far host's. (Counting only them, not every echo request it forwards,
+// fixes which rounds lose it: rounds 1, 11 and 21.) Those rounds take the
+// far host's answer to the probe of hop 5 for their end. The summary still
+// has the far host at hop 4 alone, with 3 of its 25 probes lost, and
+// nothing beyond it; every hop's times, a fraction of a millisecond on
+// these links, are not rounded down to 0.
+TEST_P(RepeatedTraceTest, LossBeforeTheDestinationKeepsItAtItsOneHop)
+{
+    if (!testbed::isActive())
+        GTEST_SKIP() << "needs the namespace testbed (run as root through ctest)";
+    constexpr int Rounds = 25;
+    RouterFilter lossy(QStringLiteral("r3"),
+                       QStringLiteral("type filter hook forward priority 0; "
+                                      "icmp type echo-request ip ttl 1 numgen inc mod 10 == 0 drop;"));
+    ASSERT_TRUE(lossy.ok());
+    traceRounds(testbed::kFarHost, Rounds);
+    controller->OnTrace();
+    ASSERT_TRUE(rig.waitIdle(10000));
+
+    // The rounds that lost hop 4's probe reached the far host at hop 5.
+    const auto farHostAt5 = std::count_if(samples.begin(), samples.end(), [](const ProbeSample &sample) {
+        return sample.number == 5 && sample.address == testbed::kFarHost;
+    });
+    EXPECT_EQ(farHostAt5, 3) << "the filter's premise";
+
+    const QStringList f = rig.sinks.fragments();
+    const int title = f.indexOf(SummaryTitle.arg(Rounds));
+    ASSERT_GE(title, 0) << dump();
+    ASSERT_EQ(f.size(), title + 2 + testbed::kFarHostHops) << "nothing beyond the far host:\n" << dump();
+    const QStringList addresses{testbed::kRouter1, testbed::kRouter2, testbed::kRouter3, testbed::kFarHost};
+    for (int hop = 1; hop <= testbed::kFarHostHops; ++hop) {
+        const QStringList cells = summaryCells(f[title + 1 + hop]);
+        ASSERT_EQ(cells.size(), 9) << f[title + 1 + hop].toStdString();
+        const QString loss = hop == testbed::kFarHostHops ? QStringLiteral("12.0") : QStringLiteral("0.0");
+        EXPECT_EQ(cells.mid(0, 4), QStringList({QString::number(hop), addresses[hop - 1], loss,
+                                                QString::number(Rounds)}));
+        // Last, Avg, Best and Worst.
+        for (int column : {4, 5, 6, 7})
+            EXPECT_GT(cells[column].toDouble(), 0.0) << "hop " << hop << ": " << cells.join(' ').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, RepeatedTraceTest,

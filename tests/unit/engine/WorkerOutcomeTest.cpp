@@ -267,6 +267,37 @@ TEST_P(TraceOutcomeTest, RowsPerHopAndNoDontFragmentHint)
     }
 }
 
+// The Graph pane's samples carry each echo's own round trip, to the
+// microsecond, and where its answer puts the sender on the path; the rows
+// keep their whole milliseconds.
+TEST_P(TraceOutcomeTest, SamplesCarryTheEchosOwnMicroseconds)
+{
+    QList<ProbeSample> samples;
+    QObject::connect(&controller, &ProbeController::probeSamples,
+                     [&](const QList<ProbeSample> &batch) { samples += batch; });
+    EchoResult router = FakeEchoBackend::error(address(Router), IpStatus::TtlExpiredTransit);
+    router.roundTrip = std::chrono::microseconds(52);
+    EchoResult destination = FakeEchoBackend::reply(address(Destination));
+    destination.roundTrip = std::chrono::microseconds(1527);
+    backend->script({{FakeEchoBackend::reply(address(Destination)), false}, {router, false}, {destination, false}});
+    trace();
+    ASSERT_TRUE(waitUntil([&] { return samples.size() >= 2; }, 5000));
+
+    ASSERT_EQ(samples.size(), 2);
+    EXPECT_EQ(samples[0].number, 1u);
+    EXPECT_EQ(samples[0].roundTrip, std::chrono::microseconds(52));
+    EXPECT_EQ(samples[0].place, ProbeSample::PathPlace::Transit);
+    EXPECT_EQ(samples[1].number, 2u);
+    EXPECT_EQ(samples[1].roundTrip, std::chrono::microseconds(1527));
+    EXPECT_EQ(samples[1].place, ProbeSample::PathPlace::End);
+    static const QRegularExpression rttCell(QStringLiteral(R"(\{ (\d+)\}\\cell \\row)"));
+    QStringList rtts;
+    for (const QString &fragment : sinks.fragments())
+        if (const auto m = rttCell.match(fragment); m.hasMatch())
+            rtts.append(m.captured(1));
+    EXPECT_EQ(rtts, (QStringList{"0", "1"}));
+}
+
 // Answers overtake each other (within what the silence rule allows: ten
 // times the round trip of the first later hop to answer); the rows still
 // come in hop order.

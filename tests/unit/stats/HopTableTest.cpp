@@ -3,35 +3,56 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace {
 
-// One hop's outcome in one round: who answered and in how many ms, or
+using Place = ProbeSample::PathPlace;
+
+// One hop's outcome in one round: who answered, in how many ms and what the
+// answer says of the path (a router's time exceeded unless told), or
 // nobody (an empty address).
 struct HopProbe {
     quint32 round;
     quint32 hop;
     const char *address; // "" for a silent probe
-    quint32 rttMs = 0;
+    double rttMs = 0;
+    Place place = Place::Transit;
     const char *name = "";
 };
+
+const char *const Destination = "198.18.4.2";
+
+// The destination's echo reply.
+HopProbe reply(quint32 round, quint32 hop, double rttMs)
+{
+    return {round, hop, Destination, rttMs, Place::End};
+}
+
+ProbeSample sampleOf(const HopProbe &probe, quint64 runId = 7)
+{
+    ProbeSample sample;
+    sample.runId = runId;
+    sample.kind = ProbeSample::Kind::Trace;
+    sample.round = probe.round;
+    sample.number = probe.hop;
+    sample.address = QString::fromLatin1(probe.address);
+    sample.name = QString::fromLatin1(probe.name);
+    if (!sample.address.isEmpty()) {
+        sample.outcome = ProbeSample::Outcome::Answered;
+        sample.place = probe.place;
+        sample.roundTrip = std::chrono::microseconds(std::llround(probe.rttMs * 1000));
+    }
+    return sample;
+}
 
 HopTable tableOf(const std::vector<HopProbe> &probes, quint64 runId = 7)
 {
     HopTable table;
-    for (const HopProbe &probe : probes) {
-        ProbeSample sample;
-        sample.runId = runId;
-        sample.kind = ProbeSample::Kind::Trace;
-        sample.round = probe.round;
-        sample.number = probe.hop;
-        sample.address = QString::fromLatin1(probe.address);
-        sample.name = QString::fromLatin1(probe.name);
-        sample.outcome = sample.address.isEmpty() ? ProbeSample::Outcome::Lost : ProbeSample::Outcome::Answered;
-        sample.rttMs = probe.rttMs;
-        table.add(sample);
-    }
+    for (const HopProbe &probe : probes)
+        table.add(sampleOf(probe, runId));
     return table;
 }
 
@@ -53,25 +74,65 @@ const HopCase HopCases[] = {
     {"SilentHopAndRouteChange",
      {{1, 1, "198.18.1.1", 5}, {1, 2, ""}, {1, 3, "198.18.3.1", 10},
       {2, 1, "198.18.1.1", 7}, {2, 2, ""}, {2, 3, "198.18.9.1", 12}},
-     {{"1", "198.18.1.1", "0.0", "2", "7", "6.0", "5", "7", "1.0"},
+     {{"1", "198.18.1.1", "0.0", "2", "7.00", "6.00", "5.00", "7.00", "1.00"},
       {"2", "No answer", "100.0", "2", "-", "-", "-", "-", "-"},
-      {"3", "198.18.3.1, 198.18.9.1", "0.0", "2", "12", "11.0", "10", "12", "1.0"}}},
+      {"3", "198.18.3.1, 198.18.9.1", "0.0", "2", "12.0", "11.0", "10.0", "12.0", "1.00"}}},
     // A router that drops every second probe.
     {"EverySecondProbeLost",
      {{1, 1, "198.18.1.1", 2}, {2, 1, ""}, {3, 1, "198.18.1.1", 4}, {4, 1, ""}},
-     {{"1", "198.18.1.1", "50.0", "4", "4", "3.0", "2", "4", "1.0"}}},
+     {{"1", "198.18.1.1", "50.0", "4", "4.00", "3.00", "2.00", "4.00", "1.00"}}},
     {"NamesFollowTheAddresses",
-     {{1, 1, "198.18.1.1", 3, "r1.example"}, {2, 1, "198.18.1.1", 3, "r1.example"}},
-     {{"1", "198.18.1.1 (r1.example)", "0.0", "2", "3", "3.0", "3", "3", "0.0"}}},
+     {{1, 1, "198.18.1.1", 3, Place::Transit, "r1.example"}, {2, 1, "198.18.1.1", 3, Place::Transit, "r1.example"}},
+     {{"1", "198.18.1.1 (r1.example)", "0.0", "2", "3.00", "3.00", "3.00", "3.00", "0"}}},
     // Later rounds that stop short (a cancel) leave the hops they did not
     // reach with fewer probes; hops come in their order whatever the
     // order of the samples.
     {"HopsInOrderWithTheirOwnCounts",
      {{1, 2, "198.18.2.1", 8}, {1, 1, "198.18.1.1", 1}, {2, 1, "198.18.1.1", 3}},
-     {{"1", "198.18.1.1", "0.0", "2", "3", "2.0", "1", "3", "1.0"},
-      {"2", "198.18.2.1", "0.0", "1", "8", "8.0", "8", "8", "0.0"}}},
+     {{"1", "198.18.1.1", "0.0", "2", "3.00", "2.00", "1.00", "3.00", "1.00"},
+      {"2", "198.18.2.1", "0.0", "1", "8.00", "8.00", "8.00", "8.00", "0"}}},
+    // A LAN: 52, 47 and 61 microseconds. Mean 53.3, population deviation
+    // sqrt((1.33² + 6.33² + 7.67²) / 3) = 5.79 microseconds.
+    {"TensOfMicroseconds",
+     {{1, 1, "198.18.1.1", 0.052}, {2, 1, "198.18.1.1", 0.047}, {3, 1, "198.18.1.1", 0.061}},
+     {{"1", "198.18.1.1", "0.0", "3", "0.0610", "0.0533", "0.0470", "0.0610", "0.0058"}}},
+    // The router before the destination loses hop 3's probe in rounds 2
+    // and 4; those rounds meet the destination with hop 4's. It stays at
+    // hop 3 with half of that hop's probes lost; hop 4 is not a hop.
+    {"DestinationAtItsHopDespiteLossBeforeIt",
+     {{1, 1, "198.18.1.1", 1}, {1, 2, "198.18.2.2", 2}, reply(1, 3, 3),
+      {2, 1, "198.18.1.1", 1}, {2, 2, "198.18.2.2", 2}, {2, 3, ""}, reply(2, 4, 9),
+      {3, 1, "198.18.1.1", 1}, {3, 2, "198.18.2.2", 2}, reply(3, 3, 5),
+      {4, 1, "198.18.1.1", 1}, {4, 2, "198.18.2.2", 2}, {4, 3, ""}, reply(4, 4, 9)},
+     {{"1", "198.18.1.1", "0.0", "4", "1.00", "1.00", "1.00", "1.00", "0"},
+      {"2", "198.18.2.2", "0.0", "4", "2.00", "2.00", "2.00", "2.00", "0"},
+      {"3", Destination, "50.0", "4", "5.00", "4.00", "3.00", "5.00", "1.00"}}},
+    // The first round lost it: its answer at hop 3 was the end until
+    // round 2 met it at hop 2. Hop 2 has both rounds' probes, none of hop
+    // 3's.
+    {"FirstRoundLostTheDestinationsHop",
+     {{1, 1, "198.18.1.1", 1}, {1, 2, ""}, reply(1, 3, 9),
+      {2, 1, "198.18.1.1", 1}, reply(2, 2, 4)},
+     {{"1", "198.18.1.1", "0.0", "2", "1.00", "1.00", "1.00", "1.00", "0"},
+      {"2", Destination, "50.0", "2", "4.00", "4.00", "4.00", "4.00", "0"}}},
+    // Round 3 meets a new router at hop 2, where the destination was: the
+    // path grew, and the destination is at hop 3 from then on.
+    {"PathGrows",
+     {{1, 1, "198.18.1.1", 1}, reply(1, 2, 2),
+      {2, 1, "198.18.1.1", 1}, reply(2, 2, 2),
+      {3, 1, "198.18.1.1", 1}, {3, 2, "198.18.2.2", 3}, reply(3, 3, 4),
+      {4, 1, "198.18.1.1", 1}, {4, 2, "198.18.2.2", 3}, {4, 3, ""}, reply(4, 4, 6)},
+     {{"1", "198.18.1.1", "0.0", "4", "1.00", "1.00", "1.00", "1.00", "0"},
+      {"2", "198.18.4.2, 198.18.2.2", "0.0", "4", "3.00", "2.50", "2.00", "3.00", "0.500"},
+      {"3", Destination, "50.0", "2", "4.00", "4.00", "4.00", "4.00", "0"}}},
+    // Whatever lies beyond the end's hop is left out: answers of the
+    // destination, silent probes, an unreachable. A router's unreachable
+    // is an end too.
+    {"NothingBeyondTheEnd",
+     {reply(1, 2, 2), {1, 3, ""}, reply(1, 4, 2), {1, 5, "198.18.2.2", 2, Place::End},
+      {2, 1, "198.18.1.1", 1, Place::End}, {2, 2, "198.18.1.1", 1, Place::End}, {2, 3, ""}},
+     {{"1", "198.18.1.1", "0.0", "1", "1.00", "1.00", "1.00", "1.00", "0"}}},
 };
-
 class HopTableCase : public testing::TestWithParam<HopCase> {};
 
 } // namespace
@@ -93,6 +154,18 @@ TEST(HopTableTest, RoundsSilenceAndRouteChangeFlags)
     EXPECT_TRUE(table.hop(3)->routeChanged());
     EXPECT_FALSE(table.hop(1)->routeChanged());
     EXPECT_EQ(table.hop(4), nullptr);
+    EXPECT_EQ(table.endHop(), std::nullopt);
+}
+
+TEST(HopTableTest, TheEndsHopFollowsItsLowestAnswer)
+{
+    HopTable table = tableOf({{1, 1, "198.18.1.1", 1}, {1, 2, ""}, reply(1, 3, 2)});
+    EXPECT_EQ(table.endHop(), 3u);
+    // A later round lost nothing: the destination is one hop nearer.
+    table.add(sampleOf(reply(2, 2, 0.9)));
+    EXPECT_EQ(table.endHop(), 2u);
+    EXPECT_EQ(table.hop(3), nullptr);
+    EXPECT_EQ(table.rounds(), 2u);
 }
 
 TEST(HopTableTest, AnotherRunStartsAfreshAndPingSamplesAreIgnored)
@@ -119,5 +192,5 @@ TEST(HopTableTest, CopiesAsTabSeparatedText)
 {
     EXPECT_EQ(StatisticsText::hopTableTsv(tableOf(HopCases[1].probes)),
               QStringLiteral("Hop\tAddress\tLoss %\tSent\tLast\tAvg\tBest\tWorst\tStDev\n"
-                             "1\t198.18.1.1\t50.0\t4\t4\t3.0\t2\t4\t1.0\n"));
+                             "1\t198.18.1.1\t50.0\t4\t4.00\t3.00\t2.00\t4.00\t1.00\n"));
 }

@@ -4,23 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <optional>
 #include <vector>
 
 namespace {
 
-// One echo per entry, a second apart: a round-trip time, or nothing (lost).
-using Series = std::vector<std::optional<quint32>>;
+// One echo per entry, a second apart: a round-trip time in ms, or nothing
+// (lost).
+using Series = std::vector<std::optional<double>>;
 
-ProbeSample pingSample(quint64 runId, quint32 number, std::optional<quint32> rtt, qint64 timeMs)
+ProbeSample pingSample(quint64 runId, quint32 number, std::optional<double> rttMs, qint64 timeMs)
 {
     ProbeSample sample;
     sample.runId = runId;
     sample.kind = ProbeSample::Kind::Ping;
     sample.number = number;
-    sample.outcome = rtt ? ProbeSample::Outcome::Answered : ProbeSample::Outcome::Lost;
-    sample.rttMs = rtt.value_or(0);
-    sample.address = rtt ? QStringLiteral("127.0.0.1") : QString();
+    sample.outcome = rttMs ? ProbeSample::Outcome::Answered : ProbeSample::Outcome::Lost;
+    sample.roundTrip = std::chrono::microseconds(std::llround(rttMs.value_or(0) * 1000));
+    sample.address = rttMs ? QStringLiteral("127.0.0.1") : QString();
     sample.timeMs = timeMs;
     return sample;
 }
@@ -48,13 +51,16 @@ struct StatisticsCase {
 // jitter is 15 / 3 = 5.
 const StatisticsCase StatisticsCases[] = {
     {"LossBetweenAnswersKeepsThePairForJitter", {10, 14, std::nullopt, 11, 19},
-     {"5", "4", "20.0", "10", "13.5", "19", "3.5", "5.0"}},
-    {"SteadyLinkHasNoDeviationNorJitter", {7, 7, 7}, {"3", "3", "0.0", "7", "7.0", "7", "0.0", "0.0"}},
-    {"OneAnswerHasNoJitter", {std::nullopt, 12}, {"2", "1", "50.0", "12", "12.0", "12", "0.0", "0.0"}},
+     {"5", "4", "20.0", "10.0", "13.5", "19.0", "3.50", "5.00"}},
+    {"SteadyLinkHasNoDeviationNorJitter", {7, 7, 7}, {"3", "3", "0.0", "7.00", "7.00", "7.00", "0", "0"}},
+    {"OneAnswerHasNoJitter", {std::nullopt, 12}, {"2", "1", "50.0", "12.0", "12.0", "12.0", "0", "0"}},
     {"NothingAnsweredShowsNoTimes", {std::nullopt, std::nullopt, std::nullopt},
      {"3", "0", "100.0", "-", "-", "-", "-", "-"}},
     // 1 and 4: mean 2.5, deviations 1.5 each, jitter 3.
-    {"TwoAnswers", {1, 4}, {"2", "2", "0.0", "1", "2.5", "4", "1.5", "3.0"}},
+    {"TwoAnswers", {1, 4}, {"2", "2", "0.0", "1.00", "2.50", "4.00", "1.50", "3.00"}},
+    // A LAN: 52, 47 and 61 microseconds; mean 53.3, deviation 5.79,
+    // consecutive answers 5 and 14 apart.
+    {"TensOfMicroseconds", {0.052, 0.047, 0.061}, {"3", "3", "0.0", "0.0470", "0.0533", "0.0610", "0.0058", "0.0095"}},
 };
 
 class PingStatisticsCase : public testing::TestWithParam<StatisticsCase> {};
@@ -92,6 +98,16 @@ TEST(PingChartModelTest, PointsLossMarksMovingAverageAndBand)
     EXPECT_EQ(model.highestMs(), 19.0);
 }
 
+TEST(PingChartModelTest, PointsKeepTheMicroseconds)
+{
+    const PingChartModel model = modelOf({0.052, 0.047});
+    ASSERT_EQ(model.points().size(), 2u);
+    EXPECT_DOUBLE_EQ(model.points()[0].rttMs, 0.052);
+    EXPECT_DOUBLE_EQ(model.points()[1].averageMs, 0.0495);
+    EXPECT_DOUBLE_EQ(model.points()[1].lowMs, 0.047);
+    EXPECT_DOUBLE_EQ(model.highestMs(), 0.052);
+}
+
 TEST(PingChartModelTest, MovingWindowForgetsOlderAnswers)
 {
     Series series(PingChartModel::MovingWindow, 10);
@@ -101,7 +117,7 @@ TEST(PingChartModelTest, MovingWindowForgetsOlderAnswers)
     EXPECT_EQ(last.averageMs, 10.0);
     EXPECT_EQ(last.highMs, 10.0);
     // The statistics still cover the whole run.
-    EXPECT_EQ(model.statistics().worst(), 1000u);
+    EXPECT_EQ(model.statistics().worstMs(), 1000.0);
 }
 
 TEST(PingChartModelTest, KeepsOnlyTheLastMinutesButCountsTheWholeRun)
@@ -166,5 +182,5 @@ TEST(PingChartModelTest, StatisticsCopyAsTabSeparatedText)
 {
     EXPECT_EQ(StatisticsText::pingStatisticsTsv(modelOf({1, 4}).statistics()),
               QStringLiteral("Sent\tReceived\tLoss %\tMin\tAvg\tMax\tStDev\tJitter\n"
-                             "2\t2\t0.0\t1\t2.5\t4\t1.5\t3.0\n"));
+                             "2\t2\t0.0\t1.00\t2.50\t4.00\t1.50\t3.00\n"));
 }
