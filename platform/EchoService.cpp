@@ -2,6 +2,7 @@
 
 #include "platform/EchoSocket.h"
 #include "platform/IpStatus.h"
+#include "platform/ReceiveStamp.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,7 +11,9 @@ namespace platform {
 
 namespace {
 
-// The system's ICMP sockets, in this process or in a probe helper.
+// The system's ICMP sockets, in this process or in a probe helper, with the
+// kernel's receive stamps on from the start, so that even a socket's first
+// answers carry them.
 class SocketBackend : public EchoBackend {
 public:
     SocketBackend(EchoSocketKind kind, std::string probeHelper)
@@ -40,6 +43,7 @@ public:
 private:
     const EchoSocketKind m_kind;
     const std::string m_probeHelper;
+    const ReceiveStampKeeper m_stamps;
 };
 
 } // namespace

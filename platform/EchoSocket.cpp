@@ -2,6 +2,7 @@
 
 #include "platform/IpStatus.h"
 #include "platform/RawIcmpFilter.h"
+#include "platform/ReceiveStamp.h"
 
 #include <linux/errqueue.h>
 #include <linux/icmp.h>
@@ -28,9 +29,9 @@ using Clock = std::chrono::steady_clock;
 // so that a flood of foreign ICMP cannot keep a wait past its time-out.
 constexpr int MaxReadsPerWake = 64;
 
-// Stale errors dropped before a send; the queue is bounded by the receive
-// buffer, this bounds the loop should errors keep arriving.
-constexpr int MaxStaleErrors = 1024;
+// Stale packets (or errors) dropped before a send; the queue is bounded by
+// the receive buffer, this bounds the loop should packets keep arriving.
+constexpr int MaxStalePackets = 1024;
 
 // Sends of one request, each after clearing the pending error, before its
 // refusal is believed (a first send without clearing comes before them);
@@ -55,30 +56,6 @@ timespec toTimespec(Clock::duration duration)
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration - seconds);
     return timespec{time_t(seconds.count()), long(nanoseconds.count())};
-}
-
-// When the kernel received the packet behind msg, on the steady clock: its
-// SO_TIMESTAMPNS stamp, so that an answer read late (a trace writing its
-// rows, a loaded machine) keeps its true round trip. The read time when
-// the stamp is missing or the wall clock jumped since; never before sentAt.
-Clock::time_point arrivalTime(msghdr &msg, Clock::time_point sentAt)
-{
-    const auto readAt = Clock::now();
-    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS
-            || c->cmsg_len < CMSG_LEN(sizeof(timespec)))
-            continue;
-        timespec stamp{};
-        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        const auto age = std::chrono::seconds(now.tv_sec - stamp.tv_sec)
-            + std::chrono::nanoseconds(now.tv_nsec - stamp.tv_nsec);
-        if (age < Clock::duration::zero() || age > readAt - sentAt)
-            return readAt;
-        return readAt - std::chrono::duration_cast<Clock::duration>(age);
-    }
-    return readAt;
 }
 
 EchoResult failed(int error)
@@ -144,6 +121,23 @@ std::shared_ptr<EchoSocket> EchoSocket::open(EchoSocketKind kind, IpAddress::Fam
                                                       std::move(wakeFd), identifier));
 }
 
+void EchoSocket::discardQueuedPackets(int fd)
+{
+    // The queue is bounded by the receive buffer; the count bounds the loop
+    // should packets keep arriving.
+    quint8 packet[64];
+    for (int i = 0; i < MaxStalePackets; ++i) {
+        if (::recv(fd, packet, sizeof packet, MSG_DONTWAIT | MSG_TRUNC) >= 0)
+            continue;
+        // EAGAIN: the queue is empty. A datagram socket reports a pending
+        // ICMP error once this way (EHOSTUNREACH, EMSGSIZE ...), its details
+        // on the error queue: the packets behind it are still to go. EINTR:
+        // once more.
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+    }
+}
+
 UniqueFd EchoSocket::openSocket(EchoSocketKind kind, IpAddress::Family family, int *error)
 {
     const int type = kind == EchoSocketKind::Datagram ? SOCK_DGRAM : SOCK_RAW;
@@ -186,10 +180,9 @@ bool EchoSocket::configureSocket6(EchoSocketKind kind, int fd, int *error)
 
 bool EchoSocket::configureSocket(EchoSocketKind kind, IpAddress::Family family, int fd, int *error)
 {
-    // Arrival time stamps for the round trips (see arrivalTime()); without
+    // Receive stamps for the round trips (see answerRoundTrip()); without
     // them the read time serves.
-    const int stamps = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &stamps, sizeof stamps);
+    enableReceiveStamps(fd);
     if (family == IpAddress::Family::V6)
         return configureSocket6(kind, fd, error);
     if (kind == EchoSocketKind::Datagram) {
@@ -251,7 +244,7 @@ void EchoSocket::discardErrorQueue()
 {
     quint8 data[64];
     alignas(cmsghdr) char control[512];
-    for (int i = 0; i < MaxStaleErrors; ++i) {
+    for (int i = 0; i < MaxStalePackets; ++i) {
         iovec iov{data, sizeof data};
         msghdr msg{};
         msg.msg_iov = &iov;
@@ -268,10 +261,14 @@ EchoResult EchoSocket::echo(const EchoRequest &request)
     std::lock_guard lock(m_sendMutex);
     if (m_closed.load() || consumeWake())
         return withOutcome(EchoOutcome::Interrupted);
-    // Errors still queued belong to earlier requests (answers that came
-    // after their time-out, a refused packet); none may pass for this one.
+    // Answers and errors still queued belong to earlier requests (answers
+    // that came after their time-out, a refused packet) or to nobody (a
+    // packet made to look like the answer to the next request); none may
+    // pass for this one. One that slips in before the send is older than
+    // the request, which answerRoundTrip() tells.
     if (m_kind == EchoSocketKind::Datagram)
         discardErrorQueue();
+    discardQueuedPackets(m_socket.get());
     const ProbeSent sent = sendLocked(request);
     if (!sent.ticket)
         return sent.failure;
@@ -283,7 +280,8 @@ ProbeSent EchoSocket::sendProbe(const EchoRequest &request)
     std::lock_guard lock(m_sendMutex);
     if (m_closed.load() || consumeWake())
         return {std::nullopt, withOutcome(EchoOutcome::Interrupted)};
-    // Queued errors are left alone: they may answer probes still in flight.
+    // Queued answers and errors are left alone: they may answer probes
+    // still in flight. None can pass for this one: they are older.
     return sendLocked(request);
 }
 
@@ -417,7 +415,9 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
         sockaddr_storage from{};
-        alignas(cmsghdr) char control[128];
+        // Room for a stamp record (64 bytes) and the TTL (24) with margin: a
+        // cut control record would lose the stamp (MSG_CTRUNC).
+        alignas(cmsghdr) char control[256];
         iovec iov{m_receiveBuffer.data(), m_receiveBuffer.size()};
         msghdr msg{};
         msg.msg_name = &from;
@@ -427,6 +427,7 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
         const ssize_t received = ::recvmsg(m_socket.get(), &msg, MSG_DONTWAIT);
+        const ClockReading readAt = ClockReading::now();
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -457,12 +458,15 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
         const auto status = icmp::ipStatusFor(answer->type, answer->code, m_family);
         if (!status)
             continue;
+        const auto roundTrip = answerRoundTrip(ticket->sentAt, receiveStamp(msg), readAt);
+        if (!roundTrip)
+            continue; // queued before the request left: not its answer
 
         EchoResult result = withOutcome(EchoOutcome::Answered);
         result.address = answer->source;
         result.status = *status;
         result.ttl = answer->ttl;
-        result.roundTrip = arrivalTime(msg, ticket->sentAt) - ticket->sentAt;
+        result.roundTrip = *roundTrip;
         if (!icmp::isError(answer->type, m_family))
             result.data = QByteArray(reinterpret_cast<const char *>(answer->payload.data()),
                                      qsizetype(answer->payload.size()));
@@ -512,6 +516,7 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
         const ssize_t received = ::recvmsg(m_socket.get(), &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
+        const ClockReading readAt = ClockReading::now();
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -568,12 +573,16 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         const auto status = icmp::ipStatusFor(error.ee_type, error.ee_code, m_family);
         if (!status || !icmp::isError(error.ee_type, m_family))
             continue;
+        // The entry keeps the stamp of the ICMP error it came from.
+        const auto roundTrip = answerRoundTrip(ticket->sentAt, receiveStamp(msg), readAt);
+        if (!roundTrip)
+            continue; // queued before the request left: not its answer
 
         EchoResult result = withOutcome(EchoOutcome::Answered);
         result.address = socketAddress(offender);
         result.status = *status;
         result.ttl = quint8(ttl);
-        result.roundTrip = arrivalTime(msg, ticket->sentAt) - ticket->sentAt;
+        result.roundTrip = *roundTrip;
         return ProbeAnswer{ticket->sequence, result};
     }
     return std::nullopt;

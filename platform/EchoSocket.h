@@ -54,6 +54,7 @@ private:
     static UniqueFd openSocket(EchoSocketKind kind, IpAddress::Family family, int *error);
     static bool configureSocket(EchoSocketKind kind, IpAddress::Family family, int fd, int *error);
     static bool configureSocket6(EchoSocketKind kind, int fd, int *error);
+    static void discardQueuedPackets(int fd);
 
     bool isV6() const { return m_family == IpAddress::Family::V6; }
     std::optional<icmp::Message> parseDatagram(std::span<const quint8> bytes, const msghdr &msg,

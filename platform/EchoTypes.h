@@ -30,7 +30,8 @@ struct EchoRequest {
 enum class EchoOutcome {
     Answered,    // an echo reply or an ICMP error answering this request
     TimedOut,    // nothing in time
-    Interrupted, // woken by a cancel or a close: nothing was waited out
+    Interrupted, // woken (EchoChannel::wake: a cancel, a close, a caller's own
+                 // reason): nothing was waited out
     SendFailed,  // the request never left (the kernel refused it); see error
     WaitFailed   // sent, but the wait for its answer broke down; see error
 };
@@ -45,6 +46,8 @@ struct EchoResult {
     int error = 0;                    // errno when SendFailed or WaitFailed
     IpAddress address;                // answering host
     quint8 ttl = 0;                   // time-to-live (IPv6: hop limit) of the answer
+    // From the send to the kernel's receive stamp of the answer (to its
+    // read where the kernel gave none), whenever it was read.
     std::chrono::steady_clock::duration roundTrip{};
     QByteArray data;                  // an echo reply's data, as it came back
 
@@ -107,7 +110,8 @@ public:
     // Sends one echo request without waiting (request.timeout is unused).
     virtual ProbeSent sendProbe(const EchoRequest &request) = 0;
     // Waits until `until` for the next answer to one of the waiting probes;
-    // answers to other requests are dropped.
+    // answers to other requests, and packets that arrived before the
+    // request they seem to answer was sent, are dropped.
     virtual ProbeAnswer waitProbes(std::span<const ProbeTicket> waiting,
                                    std::chrono::steady_clock::time_point until) = 0;
     // Makes the pending echo(), sendProbe() or waitProbes() (or the next
