@@ -10,6 +10,7 @@
 #include "helper/ProbeServer.h"
 #include "platform/IcmpPrivilege.h"
 #include "platform/RawIcmpFilter.h"
+#include "platform/ReceiveStamp.h"
 
 #include <linux/close_range.h>
 #include <netinet/in.h>
@@ -75,9 +76,11 @@ void configure(ProbeServer::RawSocket &raw, IpAddress::Family family, std::uint1
 {
     if (!raw.fd)
         return;
+    // Receive stamps for the round trips (the window's echo service keeps
+    // the kernel stamping, see ReceiveStampKeeper); without them the read
+    // time serves.
+    enableReceiveStamps(raw.fd.get());
     const int on = 1;
-    // Receive stamps for the round trips; without them the read time serves.
-    ::setsockopt(raw.fd.get(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     // An ICMPv6 socket never sees the IPv6 header: the hop limit comes as
     // control data.
     if (family == IpAddress::Family::V6

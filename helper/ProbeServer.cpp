@@ -1,7 +1,7 @@
 #include "helper/ProbeServer.h"
 
-#include "platform/AnswerStamp.h"
 #include "platform/IcmpPacket.h"
+#include "platform/ReceiveStamp.h"
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -156,7 +156,9 @@ void ProbeServer::readAnswers(Family &family)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
         sockaddr_storage from{};
-        alignas(cmsghdr) char control[128];
+        // Room for a stamp record (64 bytes) and the hop limit (24) with
+        // margin: a cut control record would lose the stamp (MSG_CTRUNC).
+        alignas(cmsghdr) char control[256];
         iovec iov{m_buffer.data(), ReceiveBufferSize};
         msghdr msg{};
         msg.msg_name = &from;
@@ -166,6 +168,7 @@ void ProbeServer::readAnswers(Family &family)
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
         const ssize_t received = ::recvmsg(family.raw.fd.get(), &msg, MSG_DONTWAIT);
+        const ClockReading readAt = ClockReading::now();
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -185,11 +188,12 @@ void ProbeServer::readAnswers(Family &family)
         const auto status = icmp::ipStatusFor(answer->type, answer->code, ipFamily);
         if (!status)
             continue;
-        const auto arrived = AnswerStamp::arrivalNow(msg, probe->sentAt);
-        if (!arrived)
-            continue; // there before the probe was sent: not its answer; the probe waits on
+        const auto roundTrip = answerRoundTrip(probe->sentAt, receiveStamp(msg), readAt);
+        if (!roundTrip)
+            continue; // queued before the probe was sent: not its answer; the probe waits on
+        // The kernel's receive stamp, on the steady clock of the send stamp.
         probe::Answer report{probe->token,          *status, answer->source, answer->ttl, nanoseconds(probe->sentAt),
-                             nanoseconds(*arrived), {}};
+                             nanoseconds(probe->sentAt + *roundTrip), {}};
         if (!icmp::isError(answer->type, ipFamily))
             report.data.assign(answer->payload.begin(), answer->payload.end());
         m_table.remove(probe);

@@ -43,7 +43,10 @@
 //     echo reply's payload).
 // Refused: 8 reason; 9..11 0.
 // Stamps are nanoseconds of CLOCK_MONOTONIC (std::chrono::steady_clock),
-// which every process on the host shares.
+// which every process on the host shares. The receive stamp is the
+// kernel's (ReceiveStamp.h), carried over to that clock, or the read where
+// the kernel gave none; an answer the kernel stamped before its probe was
+// sent is never sent back as its Answer.
 //
 // No Qt here: the helper links this file.
 namespace platform::probe {
