@@ -8,8 +8,8 @@
 # closes ICMP datagram sockets to every group in the namespace (ping_group_range "1 0")
 # and runs TEST_PROGRAM as nobody with that copy as RERUZA_TEST_PROBE_HELPER: its cases of
 # the Helper socket kind then go through the helper exactly as the window's would. Pick the
-# cases with ARG (a --gtest_filter); those that change the routers' packet filters or run
-# traceroute need root themselves and are left to the root run.
+# cases with ARG (a --gtest_filter); those that change the testbed or run traceroute skip
+# as nobody (testbed::mayChangeTheTestbed) and are left to the root run.
 #
 # Exit code: the program's; 77 (ctest's SKIP_RETURN_CODE) outside the testbed, without
 # root, or where setcap or setpriv are missing.
