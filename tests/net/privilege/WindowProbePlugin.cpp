@@ -3,9 +3,11 @@
 // would. Loaded while QApplication is built, it waits for the main window,
 // records what a plugin can do in that process (its capability sets, a
 // packet socket, raw sockets among the descriptors it finds open; again
-// once the trace is done), drives Ping and Trace through the window's own commands,
-// or answers the no-permission box, and writes what it saw to the file
-// named by RERUZA_PROBE_REPORT, one "key value" line each. Then it quits.
+// once the trace is done), drives Ping and Trace through the window's own
+// commands, looks at the probe helper the window runs meanwhile (its
+// capability sets and NoNewPrivs), or answers the no-permission box, and
+// writes what it saw to the file named by RERUZA_PROBE_REPORT, one "key
+// value" line each. Then it quits.
 //
 // RERUZA_PROBE_EXPECT: "echo" (ping and trace 127.0.0.1) or "refusal" (the
 // echo handle fails and its box is answered).
@@ -32,8 +34,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -41,17 +47,48 @@ namespace {
 constexpr int ProbeLimitMs = 90000;
 constexpr int PollMs = 50;
 
-// The CapEff and CapPrm lines of one task's status, joined.
-QString capabilityLines(const QString &statusPath)
+// The lines of a task's status that start with one of the keys, joined.
+QString statusLines(const QString &statusPath, const QList<QByteArray> &keys)
 {
     QFile file(statusPath);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("unreadable");
     QStringList found;
     for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith("CapEff:") || line.startsWith("CapPrm:"))
-            found.append(QString::fromLatin1(line.simplified()));
+        for (const QByteArray &key : keys)
+            if (line.startsWith(key + ':'))
+                found.append(QString::fromLatin1(line.simplified()));
     return found.join(QLatin1Char(' '));
+}
+
+QString capabilityLines(const QString &statusPath)
+{
+    return statusLines(statusPath, {"CapPrm", "CapEff"});
+}
+
+// "helper NAME CapPrm: ... CapEff: ... NoNewPrivs: N" of each process the
+// window's threads started (the probe helper, while a run uses it).
+QStringList childLines()
+{
+    QStringList found;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task) + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().simplified().split(' ')) {
+            if (pid.isEmpty())
+                continue;
+            const QString process = QStringLiteral("/proc/") + QString::fromLatin1(pid);
+            QFile comm(process + QStringLiteral("/comm"));
+            const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromLatin1(comm.readAll().trimmed())
+                                                                : QStringLiteral("?");
+            found.append(QStringLiteral("helper %1 %2")
+                             .arg(name, statusLines(process + QStringLiteral("/status"),
+                                                    {"CapPrm", "CapEff", "NoNewPrivs"})));
+        }
+    }
+    return found;
 }
 
 // The raw and packet sockets among the process's open descriptors, as
@@ -92,6 +129,13 @@ public:
         m_timer.start();
     }
 
+    ~WindowProbe() override
+    {
+        m_stopWatching.store(true);
+        if (m_helperWatch.joinable())
+            m_helperWatch.join();
+    }
+
 private:
     enum class Stage { WaitWindow, WaitPing, WaitTrace, WaitRefusalBox, Done };
 
@@ -126,6 +170,8 @@ private:
             return;
         }
         host->setEditText(QStringLiteral("127.0.0.1"));
+        if (m_expect != QLatin1String("refusal"))
+            m_helperWatch = std::thread([this] { watchForHelper(); });
         issue(CommandId::Ping);
         m_stage = m_expect == QLatin1String("refusal") ? Stage::WaitRefusalBox : Stage::WaitPing;
     }
@@ -146,6 +192,27 @@ private:
         if (packet >= 0)
             ::close(packet);
         m_lines.append(rawSocketLines(QStringLiteral("at-start")));
+    }
+
+    // The helper lives only while a run uses it, a few milliseconds for a
+    // ping of loopback: looked for every millisecond from another thread
+    // (the window's thread may be busy then). It starts with its permitted
+    // capability and sets NoNewPrivs as it drops it, before it serves: the
+    // first look that finds NoNewPrivs set is kept, or else the last one
+    // that found the helper at all.
+    void watchForHelper()
+    {
+        QStringList seen;
+        while (!m_stopWatching.load() && !m_deadline.hasExpired()) {
+            const QStringList lines = childLines();
+            if (!lines.isEmpty())
+                seen = lines;
+            if (!lines.filter(QStringLiteral("NoNewPrivs: 1")).isEmpty())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::lock_guard lock(m_helperMutex);
+        m_helperLines = seen;
     }
 
     void issue(int command)
@@ -217,6 +284,13 @@ private:
 
     void finish(const QString &last)
     {
+        m_stopWatching.store(true);
+        if (m_helperWatch.joinable())
+            m_helperWatch.join();
+        {
+            std::lock_guard lock(m_helperMutex);
+            m_lines.append(m_helperLines);
+        }
         m_lines.append(last);
         m_stage = Stage::Done;
         m_timer.stop();
@@ -235,6 +309,10 @@ private:
     Stage m_stage = Stage::WaitWindow;
     QPointer<QMainWindow> m_window;
     QStringList m_lines;
+    std::thread m_helperWatch;
+    std::atomic<bool> m_stopWatching{false}; // atomic: read by the watch
+    std::mutex m_helperMutex;
+    QStringList m_helperLines; // guarded by m_helperMutex
 };
 
 } // namespace
