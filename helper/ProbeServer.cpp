@@ -1,14 +1,13 @@
 #include "helper/ProbeServer.h"
 
 #include "platform/IcmpPacket.h"
-#include "platform/ReceiveStamp.h"
+#include "platform/PacketRead.h"
 
 #include <netinet/in.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 using namespace platform;
 
@@ -155,20 +154,8 @@ void ProbeServer::serve(const probe::ProbeRequest &request)
 void ProbeServer::readAnswers(Family &family)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
-        sockaddr_storage from{};
-        // Room for a stamp record (64 bytes) and the hop limit (24) with
-        // margin: a cut control record would lose the stamp (MSG_CTRUNC).
-        alignas(cmsghdr) char control[256];
-        iovec iov{m_buffer.data(), ReceiveBufferSize};
-        msghdr msg{};
-        msg.msg_name = &from;
-        msg.msg_namelen = sizeof from;
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        const ssize_t received = ::recvmsg(family.raw.fd.get(), &msg, MSG_DONTWAIT);
-        const ClockReading readAt = ClockReading::now();
+        PacketRead read;
+        const ssize_t received = read.receive(family.raw.fd.get(), {m_buffer.data(), ReceiveBufferSize});
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -176,9 +163,9 @@ void ProbeServer::readAnswers(Family &family)
         }
         // Cannot happen with a buffer of the largest datagram; a cut packet
         // is never taken for an answer all the same.
-        if (msg.msg_flags & MSG_TRUNC)
+        if (read.truncated())
             continue;
-        const std::optional<icmp::Message> answer = parse(family, std::size_t(received), msg, from);
+        const std::optional<icmp::Message> answer = parse(family, std::size_t(received), read);
         if (!answer)
             continue; // damaged
         const ProbeTable::Probe *probe = m_table.find(*answer, m_identifier);
@@ -188,7 +175,7 @@ void ProbeServer::readAnswers(Family &family)
         const auto status = icmp::ipStatusFor(answer->type, answer->code, ipFamily);
         if (!status)
             continue;
-        const auto roundTrip = answerRoundTrip(probe->sentAt, receiveStamp(msg), readAt);
+        const auto roundTrip = read.roundTripSince(probe->sentAt);
         if (!roundTrip)
             continue; // queued before the probe was sent: not its answer; the probe waits on
         // The kernel's receive stamp, on the steady clock of the send stamp.
@@ -202,8 +189,8 @@ void ProbeServer::readAnswers(Family &family)
     }
 }
 
-std::optional<icmp::Message> ProbeServer::parse(const Family &family, std::size_t size, const msghdr &msg,
-                                                const sockaddr_storage &from) const
+std::optional<icmp::Message> ProbeServer::parse(const Family &family, std::size_t size,
+                                                const PacketRead &read) const
 {
     const std::span<const std::uint8_t> bytes(m_buffer.data(), size);
     if (!family.v6)
@@ -213,14 +200,9 @@ std::optional<icmp::Message> ProbeServer::parse(const Family &family, std::size_
     auto answer = icmp::parseIcmp6Message(bytes);
     if (!answer)
         return std::nullopt;
-    answer->source = IpAddress::fromSockaddr(reinterpret_cast<const sockaddr_in6 &>(from));
-    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(const_cast<msghdr *>(&msg), c)) {
-        if (c->cmsg_level == SOL_IPV6 && c->cmsg_type == IPV6_HOPLIMIT && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
-            int hopLimit = 0;
-            std::memcpy(&hopLimit, CMSG_DATA(c), sizeof hopLimit);
-            answer->ttl = std::uint8_t(hopLimit);
-        }
-    }
+    answer->source = IpAddress::fromSockaddr(reinterpret_cast<const sockaddr_in6 &>(read.sender()));
+    if (const auto hopLimit = read.controlInt(SOL_IPV6, IPV6_HOPLIMIT))
+        answer->ttl = std::uint8_t(*hopLimit);
     return answer;
 }
 

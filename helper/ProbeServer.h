@@ -3,6 +3,7 @@
 #include "helper/ProbeTable.h"
 #include "helper/SendRate.h"
 #include "platform/EchoSocketOptions.h"
+#include "platform/PacketRead.h"
 #include "platform/ProbeProtocol.h"
 #include "platform/UniqueFd.h"
 
@@ -53,8 +54,8 @@ private:
     bool takeRequest();
     void serve(const platform::probe::ProbeRequest &request);
     void readAnswers(Family &family);
-    std::optional<platform::icmp::Message> parse(const Family &family, std::size_t size, const msghdr &msg,
-                                                 const sockaddr_storage &from) const;
+    std::optional<platform::icmp::Message> parse(const Family &family, std::size_t size,
+                                                 const platform::PacketRead &read) const;
     // False once the pair is closed.
     bool reply(const platform::probe::Reply &reply);
 

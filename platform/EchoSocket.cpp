@@ -1,6 +1,7 @@
 #include "platform/EchoSocket.h"
 
 #include "platform/IpStatus.h"
+#include "platform/PacketRead.h"
 #include "platform/RawIcmpFilter.h"
 #include "platform/ReceiveStamp.h"
 
@@ -414,20 +415,8 @@ const ProbeTicket *EchoSocket::answeredTicket(const icmp::Message &answer,
 std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> waiting)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
-        sockaddr_storage from{};
-        // Room for a stamp record (64 bytes) and the TTL (24) with margin: a
-        // cut control record would lose the stamp (MSG_CTRUNC).
-        alignas(cmsghdr) char control[256];
-        iovec iov{m_receiveBuffer.data(), m_receiveBuffer.size()};
-        msghdr msg{};
-        msg.msg_name = &from;
-        msg.msg_namelen = sizeof from;
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        const ssize_t received = ::recvmsg(m_socket.get(), &msg, MSG_DONTWAIT);
-        const ClockReading readAt = ClockReading::now();
+        PacketRead read;
+        const ssize_t received = read.receive(m_socket.get(), m_receiveBuffer);
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -444,12 +433,12 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
 
         // Cannot happen with a buffer of the largest datagram; a cut packet
         // is never taken for an answer all the same.
-        if (msg.msg_flags & MSG_TRUNC)
+        if (read.truncated())
             continue;
         const std::span<const quint8> bytes(m_receiveBuffer.data(), std::size_t(received));
         const std::optional<icmp::Message> answer = m_kind == EchoSocketKind::Raw && !isV6()
             ? icmp::parseIpPacket(bytes)
-            : parseDatagram(bytes, msg, from);
+            : parseDatagram(bytes, read);
         if (!answer)
             continue; // damaged
         const ProbeTicket *ticket = answeredTicket(*answer, waiting);
@@ -458,7 +447,7 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
         const auto status = icmp::ipStatusFor(answer->type, answer->code, m_family);
         if (!status)
             continue;
-        const auto roundTrip = answerRoundTrip(ticket->sentAt, receiveStamp(msg), readAt);
+        const auto roundTrip = read.roundTripSince(ticket->sentAt);
         if (!roundTrip)
             continue; // queued before the request left: not its answer
 
@@ -476,8 +465,7 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
 }
 
 std::optional<icmp::Message> EchoSocket::parseDatagram(std::span<const quint8> bytes,
-                                                       const msghdr &msg,
-                                                       const sockaddr_storage &from) const
+                                                       const PacketRead &read) const
 {
     // The ICMP message alone, as an ICMP datagram socket and any ICMPv6
     // socket hand it over: the sender comes with the address, the TTL (hop
@@ -487,36 +475,22 @@ std::optional<icmp::Message> EchoSocket::parseDatagram(std::span<const quint8> b
         return std::nullopt;
     const int ttlLevel = isV6() ? SOL_IPV6 : SOL_IP;
     const int ttlType = isV6() ? IPV6_HOPLIMIT : IP_TTL;
+    const sockaddr_storage &from = read.sender();
     if (isV6())
         answer->source = IpAddress::fromSockaddr(reinterpret_cast<const sockaddr_in6 &>(from));
     else
         answer->source = reinterpret_cast<const sockaddr_in &>(from).sin_addr.s_addr;
-    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(const_cast<msghdr *>(&msg), c)) {
-        if (c->cmsg_level == ttlLevel && c->cmsg_type == ttlType && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
-            int ttl = 0;
-            std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
-            answer->ttl = quint8(ttl);
-        }
-    }
+    if (const auto ttl = read.controlInt(ttlLevel, ttlType))
+        answer->ttl = quint8(*ttl);
     return answer;
 }
 
 std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicket> waiting)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
-        sockaddr_storage target{};
         quint8 quoted[64];
-        alignas(cmsghdr) char control[512];
-        iovec iov{quoted, sizeof quoted};
-        msghdr msg{};
-        msg.msg_name = &target;
-        msg.msg_namelen = sizeof target;
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        const ssize_t received = ::recvmsg(m_socket.get(), &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
-        const ClockReading readAt = ClockReading::now();
+        PacketRead read;
+        const ssize_t received = read.receive(m_socket.get(), quoted, MSG_ERRQUEUE);
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -526,23 +500,18 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         sock_extended_err error{};
         bool haveError = false;
         sockaddr_storage offender{};
-        int ttl = 0;
         const int level = isV6() ? SOL_IPV6 : SOL_IP;
         const int errorType = isV6() ? IPV6_RECVERR : IP_RECVERR;
-        const int ttlType = isV6() ? IPV6_HOPLIMIT : IP_TTL;
         const std::size_t offenderSize = isV6() ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+        auto &msg = const_cast<msghdr &>(read.message()); // CMSG_NXTHDR takes a non-const header
         for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-            if (c->cmsg_level != level)
-                continue;
-            if (c->cmsg_type == errorType && c->cmsg_len >= CMSG_LEN(sizeof error)) {
+            if (c->cmsg_level == level && c->cmsg_type == errorType && c->cmsg_len >= CMSG_LEN(sizeof error)) {
                 std::memcpy(&error, CMSG_DATA(c), sizeof error);
                 haveError = true;
                 // SO_EE_OFFENDER: the address of the host that sent the error
                 // follows the record.
                 if (c->cmsg_len >= CMSG_LEN(sizeof error + offenderSize))
                     std::memcpy(&offender, CMSG_DATA(c) + sizeof error, offenderSize);
-            } else if (c->cmsg_type == ttlType && c->cmsg_len >= CMSG_LEN(sizeof ttl)) {
-                std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
             }
         }
         if (!haveError)
@@ -566,7 +535,7 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         if (!echo)
             continue;
         const auto ticket = std::find_if(waiting.begin(), waiting.end(), [&](const ProbeTicket &t) {
-            return t.sequence == echo->sequence && sameHost(socketAddress(target), t.destination);
+            return t.sequence == echo->sequence && sameHost(socketAddress(read.sender()), t.destination);
         });
         if (ticket == waiting.end())
             continue;
@@ -574,14 +543,14 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         if (!status || !icmp::isError(error.ee_type, m_family))
             continue;
         // The entry keeps the stamp of the ICMP error it came from.
-        const auto roundTrip = answerRoundTrip(ticket->sentAt, receiveStamp(msg), readAt);
+        const auto roundTrip = read.roundTripSince(ticket->sentAt);
         if (!roundTrip)
             continue; // queued before the request left: not its answer
 
         EchoResult result = withOutcome(EchoOutcome::Answered);
         result.address = socketAddress(offender);
         result.status = *status;
-        result.ttl = quint8(ttl);
+        result.ttl = quint8(read.controlInt(level, isV6() ? IPV6_HOPLIMIT : IP_TTL).value_or(0));
         result.roundTrip = *roundTrip;
         return ProbeAnswer{ticket->sequence, result};
     }

@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class PacketRead;
+
 // One open echo handle: an ICMP or ICMPv6 socket (datagram or raw) and an
 // eventfd that
 // wakes a pending wait. Owned through shared_ptr by EchoService's handle
@@ -57,8 +59,7 @@ private:
     static void discardQueuedPackets(int fd);
 
     bool isV6() const { return m_family == IpAddress::Family::V6; }
-    std::optional<icmp::Message> parseDatagram(std::span<const quint8> bytes, const msghdr &msg,
-                                               const sockaddr_storage &from) const;
+    std::optional<icmp::Message> parseDatagram(std::span<const quint8> bytes, const PacketRead &read) const;
 
     bool consumeWake();
     void silenceBell();
