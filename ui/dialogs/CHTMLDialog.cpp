@@ -81,19 +81,36 @@ void CHTMLDialog::fitToContent()
 {
     QTextDocument *document = m_browser->document();
     const int frame = 2 * m_browser->frameWidth();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_browser);
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     const int maxWidth = screen.width() * 3 / 4;
     const int maxHeight = screen.height() * 3 / 4;
 
     int width = templateSize().width();
     document->setTextWidth(width - frame);
-    width = qMin(maxWidth, qMax(width, qCeil(document->size().width()) + frame));
+    const int contentWidth = qCeil(document->size().width()) + frame;
+    width = qMin(maxWidth, qMax(width, contentWidth));
     document->setTextWidth(width - frame);
     int height = qCeil(document->size().height()) + frame;
-    if (height > maxHeight) {
+    // Content that cannot be made as narrow as the screen allows (a table
+    // of fixed widths) scrolls sideways; its scroll bar takes height.
+    if (contentWidth > width)
+        height += scrollBar;
+
+    // The vertical scroll bar is there from the start or never. One shown
+    // as needed comes while the page is laid out in the browser's first,
+    // small size and takes its width from the page; wrapped that much
+    // narrower, the page no longer fits the height measured here, so the
+    // scroll bar stays and the end of the page (the buttons) is cut off.
+    const bool scrolls = height > maxHeight;
+    m_browser->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // A page that scrolls keeps its buttons in view below it, so the box
+    // can be answered without scrolling to its end.
+    m_browser->setWidgetsPinned(scrolls);
+    if (scrolls) {
         // Too long for the screen: it scrolls.
         height = maxHeight;
-        width = qMin(maxWidth, width + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_browser));
+        width = qMin(maxWidth, width + scrollBar);
     }
     setFixedSize(width, height);
 }

@@ -47,7 +47,8 @@ protected:
     // The template's size in pixels.
     QSize templateSize() const;
     // Fixed size: as wide as the template or the page's content, whichever
-    // is wider, and as high as the content (within the screen).
+    // is wider, and as high as the content (within the screen). A page
+    // higher than that scrolls, its buttons held in view below it.
     void fitToContent();
     void keepTemplateSize();
 

@@ -7,7 +7,12 @@ namespace MessagePage {
 
 void setMessage(HtmlPage &page, const QString &text)
 {
-    page.setInnerHtml(QStringLiteral("spn_Message"), text.toHtmlEscaped());
+    // The program's texts break their lines where a reader should see a
+    // break (the string table's convention, as in the plain message box
+    // and the tool tips); HTML would make a blank of it.
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    page.setInnerHtml(QStringLiteral("spn_Message"), html);
 }
 
 bool setStatusImage(HtmlPage &page, MessageKind kind)

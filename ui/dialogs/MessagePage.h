@@ -10,7 +10,7 @@ class HtmlPage;
 namespace MessagePage {
 
 // The message span spn_Message gets `text` as text, never as markup: "&",
-// "<" and ">" become entities. Line breaks show as blanks.
+// "<" and ">" become entities. Its line breaks break the lines.
 void setMessage(HtmlPage &page, const QString &text);
 
 // The image img_StatusImage shows the kind's status image; for a kind

@@ -52,6 +52,31 @@ void PageBrowser::attachWidget(const QString &name, QWidget *widget)
     placeWidgets();
 }
 
+void PageBrowser::setWidgetsPinned(bool pinned)
+{
+    m_widgetsPinned = pinned;
+    int strip = 0;
+    if (pinned) {
+        for (auto it = m_attached.cbegin(); it != m_attached.cend(); ++it)
+            strip = qMax(strip, placeholderRect(it.key()).height());
+        strip += 2 * PinnedStripMargin;
+    }
+    // The viewport clips its children: pinned widgets sit on the browser,
+    // in the margin kept free below the viewport.
+    setViewportMargins(0, 0, 0, strip);
+    QWidget *parent = pinned ? static_cast<QWidget *>(this) : viewport();
+    for (QWidget *widget : std::as_const(m_attached)) {
+        if (!widget || widget->parentWidget() == parent)
+            continue;
+        // A new parent takes the focus away; the default button keeps it.
+        const bool focused = window()->focusWidget() == widget;
+        widget->setParent(parent);
+        if (focused)
+            widget->setFocus();
+    }
+    placeWidgets();
+}
+
 void PageBrowser::setImage(const QString &name, const QImage &image)
 {
     m_images.insert(name, image);
@@ -105,10 +130,14 @@ void PageBrowser::placeWidgets()
         QWidget *widget = it.value();
         if (!widget)
             continue;
-        const QRect rect = placeholderRect(it.key());
+        QRect rect = placeholderRect(it.key());
         if (rect.isNull()) {
             widget->hide();
             continue;
+        }
+        if (m_widgetsPinned) {
+            const QRect view = viewport()->geometry();
+            rect.moveTo(view.left() + rect.left(), view.bottom() + 1 + (viewportMargins().bottom() - rect.height()) / 2);
         }
         widget->setGeometry(rect);
         widget->show();

@@ -23,6 +23,12 @@ public:
     // named `name`, with the placeholder's title as its tool tip; hidden
     // while the page has no such placeholder.
     void attachWidget(const QString &name, QWidget *widget);
+    // While pinned, the attached widgets stay in view in a strip below the
+    // page instead of moving with it, each at its placeholder's left edge:
+    // for a page that scrolls, whose buttons would otherwise be scrolled
+    // away. The strip is as high as the tallest placeholder with a margin
+    // above and below.
+    void setWidgetsPinned(bool pinned);
     // An image the page refers to by `name` (its src).
     void setImage(const QString &name, const QImage &image);
 
@@ -53,6 +59,10 @@ private:
         QString toolTip;
     };
 
+    // Above and below the pinned widgets; the pages' cells pad their
+    // content so much.
+    static constexpr int PinnedStripMargin = 8;
+
     Placeholder findPlaceholder(const QString &name) const;
     void placeWidgets();
     void schedulePlacement();
@@ -64,4 +74,5 @@ private:
     // view's width, so a horizontal gradient spans the page.
     QImage m_backgroundStrip;
     bool m_placementPending = false;
+    bool m_widgetsPinned = false;
 };

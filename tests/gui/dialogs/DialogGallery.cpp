@@ -1,5 +1,6 @@
 // Shows each of the program's dialogs and saves a picture of it into the
-// folder given as the one argument: a message of each kind, the
+// folder given as the one argument: a message of each kind, a long one
+// with line breaks, the boxes with a text higher than the screen, the
 // confirmation with and without its hint row, the About box, a button's
 // hover face and a balloon tip. For looking at, under Xvfb or offscreen.
 //
@@ -64,6 +65,14 @@ bool shoot(CHTMLDialog &dialog, const QDir &folder, const char *name)
     const bool saved = save(dialog.grab(), folder, name);
     dialog.hide();
     return saved;
+}
+
+QString tallText()
+{
+    QStringList lines;
+    for (int line = 1; line <= 100; ++line)
+        lines.append(QStringLiteral("Line %1 of a report that goes on.").arg(line));
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -136,6 +145,23 @@ int main(int argc, char **argv)
         CHTMLMessageBox box(loadString(StringId::CaptionStartupError), QStringLiteral("A kind of 7: no image."),
                             static_cast<MessageKind>(7));
         ok &= shoot(box, folder, "message-kind7");
+    }
+    {
+        CHTMLMessageBox box(loadString(StringId::CaptionSettingsNotSaved),
+                            formatString(loadString(StringId::MsgSettingsNotSaved),
+                                         {u"/home/someone/.config/Ondrel Software/ReRuza.conf", u"Permission denied"}),
+                            MessageKind::Warning);
+        ok &= shoot(box, folder, "message-settings-not-saved");
+    }
+    {
+        // Higher than the screen: the page scrolls, its button stays in view.
+        CHTMLMessageBox box(loadString(StringId::CaptionWarning), tallText(), MessageKind::Warning);
+        ok &= shoot(box, folder, "message-higher-than-the-screen");
+    }
+    {
+        CHTMLDialogOKCancelBox box(loadString(StringId::CaptionConfirmDeleteHost), tallText(), MessageKind::Warning,
+                                   true);
+        ok &= shoot(box, folder, "confirm-higher-than-the-screen");
     }
     {
         CHTMLDialogOKCancelBox box(loadString(StringId::CaptionConfirmDeleteHost),

@@ -26,8 +26,8 @@ TEST(MessageBoxTest, ShowsTheCaptionAndTheTextAsTyped)
     DialogRig::show(box);
 
     EXPECT_EQ(box.windowTitle(), QStringLiteral("Input Error"));
-    // The line break shows as a blank.
-    EXPECT_TRUE(DialogRig::pageText(box).contains(QLatin1String("Host <b>a&amp;b</b> & \"x\" next line")))
+    // The line break breaks the line.
+    EXPECT_TRUE(DialogRig::pageText(box).contains(QLatin1String("Host <b>a&amp;b</b> & \"x\"\nnext line")))
         << DialogRig::pageText(box).toStdString();
     EXPECT_FALSE(DialogRig::isBold(box.browser()->document(), QStringLiteral("a&amp;b")));
 }
