@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <mutex>
 
 namespace platform {
 
@@ -45,6 +46,9 @@ private:
     const std::string m_probeHelper;
     const ReceiveStampKeeper m_stamps;
 };
+
+std::mutex defaultProbeHelperMutex;
+std::string defaultProbeHelperPath; // guarded by defaultProbeHelperMutex; empty: beside the program
 
 } // namespace
 
@@ -101,8 +105,20 @@ EchoService::EchoService(EchoSocketKind kind, std::string probeHelper)
 }
 
 EchoService::EchoService(std::shared_ptr<EchoBackend> backend)
-    : m_kind(EchoSocketKind::Automatic), m_probeHelper(ProbeHelperChannel::besideProgram()), m_backend(std::move(backend))
+    : m_kind(EchoSocketKind::Automatic), m_probeHelper(defaultProbeHelper()), m_backend(std::move(backend))
 {
+}
+
+std::string EchoService::defaultProbeHelper()
+{
+    std::lock_guard lock(defaultProbeHelperMutex);
+    return defaultProbeHelperPath.empty() ? ProbeHelperChannel::besideProgram() : defaultProbeHelperPath;
+}
+
+void EchoService::setDefaultProbeHelper(std::string path)
+{
+    std::lock_guard lock(defaultProbeHelperMutex);
+    defaultProbeHelperPath = std::move(path);
 }
 
 EchoService::~EchoService()

@@ -33,9 +33,9 @@ public:
     static constexpr int InvalidHandle = -1;
 
     // The system's ICMP sockets of the given kind; the probe helper at
-    // `probeHelper` for the kind Helper.
+    // `probeHelper` for the kind Helper (and Automatic's fallback).
     explicit EchoService(EchoSocketKind kind = EchoSocketKind::Automatic,
-                         std::string probeHelper = ProbeHelperChannel::besideProgram());
+                         std::string probeHelper = defaultProbeHelper());
     explicit EchoService(std::shared_ptr<EchoBackend> backend);
     ~EchoService();
     EchoService(const EchoService &) = delete;
@@ -72,6 +72,13 @@ public:
     // The probe helper this service starts where it needs raw sockets (the
     // file that must carry cap_net_raw+p).
     const std::string &probeHelperPath() const { return m_probeHelper; }
+
+    // The probe helper of services made afterwards without a path of their
+    // own: ProbeHelperChannel::besideProgram(), or the one set here, for
+    // test programs whose services are made deep inside a window (nothing is
+    // installed beside a test program). An empty path restores the default.
+    static std::string defaultProbeHelper();
+    static void setDefaultProbeHelper(std::string path);
 
     // The kind of socket behind an open handle (Datagram, Raw or Helper;
     // what Automatic chose); Automatic for a handle that is not open.
