@@ -181,6 +181,13 @@ const ClampCase ClampCases[] = {
     {"Interval0Is1", "ContPingInterval", 0, [](const ProbeSettings &s) { return s.m_nContInterval.load(); }, 1},
     {"PurgeStatus7Is5", "PurgeStatus", 7, [](const ProbeSettings &s) { return s.m_nPurgeResultsMB.load(); }, 5},
     {"PurgeLog100Is99", "PurgeLog", 100, [](const ProbeSettings &s) { return s.m_nPurgeLogMB.load(); }, 99},
+    {"GraphMinutes100Is99", "GraphMinutes", 100, [](const ProbeSettings &s) { return s.m_nGraphMinutes.load(); }, 99},
+    {"GraphMinutes0Is1", "GraphMinutes", 0, [](const ProbeSettings &s) { return s.m_nGraphMinutes.load(); }, 1},
+    // A version this one does not know is Automatic.
+    {"IpVersion3IsAutomatic", "IpVersion", 3, [](const ProbeSettings &s) { return s.m_nIpVersion.load(); }, 0},
+    {"IpVersionNegativeIsAutomatic", "IpVersion", -1, [](const ProbeSettings &s) { return s.m_nIpVersion.load(); },
+     0},
+    {"IpVersion2Stays", "IpVersion", 2, [](const ProbeSettings &s) { return s.m_nIpVersion.load(); }, 2},
 };
 
 class LoadClampTest : public SettingsPersistenceTest, public ::testing::WithParamInterface<ClampCase> {};
