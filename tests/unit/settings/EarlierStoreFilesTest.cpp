@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@
 // The store file and the export file as ReRuza 3.0 wrote them before its
 // options were declared in one table (stores/README.md): the files of the
 // users of that version must load as they did, and a save or an export of
-// the same settings must write the same bytes.
+// the same settings must write every value of those files as they hold it,
+// to the byte (a later option only adds its own).
 
 namespace {
 
@@ -110,6 +112,41 @@ void writeHostValues(SettingsStore &store)
     HostHistoryStore::rememberHost(store, QStringLiteral("a/b\\c%"));
 }
 
+// The "name=value" lines of a store file, by section, as written.
+QMap<QString, QStringList> linesBySection(const QByteArray &file)
+{
+    QMap<QString, QStringList> sections;
+    QString section;
+    for (const QByteArray &line : file.split('\n')) {
+        if (line.startsWith('['))
+            section = QString::fromUtf8(line);
+        else if (!line.isEmpty())
+            sections[section].append(QString::fromUtf8(line));
+    }
+    return sections;
+}
+
+// Every line of the earlier file stands in the same section of the new one.
+void expectEveryLineOf(const QString &earlierFile, const QString &newFile)
+{
+    const QMap<QString, QStringList> earlier = linesBySection(fileBytes(earlierFile));
+    const QMap<QString, QStringList> written = linesBySection(fileBytes(newFile));
+    ASSERT_FALSE(earlier.isEmpty());
+    for (auto section = earlier.cbegin(); section != earlier.cend(); ++section) {
+        for (const QString &line : section.value())
+            EXPECT_TRUE(written.value(section.key()).contains(line)) << section.key().toStdString() << " "
+                                                                     << line.toStdString();
+    }
+}
+
+// The values of an export file, with their types.
+QVariantMap exportedValues(const QString &path)
+{
+    QVariantMap values;
+    EXPECT_TRUE(decodeSettingsFile(fileBytes(path), SettingsSchema::storedSettings(), values).ok()) << path.toStdString();
+    return values;
+}
+
 class EarlierStoreFilesTest : public ::testing::Test {
 protected:
     void useStoreFile(const char *name)
@@ -126,7 +163,7 @@ protected:
 
 } // namespace
 
-TEST_F(EarlierStoreFilesTest, TheFirstCloseWritesTheSameStoreFile)
+TEST_F(EarlierStoreFilesTest, TheFirstCloseWritesTheValuesOfTheEarlierStoreFile)
 {
     {
         SettingsStore store;
@@ -134,10 +171,10 @@ TEST_F(EarlierStoreFilesTest, TheFirstCloseWritesTheSameStoreFile)
         LoadSettings(settings, store);
         SaveSettings(settings, store);
     }
-    EXPECT_EQ(fileBytes(temporary.filePath()), fileBytes(fixture("defaults.conf")));
+    expectEveryLineOf(fixture("defaults.conf"), temporary.filePath());
 }
 
-TEST_F(EarlierStoreFilesTest, ACloseWithEveryOptionChangedWritesTheSameStoreFile)
+TEST_F(EarlierStoreFilesTest, ACloseWithEveryOptionChangedWritesTheValuesOfTheEarlierStoreFile)
 {
     {
         SettingsStore store;
@@ -146,7 +183,7 @@ TEST_F(EarlierStoreFilesTest, ACloseWithEveryOptionChangedWritesTheSameStoreFile
         SaveSettings(settings, store);
         writeHostValues(store);
     }
-    EXPECT_EQ(fileBytes(temporary.filePath()), fileBytes(fixture("changed.conf")));
+    expectEveryLineOf(fixture("changed.conf"), temporary.filePath());
 }
 
 TEST_F(EarlierStoreFilesTest, TheFirstClosesStoreFileLoadsTheDefaults)
@@ -171,12 +208,18 @@ TEST_F(EarlierStoreFilesTest, TheChangedStoreFileLoadsAsItWasSaved)
               (QStringList{QStringLiteral("a/b\\c%"), QStringLiteral("alpha.example")}));
 }
 
-TEST_F(EarlierStoreFilesTest, AnExportOfTheChangedStoreIsTheSameFile)
+TEST_F(EarlierStoreFilesTest, AnExportOfTheChangedStoreHoldsTheValuesOfTheEarlierExport)
 {
     useStoreFile("changed.conf");
     const std::unique_ptr<QSettings> store = SettingsStore::open();
     ASSERT_TRUE(exportSettingsStore(*store, exportPath(), SettingsSchema::storedSettings()).ok());
-    EXPECT_EQ(fileBytes(exportPath()), fileBytes(fixture("changed.ztp")));
+    const QVariantMap earlier = exportedValues(fixture("changed.ztp"));
+    const QVariantMap exported = exportedValues(exportPath());
+    ASSERT_FALSE(earlier.isEmpty());
+    for (auto value = earlier.cbegin(); value != earlier.cend(); ++value) {
+        EXPECT_EQ(exported.value(value.key()).typeId(), value.value().typeId()) << value.key().toStdString();
+        EXPECT_EQ(exported.value(value.key()), value.value()) << value.key().toStdString();
+    }
 }
 
 TEST_F(EarlierStoreFilesTest, TheExportFileImportsTheChangedSettings)
