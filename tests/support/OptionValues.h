@@ -9,7 +9,7 @@
 // what a test gives every option of the table to see the values travel.
 // Numbers and choices take their limit (their lowest value where the limit
 // is the default), flags the other state, texts one with the characters the
-// store file escapes.
+// store file escapes (ASCII only, so that a test can type it).
 inline QVariant otherValue(const Option &option)
 {
     const QVariant initial = option.defaultValue();
@@ -23,7 +23,7 @@ inline QVariant otherValue(const Option &option)
     case OptionType::Flag:
         return !initial.toBool();
     case OptionType::Text:
-        return QStringLiteral("%1 = 100% \"changed\"; [J\u00fcrgen]").arg(option.key);
+        return QStringLiteral("%1 = 100% \"changed\"; [x] \\ #").arg(option.key);
     }
     return initial;
 }

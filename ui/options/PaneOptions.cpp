@@ -21,12 +21,12 @@ constexpr int ControlOfOption[] = {
 #undef RERUZA_OPTION
 };
 
-int controlOf(const Option &option)
+} // namespace
+
+int PaneOptions::controlOf(const Option &option)
 {
     return ControlOfOption[size_t(option.id)];
 }
-
-} // namespace
 
 PaneOptions::PaneOptions(QWidget &pane, ProbeSettings &settings) : QObject(&pane), m_settings(settings)
 {

@@ -26,6 +26,9 @@ public:
     // stored).
     void show();
 
+    // The id of the control that shows the option (ControlId::None for none).
+    static int controlOf(const Option &option);
+
 private:
     struct Bound {
         const Option *option;
