@@ -1,6 +1,6 @@
 #include "settings/OptionTable.h"
 
-#include "engine/ProbeSettings.h"
+#include "settings/ProbeSettings.h"
 #include "settings/SettingsStore.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 #include "settings/SettingsPersistence.h"
 
-#include "engine/ProbeSettings.h"
 #include "settings/EditValueRules.h"
 #include "settings/OptionTable.h"
+#include "settings/ProbeSettings.h"
 #include "settings/SettingsStore.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "ui/HostHistoryCommands.h"
 
-#include "engine/ProbeSettings.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "settings/HostHistory.h"
+#include "settings/ProbeSettings.h"
 #include "ui/MessagePresenter.h"
 
 HostHistoryCommands::HostHistoryCommands(HostHistory &history, ProbeSettings &settings, Environment environment)

@@ -1,9 +1,9 @@
 #include "ui/LogFileCommands.h"
 
-#include "engine/ProbeSettings.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "settings/ProbeSettings.h"
 #include "ui/CMFCFriendlyStatusbar.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"

@@ -1,9 +1,9 @@
 #include "ui/options/CReRuzaOptionsPaneDialog.h"
 
-#include "engine/ProbeSettings.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "settings/OptionTable.h"
+#include "settings/ProbeSettings.h"
 #include "ui/options/DigitsSpinEdit.h"
 #include "ui/options/LimitedTextEdit.h"
 #include "ui/options/OptionControlIds.h"

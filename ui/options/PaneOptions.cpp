@@ -1,8 +1,8 @@
 #include "ui/options/PaneOptions.h"
 
-#include "engine/ProbeSettings.h"
 #include "settings/EditValueRules.h"
 #include "settings/OptionTable.h"
+#include "settings/ProbeSettings.h"
 #include "ui/options/DigitsSpinEdit.h"
 #include "ui/options/OptionControlIds.h"
 #include "ui/options/OptionsPaneParts.h"

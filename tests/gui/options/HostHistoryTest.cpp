@@ -1,9 +1,9 @@
 #include "settings/HostHistory.h"
 
-#include "engine/ProbeSettings.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "settings/HostHistoryStore.h"
+#include "settings/ProbeSettings.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryStore.h"

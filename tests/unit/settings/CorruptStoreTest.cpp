@@ -1,6 +1,6 @@
-#include "engine/ProbeSettings.h"
 #include "settings/HostHistoryStore.h"
 #include "settings/OptionTable.h"
+#include "settings/ProbeSettings.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/Noise.h"

@@ -1,5 +1,5 @@
-#include "engine/ProbeSettings.h"
 #include "settings/HostHistoryStore.h"
+#include "settings/ProbeSettings.h"
 #include "settings/SettingsExport.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsSchema.h"

@@ -1,8 +1,8 @@
 #include "settings/SettingsPersistence.h"
 
 #include "engine/EchoRequestData.h"
-#include "engine/ProbeSettings.h"
 #include "settings/OptionTable.h"
+#include "settings/ProbeSettings.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/OptionValues.h"
 #include "tests/support/QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "engine/ProbeSettings.h"
+#include "settings/ProbeSettings.h"
 
 #include "res/StringIds.h"
 #include "res/StringTable.h"
