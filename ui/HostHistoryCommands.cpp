@@ -5,7 +5,7 @@
 #include "res/StringTable.h"
 #include "settings/HostHistory.h"
 #include "settings/ProbeSettings.h"
-#include "ui/MessagePresenter.h"
+#include "ui/dialogs/MessagePresenter.h"
 
 HostHistoryCommands::HostHistoryCommands(HostHistory &history, ProbeSettings &settings, Environment environment)
     : m_history(history), m_settings(settings), m_env(std::move(environment))

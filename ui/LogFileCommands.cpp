@@ -7,7 +7,7 @@
 #include "ui/CMFCFriendlyStatusbar.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
-#include "ui/MessagePresenter.h"
+#include "ui/dialogs/MessagePresenter.h"
 #include "ui/options/CZtLogOptionsPaneDialog.h"
 #include "ui/tray/EditWarning.h"
 

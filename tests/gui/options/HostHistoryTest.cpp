@@ -8,7 +8,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryStore.h"
 #include "ui/HostHistoryCommands.h"
-#include "ui/MessagePresenter.h"
+#include "ui/dialogs/MessagePresenter.h"
 #include "ui/options/ComboHostListView.h"
 
 #include <QComboBox>
