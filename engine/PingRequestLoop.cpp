@@ -20,6 +20,8 @@ using platform::EchoOutcome;
 using platform::EchoResult;
 
 namespace {
+// Every ping request leaves with this time-to-live.
+constexpr int PingTtl = 200;
 
 // The status a failure row shows. A request the kernel refused as larger
 // than the path allows with don't-fragment on gets the hint to switch
@@ -94,7 +96,7 @@ void PingRequestLoop::sendRequest()
     platform::EchoRequest request;
     request.destination = m_run.destination;
     request.data = m_request;
-    request.ttl = settings.m_nPingTtl;
+    request.ttl = PingTtl;
     request.dontFragment = m_dontFragment;
     request.timeout = std::chrono::milliseconds(quint32(settings.m_nTimeout) * 1000u);
     const EchoResult result = m_run.echo.echo(m_handle, request);

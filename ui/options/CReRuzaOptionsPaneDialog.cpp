@@ -47,7 +47,6 @@ CReRuzaOptionsPaneDialog::CReRuzaOptionsPaneDialog(ProbeSettings &settings,
 void CReRuzaOptionsPaneDialog::createControls()
 {
     m_packets = numberEdit(ControlId::Packets, ControlId::PacketsSpin, 4, 0, option(OptionId::Packets).limit, this);
-    m_pingTtl = numberEdit(ControlId::PingTtl, ControlId::PingTtlSpin, 3, 0, option(OptionId::PingTtl).limit, this);
     m_timeout = numberEdit(ControlId::Timeout, ControlId::TimeoutSpin, 2, 0, option(OptionId::Timeout).limit, this);
 
     m_packetData = new LimitedTextEdit(this);
@@ -97,7 +96,6 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     QLabel *packetsLabel = addRow(numbers, StringId::LabelPackets, m_packets);
     packetsLabel->setObjectName(controlName(ControlId::PacketsLabel));
     addRow(numbers, StringId::LabelTimeout, m_timeout);
-    addRow(numbers, StringId::LabelPingTtl, m_pingTtl);
     auto *dataLabel = new QLabel(loadString(StringId::LabelPacketData));
     dataLabel->setBuddy(m_packetData);
     numbers->addRow(dataLabel);
@@ -158,7 +156,7 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     setPage(this, page);
 
     // Tab order: the order of the controls in the dialog.
-    QWidget *order[] = {m_packets,    m_timeout,          m_pingTtl,          m_packetData,   m_packetDataSize, m_verbose,
+    QWidget *order[] = {m_packets,    m_timeout,          m_packetData,   m_packetDataSize, m_verbose,
                         m_statistics, m_beep,             m_showReturnedData, m_dontFragment, m_ipVersion,
                         m_hops,       m_traceDns,         m_fastTrace,    m_traceContinuous, m_continuous,
                         m_interval,   m_graphHistory};
@@ -172,7 +170,6 @@ void CReRuzaOptionsPaneDialog::addToolTips()
     tips.addTool(findChild<QLabel *>(controlName(ControlId::PacketsLabel)), loadString(StringId::TipPackets));
     tips.addTool(m_packets, loadString(StringId::TipPackets));
     tips.addTool(m_timeout, loadString(StringId::TipTimeout));
-    tips.addTool(m_pingTtl, loadString(StringId::TipPingTtl));
     tips.addTool(m_packetData, loadString(StringId::TipPacketData));
     tips.addTool(m_packetDataSize, loadString(StringId::TipPacketDataSize));
     tips.addTool(m_verbose, loadString(StringId::TipVerbose));

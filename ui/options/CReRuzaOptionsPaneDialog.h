@@ -47,7 +47,6 @@ private:
 
     DigitsSpinEdit *m_packets = nullptr;
     DigitsSpinEdit *m_timeout = nullptr;
-    DigitsSpinEdit *m_pingTtl = nullptr;
     LimitedTextEdit *m_packetData = nullptr;
     QLineEdit *m_packetDataSize = nullptr;
     QCheckBox *m_verbose = nullptr;

@@ -41,8 +41,6 @@ constexpr int ContinuousIntervalSpin = 1012;
 constexpr int TraceContinuous = 1090;
 constexpr int GraphHistory = 1091;
 constexpr int GraphHistorySpin = 1092;
-constexpr int PingTtl = 1094;
-constexpr int PingTtlSpin = 1095;
 
 // Other Options (dialog 316).
 constexpr int PurgeResults = 1002;

@@ -34,7 +34,6 @@ const QMap<OptionId, QVariant> DocumentedDefaults{
     {OptionId::PingString, Banner},
     {OptionId::Packets, 5},
     {OptionId::Timeout, 5},
-    {OptionId::PingTtl, 200},
     {OptionId::Hops, 30},
     {OptionId::Verbose, true},
     {OptionId::Statistics, true},
