@@ -322,6 +322,9 @@ void ProbeController::onRunFinished(RunContext &run)
 {
     if (m_run.get() == &run)
         m_run.reset();
+    // Only a stopped run leaves look-ups behind, and stopRun() abandoned
+    // them; none may outlive its run all the same.
+    abandonHopLookups();
     const bool closing = m_state.m_bClosing;
     if (run.kind == WorkerKind::ContinuousPing) {
         m_state.m_bContWorkerRunning = false;
@@ -486,11 +489,14 @@ void ProbeController::stopRun(bool closing)
         else
             m_run->stop.cancel();
     }
-    // An abandoned hop look-up's answer is dropped whenever it comes.
-    if (m_hopLookup != 0) {
-        m_resolver.cancel(m_hopLookup);
-        m_hopLookup = 0;
-    }
+    abandonHopLookups();
+}
+
+void ProbeController::abandonHopLookups()
+{
+    // An abandoned look-up's answer is dropped whenever it comes.
+    for (const auto &[handle, hop] : std::exchange(m_hopLookups, {}))
+        m_resolver.cancel(handle);
 }
 
 void ProbeController::closeRunningOperations()
@@ -657,24 +663,20 @@ void ProbeController::beep()
     QMetaObject::invokeMethod(this, [this] { m_frame.beep(); }, Qt::QueuedConnection);
 }
 
-std::optional<std::optional<QString>> ProbeController::hopName(RunContext &run,
-                                                               const platform::IpAddress &address)
+void ProbeController::requestHopName(RunContext &run, quint32 hop, const platform::IpAddress &address)
 {
-    run.stop.expectHopName();
-    bool asked = false;
-    sendToFrame([&] {
+    postToFrame([this, &run, hop, address] {
+        // Posted before a stop, handled after it: the run asks no more.
         if (run.stop.stopping())
             return;
-        m_hopLookup = m_resolver.requestByAddress(address);
-        asked = m_hopLookup != 0;
+        const platform::HostResolver::Handle handle = m_resolver.requestByAddress(address);
+        if (handle == 0) {
+            // The resolver refused the request: the hop has no name to show.
+            run.stop.deliverHopName(hop, std::nullopt);
+            return;
+        }
+        m_hopLookups.emplace(handle, hop);
     });
-    if (!asked) {
-        if (run.stop.stopping())
-            return std::nullopt;
-        // The resolver refused the request: the hop has no name to show.
-        return std::optional<QString>();
-    }
-    return run.stop.waitHopName();
 }
 
 void ProbeController::finished(RunContext &run)

@@ -17,6 +17,7 @@
 #include <QList>
 
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -35,8 +36,9 @@ class EchoService;
 // At most one worker thread runs at a time. It gets a RunContext (live
 // options, a snapshot of host and address, a stop token) and reports only
 // through RunReports: rows and statuses are queued to the UI thread in
-// order (ReportQueue), a warning, a hop's name and the last report wait
-// until the UI thread has handled them. Only the controller sets and clears the operation flags:
+// order (ReportQueue), a warning and the last report wait until the UI
+// thread has handled them; a hop's name is asked for in order with the rows
+// and delivered to the run's stop token. Only the controller sets and clears the operation flags:
 // set before a worker starts, cleared at the worker's last report. The UI
 // thread never waits for a worker without processing events.
 class ProbeController : public QObject, private RunReports {
@@ -131,8 +133,9 @@ private:
     void endRepeatedTrace();
     void writeTraceSummary();
     // Stops the running worker's run (cancel or close) and abandons its
-    // pending hop look-up.
+    // pending hop look-ups.
     void stopRun(bool closing);
+    void abandonHopLookups();
     void cancelLookupIfPending();
     void withdrawPendingLookup();
     void writeLookupStartLine(const QString &host);
@@ -163,8 +166,7 @@ private:
     void warning(const QString &text) override;
     void beep() override;
     void sample(const ProbeSample &sample) override;
-    std::optional<std::optional<QString>> hopName(RunContext &run,
-                                                  const platform::IpAddress &address) override;
+    void requestHopName(RunContext &run, quint32 hop, const platform::IpAddress &address) override;
     void finished(RunContext &run) override;
 
     FrameInterface &m_frame;
@@ -181,7 +183,8 @@ private:
 
     std::list<std::thread> m_workers;      // started and not joined yet
     std::shared_ptr<RunContext> m_run;     // the worker's run until its last report
-    platform::HostResolver::Handle m_hopLookup = 0; // the run's pending hop look-up
+    // The run's pending hop look-ups: the hop each one names.
+    std::map<platform::HostResolver::Handle, quint32> m_hopLookups;
 
     // Numbers the operations, so the Graph pane tells one run from the next.
     quint64 m_runSerial = 0;

@@ -141,13 +141,14 @@ void ProbeController::OnHostResolved(quintptr handle, int error, const platform:
 {
     // The resolver delivers only requests that were not withdrawn; an answer
     // that belongs to neither pending request is stale all the same.
-    if (handle != 0 && handle == m_hopLookup) {
-        // A trace hop's name: the waiting worker takes it.
-        m_hopLookup = 0;
+    if (const auto hopLookup = m_hopLookups.find(handle); hopLookup != m_hopLookups.end()) {
+        // A trace hop's name: the worker takes it when its row is due.
+        const quint32 hop = hopLookup->second;
+        m_hopLookups.erase(hopLookup);
         if (m_run)
-            m_run->stop.deliverHopName(error == 0 && !entry.officialName.isEmpty()
-                                           ? std::optional<QString>(QString::fromLocal8Bit(entry.officialName))
-                                           : std::nullopt);
+            m_run->stop.deliverHopName(hop, error == 0 && !entry.officialName.isEmpty()
+                                                ? std::optional<QString>(QString::fromLocal8Bit(entry.officialName))
+                                                : std::nullopt);
     } else if (handle != 0 && handle == m_localLookup) {
         onLocalHostResolved(error, entry);
         m_localLookup = 0;

@@ -7,7 +7,7 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 
-#include <QCoreApplication>
+#include <utility>
 
 void RunStopToken::cancel()
 {
@@ -47,28 +47,31 @@ void RunStopToken::detachEcho()
     m_handle = -1;
 }
 
-void RunStopToken::expectHopName()
+void RunStopToken::setHopNamesWakeEcho(bool wake)
 {
     std::lock_guard lock(m_mutex);
-    m_hopNameArrived = false;
-    m_hopName.reset();
+    m_hopNamesWakeEcho = wake;
 }
 
-void RunStopToken::deliverHopName(std::optional<QString> name)
+void RunStopToken::deliverHopName(quint32 hop, std::optional<QString> name)
 {
     std::lock_guard lock(m_mutex);
-    m_hopNameArrived = true;
-    m_hopName = std::move(name);
+    m_hopNames[hop] = std::move(name);
+    if (m_hopNamesWakeEcho && m_echo)
+        m_echo->interrupt(m_handle);
     m_changed.notify_all();
 }
 
-std::optional<std::optional<QString>> RunStopToken::waitHopName()
+std::map<quint32, std::optional<QString>> RunStopToken::takeHopNames()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_hopNames, {});
+}
+
+void RunStopToken::waitHopNames()
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_hopNameArrived || stopping(); });
-    if (!m_hopNameArrived)
-        return std::nullopt;
-    return m_hopName;
+    m_changed.wait(lock, [this] { return !m_hopNames.empty() || stopping(); });
 }
 
 RunEchoHandle::RunEchoHandle(RunContext &run) : m_run(run)
@@ -78,7 +81,7 @@ RunEchoHandle::RunEchoHandle(RunContext &run) : m_run(run)
         run.handleFailed = true;
         // Also in the Results pane, so the fix outlives the box.
         const QString text = echoHandleFailureText(run.echo.lastError(),
-                                                   QCoreApplication::applicationFilePath());
+                                                   QString::fromStdString(run.echo.probeHelperPath()));
         for (const QString &line : text.split(QLatin1Char('\n')))
             run.reports.resultText(
                 formatString(loadString(StringId::RtfEchoHandleFailedLine), {escapeRtf(line)}), TextStyle::Failure);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -36,13 +37,18 @@ public:
     void attachEcho(platform::EchoService &service, int handle);
     void detachEcho();
 
-    // A hop's reverse look-up: the worker announces it, the controller
-    // delivers the answer (a name, or none), and the worker waits for it.
-    // The wait returns nothing when the run was stopped first: the look-up
-    // is abandoned and its answer, should it still come, is dropped.
-    void expectHopName();
-    void deliverHopName(std::optional<QString> name);
-    std::optional<std::optional<QString>> waitHopName();
+    // Hop names: the controller delivers the name of every hop the trace
+    // asked for (RunReports::requestHopName), or none, as its look-up ends;
+    // the worker takes what has come, by hop. waitHopNames() returns once
+    // something has come that was not taken yet, or at a stop; after a stop
+    // nothing more comes (the look-ups are abandoned). With
+    // setHopNamesWakeEcho(true) (a worker that waits for answers and names
+    // at once) each delivery also wakes the run's echo: its pending or next
+    // call returns Interrupted although nothing stops.
+    void setHopNamesWakeEcho(bool wake);
+    void deliverHopName(quint32 hop, std::optional<QString> name);
+    std::map<quint32, std::optional<QString>> takeHopNames();
+    void waitHopNames();
 
 private:
     void wakeLocked();
@@ -53,14 +59,17 @@ private:
     std::atomic<bool> m_closing{false};
     platform::EchoService *m_echo = nullptr; // guarded by m_mutex
     int m_handle = -1;                       // guarded by m_mutex
-    bool m_hopNameArrived = false;           // guarded by m_mutex
-    std::optional<QString> m_hopName;        // guarded by m_mutex
+    std::map<quint32, std::optional<QString>> m_hopNames; // guarded by m_mutex: come, not taken
+    bool m_hopNamesWakeEcho = false;         // guarded by m_mutex
 };
 
 class RunContext;
 
-// The reports a worker makes to the controller. Each blocks the worker until
-// the UI thread has handled it, except beep() and sample().
+// The reports a worker makes to the controller. Rows, statuses, failure
+// rows and hop-name requests are queued to the UI thread in order (the
+// worker waits only while the queue is full); warning() and finished()
+// wait until the UI thread has handled them; beep() and sample() never
+// wait.
 class RunReports {
 public:
     virtual ~RunReports() = default;
@@ -73,10 +82,11 @@ public:
     // One probe's outcome for the Graph pane. Never waits: the samples are
     // handed to the UI thread in batches.
     virtual void sample(const ProbeSample &sample) = 0;
-    // Asks for the name of a hop's address through the withdrawable
-    // resolver; nothing when the run was stopped before the answer.
-    virtual std::optional<std::optional<QString>> hopName(RunContext &run,
-                                                          const platform::IpAddress &address) = 0;
+    // Starts the reverse look-up of a hop's address through the
+    // withdrawable resolver and returns at once; the name (or none: not
+    // found, or the request was refused) comes to run.stop's
+    // deliverHopName(). Nothing comes once the run has been stopped.
+    virtual void requestHopName(RunContext &run, quint32 hop, const platform::IpAddress &address) = 0;
     // The worker's last report: the controller ends or continues the
     // operation. After it the worker touches nothing of the controller's.
     virtual void finished(RunContext &run) = 0;

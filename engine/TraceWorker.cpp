@@ -2,6 +2,7 @@
 
 #include "engine/ContactProbe.h"
 #include "engine/EchoSample.h"
+#include "engine/HopRowQueue.h"
 #include "engine/HopWindow.h"
 #include "engine/HostText.h"
 #include "engine/AddressTableRows.h"
@@ -28,7 +29,10 @@ constexpr std::chrono::milliseconds ContactTimeout = ContactProbe::Timeout;
 
 class Trace {
 public:
-    explicit Trace(RunContext &run) : m_run(run), m_settings(run.settings) {}
+    explicit Trace(RunContext &run)
+        : m_run(run), m_settings(run.settings), m_rows(run, [this](const HopRowQueue::Row &row) { writeRow(row); })
+    {
+    }
 
     int run();
 
@@ -41,15 +45,18 @@ private:
     bool contactHost();
     void reportNotContacted();
     void writeHeader();
-    void showTracingHop(quint32 hop);
+    void showStatus(const QString &status);
+    void showProgress(quint32 probedHop);
     bool traceOneByOne();
     void traceHops();
     bool traceInParallel();
+    platform::ProbeSent sendProbe(const platform::EchoRequest &request);
     void sendHops(HopWindow &window);
-    bool writeVerdicts(HopWindow &window);
-    bool reportHop(quint32 hop, const EchoResult &result);
-    // Returns the hop's name when one was found.
-    QString writeHopRow(quint32 hop, const EchoResult &answer);
+    void takeVerdicts(HopWindow &window);
+    void addVerdict(quint32 hop, const EchoResult &result);
+    void writeRow(const HopRowQueue::Row &row);
+    // Returns the hop's name when it shows one.
+    QString writeHopRow(const HopRowQueue::Row &row);
     QString rowTemplate(int stringId) const
     {
         return AddressTableRows::rowTemplate(stringId, m_run.destination.isV6());
@@ -57,9 +64,10 @@ private:
 
     RunContext &m_run;
     const ProbeSettings &m_settings;
+    HopRowQueue m_rows;
     int m_handle = -1;
     bool m_reached = false;
-    quint32 m_shownHop = 0;
+    QString m_shownStatus;
 };
 
 platform::EchoRequest Trace::request(int ttl, std::chrono::milliseconds timeout) const
@@ -120,86 +128,99 @@ void Trace::writeHeader()
         rowTemplate(m_settings.m_bTraceDNS ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow), TextStyle::TableHeader);
 }
 
-QString Trace::writeHopRow(quint32 hop, const EchoResult &answer)
+QString Trace::writeHopRow(const HopRowQueue::Row &row)
 {
+    const EchoResult &answer = row.result;
     const QString address = answer.address.toString();
-    QString row;
-    QString hopName;
-    if (!m_settings.m_bTraceDNS) {
-        row = formatString(rowTemplate(StringId::TraceReplyRow), {hop, address, answer.roundTripMs()});
+    QString text;
+    if (!row.named) {
+        text = formatString(rowTemplate(StringId::TraceReplyRow), {row.hop, address, answer.roundTripMs()});
+    } else if (row.name) {
+        text = formatString(rowTemplate(StringId::TraceDnsReplyRow),
+                            {row.hop, address, answer.roundTripMs(), escapeRtf(*row.name)});
     } else {
-        m_run.reports.status(formatString(loadString(StringId::StatusLookingUpHopName), {hop, address}));
-        const auto name = m_run.reports.hopName(m_run, answer.address);
-        // Abandoned by a cancel or the close: nothing more for this hop.
-        if (!name)
-            return QString();
-        if (*name) {
-            hopName = **name;
-            row = formatString(rowTemplate(StringId::TraceDnsReplyRow),
-                               {hop, address, answer.roundTripMs(), escapeRtf(hopName)});
-        } else {
-            row = formatString(rowTemplate(StringId::TraceNoDnsNameRow),
-                               {hop, address, answer.roundTripMs(), loadString(StringId::NoDnsNameFound)});
-        }
+        text = formatString(rowTemplate(StringId::TraceNoDnsNameRow),
+                            {row.hop, address, answer.roundTripMs(), loadString(StringId::NoDnsNameFound)});
     }
-    m_run.reports.resultText(row, TextStyle::Plain);
-    return hopName;
+    m_run.reports.resultText(text, TextStyle::Plain);
+    return row.named ? row.name.value_or(QString()) : QString();
 }
 
-void Trace::showTracingHop(quint32 hop)
+void Trace::showStatus(const QString &status)
 {
-    if (hop == m_shownHop)
+    if (status == m_shownStatus)
         return;
-    m_shownHop = hop;
-    m_run.reports.status(formatString(loadString(StringId::StatusTracingHop), {hop}));
+    m_shownStatus = status;
+    m_run.reports.status(status);
 }
 
-// Writes a hop's row (or, verbose, the red row of a hop without an answer).
-// True when the trace ends with this hop: the destination answered, or a
-// router said it cannot be reached (listing that router again for every
-// further hop would misrepresent the path).
-bool Trace::reportHop(quint32 hop, const EchoResult &result)
+// The status says what the next row waits for: its hop's name, or the
+// probe of the hop being probed (one after the other) or written next (in
+// parallel).
+void Trace::showProgress(quint32 probedHop)
 {
-    const QString name = result.answered() ? writeHopRow(hop, result) : QString();
+    if (const HopRowQueue::Row *row = m_rows.waitingForName())
+        showStatus(formatString(loadString(StringId::StatusLookingUpHopName),
+                                {row->hop, row->result.address.toString()}));
+    else
+        showStatus(formatString(loadString(StringId::StatusTracingHop), {probedHop}));
+}
+
+// A hop's verdict is in: its row waits in the queue, for its name too.
+void Trace::addVerdict(quint32 hop, const EchoResult &result)
+{
+    m_rows.add(hop, result, m_settings.m_bTraceDNS && result.answered());
+}
+
+// Writes a hop's row (or, verbose, the red row of a hop without an answer),
+// and after the destination's row the line that it was reached.
+void Trace::writeRow(const HopRowQueue::Row &row)
+{
+    const EchoResult &result = row.result;
+    const QString name = result.answered() ? writeHopRow(row) : QString();
     if (result.outcome != EchoOutcome::Interrupted)
-        m_run.reports.sample(echoSample(m_run, hop, result, result.answered(), name));
+        m_run.reports.sample(echoSample(m_run, row.hop, result, result.answered(), name));
     if (result.answered()) {
         if (result.isReplyFrom(m_run.destination)) {
             m_run.reports.resultText(loadString(StringId::RtfHostReached), TextStyle::Heading);
             m_reached = true;
-            return true;
         }
-        return HopWindow::endsPath(result, m_run.destination);
+        return;
     }
     if (m_settings.m_bVerbose && result.outcome != EchoOutcome::Interrupted && !stopping()) {
         EchoFailureMessage failure;
         failure.status = result.status;
         failure.sequence = 0;
-        failure.hop = hop;
+        failure.hop = row.hop;
         failure.rowKind = quint32(m_settings.m_bTraceDNS ? EchoFailureRow::TraceWithDns
                                                          : EchoFailureRow::Trace);
         failure.wideAddressColumn = m_run.destination.isV6();
         m_run.reports.echoFailure(failure);
     }
-    return false;
 }
 
 // One hop after the other, each waiting for its answer or its time-out.
+// The rows follow as their names come: the names of earlier hops are
+// looked up while later hops are probed.
 void Trace::traceHops()
 {
     quint32 hop = 0;
     // The hop limit and the time-out are re-read for every hop.
     while (hop < hopLimit()) {
         ++hop;
-        showTracingHop(hop);
+        showProgress(hop);
         if (stopping())
             break;
 
-        if (reportHop(hop, m_run.echo.echo(m_handle, request(int(hop), hopTimeout()))))
-            return;
-        if (stopping())
+        const EchoResult result = m_run.echo.echo(m_handle, request(int(hop), hopTimeout()));
+        if (result.outcome == EchoOutcome::Interrupted)
+            break; // a stop: nothing more for this hop
+        addVerdict(hop, result);
+        m_rows.write();
+        if (HopWindow::endsPath(result, m_run.destination) || stopping())
             break;
     }
+    m_rows.finish([&] { showProgress(hop); });
     if (stopping())
         m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), TextStyle::Canceled);
 }
@@ -215,12 +236,26 @@ bool Trace::traceOneByOne()
     return true;
 }
 
+// Sends one probe. A hop's name that came in wakes the echo as a stop
+// would (see RunStopToken): the send is then made again.
+platform::ProbeSent Trace::sendProbe(const platform::EchoRequest &request)
+{
+    platform::ProbeSent sent = m_run.echo.sendProbe(m_handle, request);
+    // The names that came since the last call wake one call; the bound only
+    // keeps a stream of names from holding the send up.
+    for (int retry = 0; retry < HopRowQueue::MaxLookups && !sent.ticket
+                        && sent.failure.outcome == EchoOutcome::Interrupted && !stopping();
+         ++retry)
+        sent = m_run.echo.sendProbe(m_handle, request);
+    return sent;
+}
+
 // Sends the probes of the hops the window has room for; the hop limit and
 // the time-out are re-read before each send.
 void Trace::sendHops(HopWindow &window)
 {
     while (const auto hop = window.nextToSend(hopLimit())) {
-        const auto sent = m_run.echo.sendProbe(m_handle, request(int(*hop), hopTimeout()));
+        const auto sent = sendProbe(request(int(*hop), hopTimeout()));
         if (sent.ticket)
             window.sent(*hop, *sent.ticket, hopTimeout());
         else if (sent.failure.outcome == EchoOutcome::Interrupted)
@@ -230,42 +265,39 @@ void Trace::sendHops(HopWindow &window)
     }
 }
 
-// Writes the rows of the hops whose verdicts are in, in hop order. True
-// when the trace ends: the end of the path, or every hop up to the limit.
-bool Trace::writeVerdicts(HopWindow &window)
+// Moves the verdicts that are in, in hop order, to the rows, whose
+// look-ups start at once.
+void Trace::takeVerdicts(HopWindow &window)
 {
-    // A name look-up while writing keeps the socket waiting: answers queue
-    // up meanwhile and are taken afterwards.
-    while (const auto verdict = window.takeNext(hopLimit())) {
-        showTracingHop(verdict->hop);
-        if (reportHop(verdict->hop, verdict->result))
-            return true;
-        if (stopping())
-            return false;
-    }
-    if (window.done(hopLimit()))
-        return true;
-    showTracingHop(window.nextToWrite());
-    return false;
+    while (const auto verdict = window.takeNext(hopLimit()))
+        addVerdict(verdict->hop, verdict->result);
+    m_rows.lookUp();
 }
 
 // The first contact and a window of hops in flight at once on the run's
 // one handle (the rules are HopWindow's), the contact's echoes among them.
 // The rows wait until the contact is decided, so that the texts come in the
-// order of the trace one hop after the other. False when a stop came
-// before the contact was decided.
+// order of the trace one hop after the other. Names that come in wake the
+// wait for answers, so a row is written once it is complete. False when a
+// stop came before the contact was decided.
 bool Trace::traceInParallel()
 {
     showContacting();
     ContactProbe contact(m_run.destination);
     HopWindow window(m_run.destination);
+    m_run.stop.setHopNamesWakeEcho(true);
     bool tableOpen = false;
     while (!stopping()) {
-        if (contact.needsSend())
-            contact.sent(m_run.echo.sendProbe(m_handle, request(-1, ContactTimeout)));
+        if (contact.needsSend()) {
+            // Cut short by a stop (or a stream of names), it is no attempt.
+            const auto sent = sendProbe(request(-1, ContactTimeout));
+            if (sent.ticket || sent.failure.outcome != EchoOutcome::Interrupted)
+                contact.sent(sent);
+        }
         sendHops(window);
         if (stopping())
             break;
+        takeVerdicts(window);
         if (!tableOpen && contact.decided()) {
             if (contact.contacted())
                 m_run.reports.status(loadString(StringId::StatusHostContacted), false);
@@ -274,8 +306,14 @@ bool Trace::traceInParallel()
             writeHeader();
             tableOpen = true;
         }
-        if (tableOpen && (writeVerdicts(window) || stopping()))
-            break;
+        if (tableOpen) {
+            m_rows.write();
+            // Every hop up to the limit or the end of the path is in: the
+            // rest is the names'.
+            if (window.done(hopLimit()))
+                break;
+            showProgress(window.nextToWrite());
+        }
 
         std::vector<platform::ProbeTicket> waiting = window.waiting();
         auto until = window.nextDeadline();
@@ -298,22 +336,21 @@ bool Trace::traceInParallel()
             break;
         case EchoOutcome::TimedOut: {
             // Only now: the wait takes every answer already queued first, so
-            // none that came in while the rows were written (a slow name
-            // look-up) is taken for silence.
+            // none that came in meanwhile is taken for silence.
             const auto now = HopWindow::Clock::now();
             contact.expire(now);
             window.expire(now);
             break;
         }
-        case EchoOutcome::Interrupted: // a stop, seen by the loop's check
+        case EchoOutcome::Interrupted: // a stop, seen by the loop's check, or a name
             break;
         }
     }
-    if (!stopping())
-        return true;
     if (!tableOpen)
-        return false;
-    m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), TextStyle::Canceled);
+        return !stopping();
+    m_rows.finish([&] { showProgress(window.nextToWrite()); });
+    if (stopping())
+        m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), TextStyle::Canceled);
     return true;
 }
 

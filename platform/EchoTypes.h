@@ -13,7 +13,10 @@
 // The values one ICMP echo is asked and answered with.
 namespace platform {
 
-enum class EchoSocketKind { Automatic, Datagram, Raw };
+// Datagram and Raw: a socket of this process. Helper: the raw sockets of a
+// probe helper process (helper/), which this process reaches over a socket
+// pair.
+enum class EchoSocketKind { Automatic, Datagram, Raw, Helper };
 
 struct EchoRequest {
     IpAddress destination;     // either family; the channel must be of that family
@@ -27,7 +30,8 @@ struct EchoRequest {
 enum class EchoOutcome {
     Answered,    // an echo reply or an ICMP error answering this request
     TimedOut,    // nothing in time
-    Interrupted, // woken by a cancel or a close: nothing was waited out
+    Interrupted, // woken (EchoChannel::wake: a cancel, a close, a caller's own
+                 // reason): nothing was waited out
     SendFailed,  // the request never left (the kernel refused it); see error
     WaitFailed   // sent, but the wait for its answer broke down; see error
 };
@@ -42,6 +46,8 @@ struct EchoResult {
     int error = 0;                    // errno when SendFailed or WaitFailed
     IpAddress address;                // answering host
     quint8 ttl = 0;                   // time-to-live (IPv6: hop limit) of the answer
+    // From the send to the kernel's receive stamp of the answer (to its
+    // read where the kernel gave none), whenever it was read.
     std::chrono::steady_clock::duration roundTrip{};
     QByteArray data;                  // an echo reply's data, as it came back
 
@@ -104,7 +110,8 @@ public:
     // Sends one echo request without waiting (request.timeout is unused).
     virtual ProbeSent sendProbe(const EchoRequest &request) = 0;
     // Waits until `until` for the next answer to one of the waiting probes;
-    // answers to other requests are dropped.
+    // answers to other requests, and packets that arrived before the
+    // request they seem to answer was sent, are dropped.
     virtual ProbeAnswer waitProbes(std::span<const ProbeTicket> waiting,
                                    std::chrono::steady_clock::time_point until) = 0;
     // Makes the pending echo(), sendProbe() or waitProbes() (or the next
@@ -112,7 +119,7 @@ public:
     virtual void wake() = 0;
     // Makes the pending and every later echo() return Interrupted.
     virtual void close() = 0;
-    // Datagram or Raw.
+    // Datagram, Raw or Helper.
     virtual EchoSocketKind kind() const = 0;
 };
 

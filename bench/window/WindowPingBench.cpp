@@ -16,6 +16,7 @@
 
 #include "engine/ProbeController.h"
 #include "output/ResultsRowObject.h"
+#include "platform/EchoService.h"
 #include "settings/OptionTable.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
@@ -135,6 +136,9 @@ int main(int argc, char **argv)
     const QString logPath = settingsDir.filePath(QStringLiteral("bench.rtf"));
     storeOptions(shape, logPath);
 
+    // Where ICMP datagram sockets are closed the window pings through the
+    // probe helper, which is not installed beside this program.
+    platform::EchoService::setDefaultProbeHelper(RERUZA_PROBE_HELPER);
     CReRuzaApp reruza;
     if (!reruza.InitInstance())
         return 1;

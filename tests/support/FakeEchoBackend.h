@@ -25,12 +25,19 @@
 // overtake each other. A time-out step is a silent probe: nothing ever
 // arrives for it. A send failure is the send's; a wait failure comes at
 // once. A held step arrives only after release().
+//
+// An answer carries the kernel's receive stamp (its round trip is the
+// scripted one, whenever it is taken) unless its step says it has none: its
+// round trip then runs to the moment the worker takes it, as the echo
+// service times such an answer by its read. An echo() of an unstamped
+// answer waits for its arrival.
 class FakeEchoBackend : public platform::EchoBackend,
                         public std::enable_shared_from_this<FakeEchoBackend> {
 public:
     struct Step {
         platform::EchoResult result;
-        bool hold = false; // wait for release() or a wake-up first
+        bool hold = false;   // wait for release() or a wake-up first
+        bool stamped = true; // an answer with the kernel's receive stamp
     };
 
     static std::shared_ptr<FakeEchoBackend> create() { return std::make_shared<FakeEchoBackend>(); }
@@ -100,6 +107,8 @@ public:
         std::lock_guard lock(m_mutex);
         return m_requests;
     }
+    // Answers the worker has taken (from echo() or waitProbes()).
+    int answersTaken() const { return m_answersTaken; }
     int opened() const { return m_opened; }
     // The family of the last channel opened.
     platform::IpAddress::Family openedFamily() const { return m_openedFamily; }
@@ -129,6 +138,7 @@ private:
     std::atomic<int> m_opened{0};
     std::atomic<platform::IpAddress::Family> m_openedFamily{platform::IpAddress::Family::V4};
     std::atomic<int> m_closed{0};
+    std::atomic<int> m_answersTaken{0};
 };
 
 class FakeEchoBackend::Channel : public platform::EchoChannel {
@@ -225,7 +235,8 @@ inline platform::EchoResult FakeEchoBackend::next(const platform::EchoRequest &r
     std::unique_lock lock(m_mutex);
     if (channel.m_closed || std::exchange(channel.m_wakePending, false))
         return EchoResult::withOutcome(EchoOutcome::Interrupted);
-    const Step step = takeStep(request);
+    const auto sentAt = std::chrono::steady_clock::now();
+    Step step = takeStep(request);
     if (step.hold) {
         const int releases = m_releases;
         ++m_held;
@@ -235,6 +246,15 @@ inline platform::EchoResult FakeEchoBackend::next(const platform::EchoRequest &r
         if (std::exchange(channel.m_wakePending, false))
             return EchoResult::withOutcome(EchoOutcome::Interrupted);
     }
+    if (step.result.outcome == EchoOutcome::Answered && !step.stamped) {
+        const auto arrival = sentAt + std::chrono::duration_cast<std::chrono::steady_clock::duration>(step.result.roundTrip);
+        m_changed.wait_until(lock, arrival, [&] { return channel.m_wakePending; });
+        if (std::exchange(channel.m_wakePending, false))
+            return EchoResult::withOutcome(EchoOutcome::Interrupted);
+        step.result.roundTrip = std::chrono::steady_clock::now() - sentAt;
+    }
+    if (step.result.outcome == EchoOutcome::Answered)
+        ++m_answersTaken;
     return step.result;
 }
 
@@ -290,6 +310,11 @@ inline platform::ProbeAnswer FakeEchoBackend::waitProbes(std::span<const platfor
         const auto now = Clock::now();
         if (first != channel.m_probes.end() && firstDue <= now) {
             platform::ProbeAnswer answer{first->ticket.sequence, first->step.result};
+            if (answer.result.outcome == EchoOutcome::Answered) {
+                if (!first->step.stamped)
+                    answer.result.roundTrip = now - first->ticket.sentAt;
+                ++m_answersTaken;
+            }
             channel.m_probes.erase(first);
             return answer;
         }

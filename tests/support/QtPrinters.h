@@ -33,7 +33,13 @@ inline void PrintTo(const QSize &size, std::ostream *out)
     *out << size.width() << 'x' << size.height();
 }
 
+// Also for the text streamed into a failure message.
+inline std::ostream &operator<<(std::ostream &out, const QRect &rect)
+{
+    return out << rect.width() << 'x' << rect.height() << '+' << rect.x() << '+' << rect.y();
+}
+
 inline void PrintTo(const QRect &rect, std::ostream *out)
 {
-    *out << rect.width() << 'x' << rect.height() << '+' << rect.x() << '+' << rect.y();
+    *out << rect;
 }

@@ -18,30 +18,47 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
-// How the pane's height is first shared between the chart and the table.
-constexpr int ChartShare = 300;
-constexpr int TableShare = 100;
+// The table keeps room for this many hops of a trace, the chart takes the
+// rest of the pane's height.
+constexpr int HopsShown = 8;
+// Rows as tall as their text and a little room, as in a terminal's table:
+// the style's default row fits two thirds as many hops.
+constexpr int RowPadding = 6;
+// The chart's height in the pane's preferred size: its axes, legend and
+// their labels whole, with room to plot.
+constexpr int ChartHeight = 200;
 } // namespace
 
 GraphPane::GraphPane(QWidget *parent)
     : QWidget(parent), m_charts(new QStackedWidget), m_pingChart(new PingChart), m_traceChart(new TraceChart),
-      m_table(new QTableWidget)
+      m_table(new QTableWidget), m_splitter(new QSplitter(Qt::Vertical))
 {
     setObjectName(QStringLiteral("GraphView"));
     m_charts->addWidget(m_pingChart);
     m_charts->addWidget(m_traceChart);
     // Small enough not to hold the window's height up; the splitter below
-    // gives the chart most of the pane (Qt Charts elides the axes' labels
-    // and titles when squeezed much further).
+    // gives the chart what the table leaves (Qt Charts elides the axes'
+    // labels and titles when squeezed much further).
     m_charts->setMinimumHeight(120);
 
+    // The charts draw what the table lists; the keyboard and a screen
+    // reader reach the figures in the table.
+    m_pingChart->setFocusPolicy(Qt::NoFocus);
+    m_traceChart->setFocusPolicy(Qt::NoFocus);
+    m_pingChart->setAccessibleName(loadString(StringId::AccessiblePingChart));
+    m_traceChart->setAccessibleName(loadString(StringId::AccessibleTraceChart));
+
     m_table->setObjectName(QStringLiteral("StatisticsTable"));
+    m_table->setAccessibleName(loadString(StringId::AccessibleStatisticsTable));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setMinimumSectionSize(1);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + RowPadding);
     // Sized to the contents when the columns change, not at every redraw:
     // measuring every cell each time would cost more than the chart.
     m_table->horizontalHeader()->setStretchLastSection(true);
@@ -50,16 +67,19 @@ GraphPane::GraphPane(QWidget *parent)
     m_pingChart->setContextMenuPolicy(Qt::NoContextMenu);
     m_traceChart->setContextMenuPolicy(Qt::NoContextMenu);
 
-    auto *splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(m_charts);
-    splitter->addWidget(m_table);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
-    // The chart takes most of the height from the start, not only on resizes.
-    splitter->setSizes({ChartShare, TableShare});
+    m_splitter->addWidget(m_charts);
+    m_splitter->addWidget(m_table);
+    // The chart alone follows the pane's height, down to its minimum; the
+    // table's room counts its header as a row and a horizontal scroll bar,
+    // which a narrow pane shows.
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    m_tableHeight = (HopsShown + 1) * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth()
+        + m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_table);
+    m_splitter->setSizes({m_charts->minimumHeight(), m_tableHeight});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    layout->addWidget(m_splitter);
 
     m_copy = new QAction(loadString(StringId::MenuCopyStatistics), this);
     connect(m_copy, &QAction::triggered, this, &GraphPane::copyStatistics);
@@ -153,6 +173,11 @@ void GraphPane::fillTable(const QStringList &titles, const QList<QStringList> &r
     }
     if (newTable)
         m_table->resizeColumnsToContents();
+}
+
+QSize GraphPane::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), ChartHeight + m_splitter->handleWidth() + m_tableHeight};
 }
 
 QString GraphPane::statisticsText() const

@@ -13,6 +13,7 @@
 #include <functional>
 
 class PingChart;
+class QSplitter;
 class QStackedWidget;
 class QTableWidget;
 class TraceChart;
@@ -62,6 +63,10 @@ public:
     // The context menu's actions, in menu order.
     QList<QAction *> contextActions() const;
 
+    // The height the pane asks of the window: the chart with room to plot
+    // over the table with room for eight hops.
+    QSize sizeHint() const override;
+
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -84,6 +89,8 @@ private:
     PingChart *m_pingChart;
     TraceChart *m_traceChart;
     QTableWidget *m_table;
+    QSplitter *m_splitter;
+    int m_tableHeight = 0; // the table's room in the splitter
     QStringList m_tableTitles;
     QAction *m_copy;
     QAction *m_export;

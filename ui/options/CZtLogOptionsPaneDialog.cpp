@@ -31,6 +31,8 @@ CZtLogOptionsPaneDialog::CZtLogOptionsPaneDialog(ProbeSettings &settings, QWidge
     m_logPath->setMinimumWidth(fontMetrics().averageCharWidth() * PathEditCharacters);
     m_browse = m_logPath->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     m_browse->setObjectName(logBrowseButtonName());
+    // The icon's button reads out the action's text.
+    m_browse->setText(loadString(StringId::AccessibleLogBrowse));
 
     QFormLayout *log = form();
     addCheckRow(log, StringId::LabelLogToggle, m_logging);

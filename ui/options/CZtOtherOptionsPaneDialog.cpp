@@ -67,8 +67,8 @@ void CZtOtherOptionsPaneDialog::createControls()
 void CZtOtherOptionsPaneDialog::layOutControls()
 {
     QFormLayout *purge = form();
-    addRow(purge, StringId::LabelPurgeResults, withUnit(m_purgeResults, this));
-    addRow(purge, StringId::LabelPurgeLog, withUnit(m_purgeLog, this));
+    addRow(purge, StringId::LabelPurgeResults, withUnit(m_purgeResults, this), m_purgeResults);
+    addRow(purge, StringId::LabelPurgeLog, withUnit(m_purgeLog, this), m_purgeLog);
     QGroupBox *resources = groupBox(StringId::GroupResourceManagement, this);
     resources->setLayout(purge);
 

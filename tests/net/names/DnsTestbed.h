@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <chrono>
+
 // The name server of the namespace testbed and its records, as build_dns in
 // testbed/topology.sh sets them up. Keep in step with that function.
 namespace dnsbed {
@@ -55,5 +57,42 @@ inline bool isActive()
         return false;
     return file.readAll().contains(QByteArray("nameserver ") + kNameServer);
 }
+
+// What one look-up waits for a name server that does not answer
+// (resolv.conf: timeout:2 attempts:1).
+constexpr std::chrono::seconds kLookupTimeout{2};
+
+// The client's resolver pointed, for the life of the object, at an address
+// where nothing answers (198.18.6.1, blackholed in r3): every look-up not
+// answered by the hosts file waits out kLookupTimeout and fails. The file
+// is rewritten in place (it is the namespace's own, mounted over
+// /etc/resolv.conf), and the resolver reads it again once it changed.
+class SilentNameServer {
+public:
+    SilentNameServer()
+    {
+        QFile file(QStringLiteral("/etc/resolv.conf"));
+        if (!file.open(QIODevice::ReadWrite))
+            return;
+        m_saved = file.readAll();
+        file.resize(0);
+        file.seek(0);
+        m_ok = file.write("nameserver 198.18.6.1\noptions timeout:2 attempts:1\n") > 0;
+    }
+    ~SilentNameServer()
+    {
+        QFile file(QStringLiteral("/etc/resolv.conf"));
+        if (!m_saved.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(m_saved);
+    }
+    SilentNameServer(const SilentNameServer &) = delete;
+    SilentNameServer &operator=(const SilentNameServer &) = delete;
+
+    bool ok() const { return m_ok; }
+
+private:
+    QByteArray m_saved;
+    bool m_ok = false;
+};
 
 } // namespace dnsbed

@@ -19,17 +19,19 @@ namespace {
 struct HopRow {
     quint32 hop;
     QString address;
+    quint32 rttMs;
 };
 
-// Hop and address of a reply row (with or without the DNS column).
+// Hop, address and round trip of a reply row (with or without the DNS
+// column; either family).
 std::optional<HopRow> parseHopRow(const QString &fragment)
 {
     static const QRegularExpression row(
-        QStringLiteral(R"(\\pard\\intbl \{ (\d+)\}\\cell \{ ([\d.]+)\}\\cell \{ \d+\}\\cell )"));
+        QStringLiteral(R"(\\pard\\intbl \{ (\d+)\}\\cell \{ ([\d.a-f:]+)\}\\cell \{ (\d+)\}\\cell )"));
     const auto m = row.match(fragment);
     if (!m.hasMatch())
         return std::nullopt;
-    return HopRow{m.captured(1).toUInt(), m.captured(2)};
+    return HopRow{m.captured(1).toUInt(), m.captured(2), m.captured(3).toUInt()};
 }
 
 // Hop number and text of a red failed-hop row.
@@ -152,6 +154,33 @@ protected:
     QStringList fragments() const { return rig.sinks.fragments(); }
     ProbeSettings &settings() { return controller->settings(); }
 
+    // Traces the chain until the status says the next row waits for its
+    // name (waitingStatus), then cancels or closes: the run must end at
+    // once, and no row may come after the stop (the row waiting for its
+    // name is abandoned, and every row behind it).
+    void stopWhileTheRowWaitsForItsName(const char *waitingStatus, bool closing)
+    {
+        SCOPED_TRACE(closing ? "close" : "cancel");
+        rig.sinks.entries.clear();
+        startTrace(testbed::kChainHost);
+        ASSERT_TRUE(rig.waitStatus(waitingStatus, 20000)) << dump().toStdString();
+        const qsizetype written = rig.sinks.entries.size();
+
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        if (closing)
+            controller->closeRunningOperations();
+        else
+            controller->OnTrace();
+        ASSERT_TRUE(rig.waitIdle(10000));
+        std::cout << (closing ? "close" : "cancel") << " while \"" << waitingStatus << "\" took "
+                  << sinceStop.elapsed() << " ms\n";
+        EXPECT_LT(sinceStop.elapsed(), 1000);
+        for (qsizetype i = written; i < rig.sinks.entries.size(); ++i)
+            EXPECT_FALSE(parseHopRow(rig.sinks.entries[i].fragment))
+                << "a row after the stop: " << rig.sinks.entries[i].fragment.toStdString();
+    }
+
     // The fragments with the round-trip times left out: they differ from
     // run to run.
     QStringList rowsWithoutTimes() const
@@ -169,6 +198,8 @@ protected:
 
 TEST_P(TraceRunTest, ChainOfFourRoutersMatchesTraceroute)
 {
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
     runTrace(testbed::kChainHost);
 
     const QStringList expected = tracerouteHops(testbed::kChainHost);
@@ -200,6 +231,8 @@ TEST_P(TraceRunTest, HopLimitOneListsTheFirstRouterOnly)
 
 TEST_P(TraceRunTest, SilentRouterGivesRedRowOnlyWhenVerbose)
 {
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
     // r2 answers nothing when the time-to-live runs out.
     NamespaceFilter silent("r2", "type filter hook output priority 0; icmp type time-exceeded drop;");
     ASSERT_TRUE(silent.ok());
@@ -223,6 +256,8 @@ TEST_P(TraceRunTest, SilentRouterGivesRedRowOnlyWhenVerbose)
 
 TEST_P(TraceRunTest, DestinationDroppingEchoRequestsIsStillTraced)
 {
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
     NamespaceFilter deaf("h4", "type filter hook input priority 0; icmp type echo-request drop;");
     ASSERT_TRUE(deaf.ok());
     settings().m_nHops = 5;
@@ -308,33 +343,32 @@ TEST_P(TraceRunTest, CloseDuringTraceWritesTheSameLinesWithoutReady)
     EXPECT_EQ(controller->statusText(), "Exiting...Shutting down trace operation first...");
 }
 
-// The fourth hop's reverse name goes to a name server that never answers;
-// cancel and close answer at once all the same.
+// The fourth hop's reverse name goes to a name server that never answers
+// (the testbed's server passes it on to a silent one); cancel and close
+// answer at once all the same.
 TEST_P(TraceRunTest, SilentNameServerHoldsNeitherCancelNorClose)
 {
     if (!dnsbed::isActive())
         GTEST_SKIP() << "needs the testbed's name server";
     settings().m_bTraceDNS = true;
-    for (const bool closing : {false, true}) {
-        rig.sinks.entries.clear();
-        startTrace(testbed::kChainHost);
-        ASSERT_TRUE(rig.waitStatus("Looking up DNS name for hop 4", 20000)) << dump().toStdString();
-        const qsizetype written = rig.sinks.entries.size();
+    for (const bool closing : {false, true})
+        stopWhileTheRowWaitsForItsName("Looking up DNS name for hop 4", closing);
+}
 
-        QElapsedTimer sinceStop;
-        sinceStop.start();
-        if (closing)
-            controller->closeRunningOperations();
-        else
-            controller->OnTrace();
-        ASSERT_TRUE(rig.waitIdle(10000));
-        std::cout << (closing ? "close" : "cancel") << " during a silent look-up took "
-                  << sinceStop.elapsed() << " ms\n";
-        EXPECT_LT(sinceStop.elapsed(), 1000);
-        for (qsizetype i = written; i < rig.sinks.entries.size(); ++i)
-            EXPECT_FALSE(rig.sinks.entries[i].fragment.contains(dnsbed::kSilentReverseRouter))
-                << "no row for the abandoned hop";
-    }
+// No name server answers at all: the look-ups of every hop are pending at
+// once when the first row waits for its name. Cancel and close abandon
+// them all at once.
+TEST_P(TraceRunTest, NoNameServerAnsweringHoldsNeitherCancelNorClose)
+{
+    if (!dnsbed::isActive())
+        GTEST_SKIP() << "needs the testbed's resolver configuration";
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
+    dnsbed::SilentNameServer silent;
+    ASSERT_TRUE(silent.ok());
+    settings().m_bTraceDNS = true;
+    for (const bool closing : {false, true})
+        stopWhileTheRowWaitsForItsName("Looking up DNS name for hop 1", closing);
 }
 
 TEST_P(TraceRunTest, DnsNamesOfRoutersWithAndWithoutReverseRecords)
@@ -361,12 +395,50 @@ TEST_P(TraceRunTest, DnsNamesOfRoutersWithAndWithoutReverseRecords)
     EXPECT_EQ(f.last(), HostReached);
 }
 
+// Every hop's reverse look-up waits out the time-out of a name server that
+// does not answer. The look-ups run side by side, so the trace takes about
+// one time-out, not one per hop, and every round trip is the network's,
+// not the time the hop's row waited for its name.
+TEST_P(TraceRunTest, SilentNameServerCostsOneTimeOutAndNoRoundTrip)
+{
+    if (!dnsbed::isActive())
+        GTEST_SKIP() << "needs the testbed's resolver configuration";
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
+    dnsbed::SilentNameServer silent;
+    ASSERT_TRUE(silent.ok());
+    settings().m_bTraceDNS = true;
+    for (const char *host : {testbed::kChainHost, testbed::kChainHost6}) {
+        SCOPED_TRACE(host);
+        rig.sinks.entries.clear();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        runTrace(host);
+        const qint64 tookMs = elapsed.elapsed();
+
+        const QList<HopRow> rows = hopRows();
+        QStringList rtts;
+        for (const HopRow &row : rows)
+            rtts.append(QString::number(row.rttMs));
+        std::cout << host << ": trace took " << tookMs << " ms, round trips " << rtts.join(' ').toStdString()
+                  << " ms\n";
+        ASSERT_EQ(rows.size(), 5) << dump().toStdString();
+        for (const HopRow &row : rows)
+            EXPECT_LT(row.rttMs, 100u) << "hop " << row.hop << "\n" << dump().toStdString();
+        EXPECT_LT(tookMs, 2 * std::chrono::milliseconds(dnsbed::kLookupTimeout).count())
+            << "the look-ups did not run side by side";
+        EXPECT_EQ(fragments().last(), HostReached);
+    }
+}
+
 // A silent router, and a destination that drops echo requests: the fast
 // trace writes what the trace one hop after the other writes.
 TEST_P(TraceRunTest, FastTraceWritesTheRowsOfTheOneByOneTrace)
 {
     if (!fast())
         GTEST_SKIP() << "compares both ways itself";
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
     struct Case {
         const char *name;
         const char *role;
@@ -396,7 +468,7 @@ TEST_P(TraceRunTest, FastTraceWritesTheRowsOfTheOneByOneTrace)
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, TraceRunTest,
-                         ::testing::Combine(::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                         ::testing::Combine(::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),
                                             ::testing::Bool()),
                          [](const auto &testInfo) {
                              return socketKindName(std::get<0>(testInfo.param))

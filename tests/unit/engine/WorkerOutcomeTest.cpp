@@ -568,6 +568,76 @@ TEST_P(HopNameStopTest, AbandonsTheLookup)
 INSTANTIATE_TEST_SUITE_P(CancelAndClose, HopNameStopTest, ::testing::Values(false, true),
                          [](const auto &testInfo) { return std::string(testInfo.param ? "Close" : "Cancel"); });
 
+// Hop names from a name server that holds every look-up until the test
+// lets it go, while the later hops' answers come in: each answer is taken
+// as it comes, not after a name, and each row shows the answer's round
+// trip, from its receive stamp (read whenever) or, without one, from when
+// it was taken.
+struct BlockedNameCase {
+    const char *name;
+    bool fast;
+    bool stamped;
+};
+
+void PrintTo(const BlockedNameCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class BlockedNameTest : public WorkerOutcomeTest, public ::testing::WithParamInterface<BlockedNameCase> {};
+
+TEST_P(BlockedNameTest, RowsShowTheAnswersRoundTrips)
+{
+    const BlockedNameCase &c = GetParam();
+    auto blocked = FakeNameService::create(/*gated*/ true);
+    controller.hostResolver().setBackend(blocked->backend());
+    controller.settings().m_bTraceDNS = true;
+    controller.settings().m_fastTrace = c.fast;
+    // Nothing beyond: the fast trace would give the slower hops up as
+    // silent once a further one answered at once.
+    controller.settings().m_nHops = 4;
+    const quint32 rtts[] = {3, 40, 60, 80};
+    backend->script({
+        {FakeEchoBackend::reply(address(Destination)), false, true}, // contact
+        {FakeEchoBackend::error(address("198.18.1.1"), IpStatus::TtlExpiredTransit, rtts[0]), false, c.stamped},
+        {FakeEchoBackend::error(address("198.18.2.2"), IpStatus::TtlExpiredTransit, rtts[1]), false, c.stamped},
+        {FakeEchoBackend::error(address("198.18.3.2"), IpStatus::TtlExpiredTransit, rtts[2]), false, c.stamped},
+        {FakeEchoBackend::reply(address(Destination), rtts[3]), false, c.stamped},
+    });
+    controller.OnTrace();
+    const bool takenWhileBlocked = waitUntil([this] { return backend->answersTaken() == 5; }, 5000);
+    EXPECT_TRUE(takenWhileBlocked) << "the answers waited for a name: " << backend->answersTaken() << " taken";
+    EXPECT_EQ(blocked->finishedCount(), 0);
+    blocked->release();
+    ASSERT_TRUE(waitIdle());
+
+    static const QRegularExpression row(
+        QStringLiteral(R"(\\pard\\intbl \{ (\d+)\}\\cell \{ [\d.]+\}\\cell \{ (\d+)\}\\cell \{\\cf1  No DNS)"));
+    QList<quint32> shown;
+    for (const QString &fragment : sinks.fragments())
+        if (const auto m = row.match(fragment); m.hasMatch())
+            shown.append(m.captured(2).toUInt());
+    ASSERT_EQ(shown.size(), 4) << sinks.fragments().join('\n').toStdString();
+    for (int hop = 0; hop < 4; ++hop) {
+        SCOPED_TRACE(hop + 1);
+        if (c.stamped) {
+            EXPECT_EQ(shown[hop], rtts[hop]);
+        } else {
+            // Taken a moment after it came; far from the look-up's wait.
+            EXPECT_GE(shown[hop], rtts[hop]);
+            EXPECT_LT(shown[hop], rtts[hop] + 1000);
+        }
+    }
+    EXPECT_EQ(sinks.fragments().last(), HostReached);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BlockedNameTest,
+                         ::testing::Values(BlockedNameCase{"FastStamped", true, true},
+                                           BlockedNameCase{"FastUnstamped", true, false},
+                                           BlockedNameCase{"OneByOneStamped", false, true},
+                                           BlockedNameCase{"OneByOneUnstamped", false, false}),
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
+
 // The local host's addresses arrive late, while a command's run has begun:
 // the run keeps the address it was started with.
 TEST_F(WorkerOutcomeTest, LateLocalHostAnswerLeavesTheRunsAddressAlone)
@@ -598,7 +668,8 @@ struct HandleFailureCase {
     const char *name;
     bool trace;
     int error;
-    bool permission; // the fix (sysctl, setcap +p) is named
+    bool permission;      // the fix (sysctl, setcap +p on the probe helper) is named
+    bool helperMissing = false; // the helper's path and the sysctl fix are named
 };
 
 void PrintTo(const HandleFailureCase &row, std::ostream *os)
@@ -622,10 +693,13 @@ TEST_P(EchoHandleFailureTest, NamesTheCauseAndTheFixInTheBoxAndTheResults)
         << box.toStdString();
     EXPECT_TRUE(box.contains(QString::fromLocal8Bit(std::strerror(row.error))));
     const QString sysctlFix = QStringLiteral("sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"");
-    const QString setcapFix =
-        QStringLiteral("setcap cap_net_raw+p ") + QCoreApplication::applicationFilePath();
-    EXPECT_EQ(box.contains(sysctlFix), row.permission);
+    // The capability goes on the probe helper, never on the program.
+    const QString helper = QString::fromStdString(echo.probeHelperPath());
+    const QString setcapFix = QStringLiteral("setcap cap_net_raw+p ") + helper;
+    EXPECT_EQ(box.contains(sysctlFix), row.permission || row.helperMissing);
     EXPECT_EQ(box.contains(setcapFix), row.permission);
+    EXPECT_FALSE(box.contains(QStringLiteral("setcap cap_net_raw+p ") + QCoreApplication::applicationFilePath()));
+    EXPECT_EQ(box.contains(helper), row.permission || row.helperMissing);
     EXPECT_FALSE(box.contains(QStringLiteral("+ep")));
 
     // Every line of the box is a red line of the Results pane too.
@@ -645,5 +719,6 @@ INSTANTIATE_TEST_SUITE_P(
         HandleFailureCase{"PingOutsidePingGroupRange", false, EACCES, true},
         HandleFailureCase{"PingWithoutCapability", false, EPERM, true},
         HandleFailureCase{"TraceWithoutCapability", true, EPERM, true},
-        HandleFailureCase{"PingOutOfDescriptors", false, EMFILE, false}),
+        HandleFailureCase{"PingOutOfDescriptors", false, EMFILE, false},
+        HandleFailureCase{"PingWithoutTheProbeHelper", false, ENOENT, false, true}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
