@@ -11,9 +11,9 @@
 #include "ui/CMainFrame.h"
 #include "ui/CReRuzaApp.h"
 #include "ui/CommandTable.h"
-#include "ui/MessagePresenter.h"
 #include "ui/LayoutCrashGuard.h"
 #include "ui/WorkspaceStore.h"
+#include "ui/dialogs/MessagePresenter.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
