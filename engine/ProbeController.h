@@ -3,12 +3,12 @@
 #include "engine/CWinsock.h"
 #include "engine/OperationPhases.h"
 #include "engine/OperationState.h"
-#include "engine/ProbeSettings.h"
 #include "engine/ReportQueue.h"
 #include "engine/RunContext.h"
 #include "engine/WorkerMessages.h"
 #include "platform/HostEntry.h"
 #include "platform/HostResolver.h"
+#include "settings/ProbeSettings.h"
 #include "stats/HopTable.h"
 
 #include <QMutex>

@@ -3,8 +3,8 @@
 #include "engine/FrameInterface.h"
 #include "settings/SettingsStore.h"
 #include "ui/HelpWindow.h"
-#include "ui/UrlOpener.h"
 #include "ui/WorkspaceStore.h"
+#include "ui/dialogs/UrlOpener.h"
 
 #include <QByteArray>
 #include <QMainWindow>

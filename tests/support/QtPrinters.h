@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <ostream>
 
@@ -11,6 +12,12 @@
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+// The value and its type: an int 1 and a bool true are not the same here.
+inline void PrintTo(const QVariant &value, std::ostream *out)
+{
+    *out << value.typeName() << ' ' << value.toString().toStdString();
 }
 
 inline void PrintTo(const QStringList &list, std::ostream *out)
