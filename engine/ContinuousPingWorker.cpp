@@ -3,10 +3,10 @@
 #include "engine/AddressTableRows.h"
 #include "engine/PingStatistics.h"
 #include "engine/PingRequestLoop.h"
-#include "engine/ProbeSettings.h"
 #include "engine/RunContext.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "settings/ProbeSettings.h"
 
 namespace {
 

@@ -8,15 +8,20 @@
 #include <cerrno>
 #include <cstring>
 
-QString echoHandleFailureText(int error, const QString &programPath)
+QString echoHandleFailureText(int error, const QString &helperPath)
 {
     const QString cause = QString::fromLocal8Bit(std::strerror(error));
-    // EACCES: a datagram socket outside ping_group_range; EPERM: a raw
-    // socket without CAP_NET_RAW. Only these have a permission as their fix.
-    const QString detail = error == EACCES || error == EPERM
-        ? formatString(loadString(StringId::MsgEchoSocketNotPermitted),
-                       {cause, QString::fromStdString(platform::IcmpPrivilege::pingGroupRange()),
-                        programPath})
-        : formatString(loadString(StringId::MsgEchoSocketFailed), {cause});
+    const QString range = QString::fromStdString(platform::IcmpPrivilege::pingGroupRange());
+    QString detail;
+    // EACCES: a datagram socket outside ping_group_range (or a helper that
+    // may not be run); EPERM: a raw socket without CAP_NET_RAW. Only these
+    // have a permission as their fix. ENOENT: no helper at its path (no
+    // socket call says that).
+    if (error == EACCES || error == EPERM)
+        detail = formatString(loadString(StringId::MsgEchoSocketNotPermitted), {cause, range, helperPath});
+    else if (error == ENOENT)
+        detail = formatString(loadString(StringId::MsgProbeHelperMissing), {cause, range, helperPath});
+    else
+        detail = formatString(loadString(StringId::MsgEchoSocketFailed), {cause});
     return loadString(StringId::MsgEchoHandleFailed) + QStringLiteral("\n\n") + detail;
 }

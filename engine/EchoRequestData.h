@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/OptionTypes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,7 +13,8 @@
 // 5000 characters is replaced by "Vel".
 struct EchoRequestData {
     static constexpr int BufferSize = 5064;
-    static constexpr int MaxTypedLength = 5000;
+    // The ping data edit's typing limit.
+    static constexpr int MaxTypedLength = MaxTypedPingData;
 
     std::array<unsigned char, BufferSize> bytes{};
     quint16 dataLength = 0;

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "res/MessageKind.h"
+
 #include <QString>
 
 // What the probe engine needs from the main window. The main frame implements
 // it; tests implement it with a fake. Every call is made on the UI thread.
-enum class MessageKind { Information = 1, Warning = 2, Error = 3 };
-
-enum class PlainBoxIcon { None, Warning };
-
 class FrameInterface {
 public:
     virtual ~FrameInterface() = default;

@@ -9,19 +9,37 @@
 #include <atomic>
 #include <optional>
 
-// Which operation runs and how far it got. Only the controller writes it, on
-// the UI thread; the flags are atomics because other threads may read them.
-// The strings are guarded by the controller's string lock.
+class OperationPhases;
+
+// One operation flag: anyone reads it, on any thread; only OperationPhases
+// writes it, from the phases it keeps.
+class OperationFlag {
+public:
+    operator bool() const { return m_value.load(); }
+    bool load() const { return m_value.load(); }
+
+private:
+    friend class OperationPhases;
+    void store(bool value) { m_value.store(value); }
+
+    std::atomic<bool> m_value{false};
+};
+
+// Which operation runs and how far it got, as the commands' states, the
+// panes and the tests read it. The flags are published by the controller's
+// OperationPhases on the UI thread. The other members are the controller's,
+// on the UI thread, except where a comment names another writer; the
+// strings are guarded by the controller's string lock.
 struct OperationState {
-    std::atomic<bool> m_bPinging{false};
-    std::atomic<bool> m_bPingWorkerRunning{false};
-    std::atomic<bool> m_bContinuousActive{false};
-    std::atomic<bool> m_bContWorkerRunning{false};
-    std::atomic<bool> m_bTracing{false};
-    std::atomic<bool> m_bTraceWorkerRunning{false};
-    std::atomic<bool> m_bLookingUp{false};
-    std::atomic<bool> m_bCancel{false};
-    std::atomic<bool> m_bClosing{false};
+    OperationFlag m_bPinging;
+    OperationFlag m_bPingWorkerRunning;
+    OperationFlag m_bContinuousActive;
+    OperationFlag m_bContWorkerRunning;
+    OperationFlag m_bTracing;
+    OperationFlag m_bTraceWorkerRunning;
+    OperationFlag m_bLookingUp;
+    OperationFlag m_bCancel;
+    OperationFlag m_bClosing;
 
     QString m_strHost;   // guarded by the string lock
     QString m_strStatus; // guarded by the string lock

@@ -4,7 +4,6 @@
 #include "engine/EchoRequestData.h"
 #include "engine/EchoSample.h"
 #include "engine/HostText.h"
-#include "engine/ProbeSettings.h"
 #include "engine/RunContext.h"
 #include "output/RtfEscape.h"
 #include "platform/EchoService.h"
@@ -12,6 +11,7 @@
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "settings/ProbeSettings.h"
 
 #include <algorithm>
 #include <cstring>

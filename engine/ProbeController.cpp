@@ -28,6 +28,20 @@
 #include <system_error>
 #include <utility>
 
+namespace {
+
+OperationKind operationOf(RunContext::Kind kind)
+{
+    switch (kind) {
+    case RunContext::Kind::Ping: return OperationKind::Ping;
+    case RunContext::Kind::ContinuousPing: return OperationKind::ContinuousPing;
+    case RunContext::Kind::Trace: break;
+    }
+    return OperationKind::Trace;
+}
+
+} // namespace
+
 ProbeController::ProbeController(FrameInterface &frame, ResultWriter &writer,
                                  platform::EchoService &echo, QObject *parent)
     : QObject(parent), m_frame(frame), m_writer(writer), m_echo(echo),
@@ -92,10 +106,10 @@ void ProbeController::AppendStamped(const QString &text)
 
 void ProbeController::OnPing()
 {
-    if (m_state.m_bClosing)
+    if (m_phases.closing())
         return;
     if (m_state.m_bPinging) {
-        m_state.m_bCancel = true;
+        m_phases.cancel(OperationKind::Ping);
         // The worker stops before its next echo (the pending one is woken,
         // so a long time-out does not hold the cancel up); the rows it
         // answered before this press come before the cancel line.
@@ -117,12 +131,11 @@ void ProbeController::OnPing()
     if (m_state.m_bContinuousActive) {
         cancelLookupIfPending();
         stopContinuousTimers();
-        m_state.m_bCancel = true;
+        const OperationPhase after = m_phases.cancel(OperationKind::ContinuousPing);
         setStatus(loadString(StringId::StatusCancelingPing));
         m_frame.RefreshBars();
-        if (!m_state.m_bContWorkerRunning) {
+        if (after == OperationPhase::Idle) {
             // Waiting between cycles: the run ends here, with its summary.
-            m_state.m_bContinuousActive = false;
             ContinuousSummary();
         } else {
             // The running cycle ends the run at its last report.
@@ -130,39 +143,39 @@ void ProbeController::OnPing()
         }
         return;
     }
-    m_state.m_bCancel = false;
     m_state.m_bResolvedFromName = 0;
     ++m_runSerial;
     if (m_settings.m_bContinuous) {
-        m_state.m_bContinuousActive = true;
+        m_phases.start(OperationKind::ContinuousPing);
         m_state.m_contTotals = {};
         const QString host = HostText::NormalizeHostText(m_frame.hostBoxText());
         AppendStamped(formatString(loadString(StringId::StartContinuousPingLine),
                                    {escapeRtf(host), QStringLiteral("%s")}));
     } else {
-        m_state.m_bPinging = true;
-        m_state.m_bContinuousActive = false;
+        m_phases.start(OperationKind::Ping);
     }
     StartOperation();
 }
 
 void ProbeController::OnTrace()
 {
-    if (m_state.m_bClosing)
+    if (m_phases.closing())
         return;
     if (m_state.m_bTracing) {
         // This echo service can always be woken, so the cancel never needs
         // to close the handle under the worker (the older systems' path).
         stopRun(false);
         deliverReportsBeforeStop();
+        // A round's pending name resolution is withdrawn: that ends the
+        // trace without its summary.
         cancelLookupIfPending();
-        m_state.m_bCancel = true;
+        const bool betweenRounds = m_phases.phase(OperationKind::Trace) == OperationPhase::BetweenCycles;
+        m_phases.cancel(OperationKind::Trace);
         if (m_nOsMajorVersion > 5)
             AppendResult(loadString(StringId::RtfCancelingTrace), QString(), TextStyle::Failure);
-        if (m_traceRound > 0 && !m_state.m_bTraceWorkerRunning) {
-            // Between two rounds (or resolving a round's host): the
-            // repeated trace ends here, with its summary.
-            endRepeatedTrace();
+        if (betweenRounds) {
+            // The repeated trace ends here, with its summary.
+            writeRepeatedTraceEnd();
             return;
         }
         // The cancel withdrew the name resolution: nothing else ends it.
@@ -170,18 +183,16 @@ void ProbeController::OnTrace()
         m_frame.RefreshBars();
         return;
     }
-    m_state.m_bCancel = false;
     m_state.m_bResolvedFromName = 0;
-    m_state.m_bTracing = true;
+    m_phases.start(OperationKind::Trace, m_settings.m_bTraceContinuous);
     ++m_runSerial;
-    m_traceRound = m_settings.m_bTraceContinuous ? 1 : 0;
     m_traceStatistics.clear();
     StartOperation();
 }
 
 void ProbeController::ContinuousSummary()
 {
-    if (!m_state.m_bClosing) {
+    if (!m_phases.closing()) {
         const PingCounts &totals = m_state.m_contTotals;
         const PingSummaryLine outcome = pingOutcomeLine(totals);
         AppendResult(outcome.text, QString(), outcome.style);
@@ -268,19 +279,14 @@ void ProbeController::startWorker(WorkerKind kind)
     run->resolvedFromName = m_state.m_bResolvedFromName != 0;
     run->currentAddress = run->resolvedFromName ? m_state.m_currentAddress : run->destination;
     run->runId = m_runSerial;
-    run->round = kind == WorkerKind::Trace ? std::max<quint32>(m_traceRound, 1) : 0;
-    if (kind == WorkerKind::ContinuousPing)
+    run->round = kind == WorkerKind::Trace ? std::max<quint32>(m_phases.traceRound(), 1) : 0;
+    if (kind == WorkerKind::ContinuousPing) {
         run->totals = &m_state.m_contTotals;
-
-    switch (kind) {
-    case WorkerKind::Ping: m_state.m_bPingWorkerRunning = true; break;
-    case WorkerKind::ContinuousPing:
         // The cycle runs: the countdown to it is over.
         m_countdownTimer.stop();
-        m_state.m_bContWorkerRunning = true;
-        break;
-    case WorkerKind::Trace: m_state.m_bTraceWorkerRunning = true; break;
     }
+
+    m_phases.workerStarted(operationOf(kind));
     try {
         m_workers.emplace_back([this, run] {
             switch (run->kind) {
@@ -297,12 +303,10 @@ void ProbeController::startWorker(WorkerKind kind)
         m_run = std::move(run);
     } catch (const std::system_error &) {
         // EAGAIN: the system refused another thread.
-        m_state.m_bPingWorkerRunning = false;
-        m_state.m_bContWorkerRunning = false;
-        m_state.m_bTraceWorkerRunning = false;
         m_frame.showPlainMessage(loadString(kind == WorkerKind::Trace ? StringId::MsgTraceThreadFailed
                                                                       : StringId::MsgPingThreadFailed),
                                  PlainBoxIcon::Warning);
+        m_phases.workerStartFailed();
         endOperation();
         setStatus(loadString(StringId::StatusReady));
     }
@@ -328,35 +332,31 @@ void ProbeController::onRunFinished(RunContext &run)
     // Only a stopped run leaves look-ups behind, and stopRun() abandoned
     // them; none may outlive its run all the same.
     abandonHopLookups();
-    const bool closing = m_state.m_bClosing;
+    const bool closing = m_phases.closing();
+    const bool repeatedTrace = run.kind == WorkerKind::Trace && m_phases.traceRound() > 0;
+    const bool repeat = run.kind == WorkerKind::Trace ? m_settings.m_bTraceContinuous : m_settings.m_bContinuous;
+    const OperationPhase after =
+        m_phases.workerFinished(operationOf(run.kind), run.handleFailed || run.stop.stopping(), repeat);
     if (run.kind == WorkerKind::ContinuousPing) {
-        m_state.m_bContWorkerRunning = false;
-        const bool stopping = run.stop.stopping() || m_state.m_bCancel || closing;
-        if (run.handleFailed || stopping || !m_settings.m_bContinuous) {
-            m_state.m_bContinuousActive = false;
+        if (after == OperationPhase::Idle) {
             stopContinuousTimers();
             ContinuousSummary();
-        } else if (m_state.m_bContinuousActive) {
+        } else {
             scheduleNextCycle();
         }
-        m_state.m_bLookingUp = false;
-        m_state.m_bTracing = false;
         m_frame.RefreshBars();
         return;
     }
 
-    if (run.kind == WorkerKind::Trace && m_traceRound > 0) {
-        m_state.m_bTraceWorkerRunning = false;
-        const bool stopping = run.stop.stopping() || m_state.m_bCancel || closing;
-        if (run.handleFailed || stopping || !m_settings.m_bTraceContinuous)
-            endRepeatedTrace();
+    if (repeatedTrace) {
+        if (after == OperationPhase::Idle)
+            writeRepeatedTraceEnd();
         else
             scheduleNextTraceRound();
         return;
     }
 
-    // A single ping or a trace: the operation ends with its worker.
-    (run.kind == WorkerKind::Ping ? m_state.m_bPingWorkerRunning : m_state.m_bTraceWorkerRunning) = false;
+    // A single ping or a trace: the operation ended with its worker.
     endPingOrTrace(closing);
     // Switched on during a single ping: a continuous run starts right away.
     if (run.kind == WorkerKind::Ping && !run.handleFailed && !closing && m_settings.m_bContinuous)
@@ -367,11 +367,7 @@ void ProbeController::endOperation()
 {
     // Ending a continuous run also ends its wait for the next cycle.
     stopContinuousTimers();
-    m_state.m_bContinuousActive = false;
-    m_traceRound = 0;
-    m_state.m_bLookingUp = false;
-    m_state.m_bTracing = false;
-    m_state.m_bPinging = false;
+    m_phases.endAll();
 }
 
 void ProbeController::stopContinuousTimers()
@@ -384,13 +380,14 @@ void ProbeController::onCycleTimer()
 {
     // A tick landing after this would count past 1.
     m_countdownTimer.stop();
-    if (m_state.m_bTracing && m_traceRound > 0) {
+    if (m_phases.phase(OperationKind::Trace) == OperationPhase::BetweenCycles) {
         // Switched off during the wait: the repeated trace ends now.
-        if (!m_settings.m_bTraceContinuous) {
-            endRepeatedTrace();
+        if (m_phases.cycleDue(OperationKind::Trace, m_settings.m_bTraceContinuous) == OperationPhase::Idle) {
+            writeRepeatedTraceEnd();
             return;
         }
-        ++m_traceRound;
+    } else {
+        m_phases.cycleDue(OperationKind::ContinuousPing, true);
     }
     // The next cycle reads the host box again: a host changed during the
     // wait is pinged from now on.
@@ -404,6 +401,7 @@ void ProbeController::onCountdownTimer()
         // Switched off during the wait: one last cycle now, which ends the
         // run with its summary.
         m_cycleTimer.stop();
+        m_phases.cycleDue(OperationKind::ContinuousPing, true);
         StartOperation();
         m_countdownTimer.stop();
         return;
@@ -443,21 +441,17 @@ void ProbeController::scheduleNextTraceRound()
     m_frame.RefreshBars();
 }
 
-void ProbeController::endRepeatedTrace()
+void ProbeController::writeRepeatedTraceEnd()
 {
     m_cycleTimer.stop();
-    const bool closing = m_state.m_bClosing;
+    const bool closing = m_phases.closing();
     if (!closing)
         writeTraceSummary();
-    m_traceRound = 0;
     endPingOrTrace(closing);
 }
 
 void ProbeController::endPingOrTrace(bool closing)
 {
-    m_state.m_bLookingUp = false;
-    m_state.m_bTracing = false;
-    m_state.m_bPinging = false;
     if (!closing) {
         setStatus(loadString(StringId::StatusReady));
         m_frame.RefreshBars();
@@ -504,7 +498,7 @@ void ProbeController::abandonHopLookups()
 
 void ProbeController::closeRunningOperations()
 {
-    const bool alreadyClosing = m_state.m_bClosing.exchange(true);
+    const bool alreadyClosing = !m_phases.close();
     // The worker stops before its next echo; what it wrote before comes
     // before the closing line.
     stopRun(true);
@@ -603,7 +597,7 @@ void ProbeController::deliverSamples()
     }
     if (batch.isEmpty())
         return;
-    if (m_traceRound > 0) {
+    if (m_phases.traceRound() > 0) {
         for (const ProbeSample &sample : batch)
             m_traceStatistics.add(sample);
     }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "engine/CWinsock.h"
+#include "engine/OperationPhases.h"
 #include "engine/OperationState.h"
-#include "engine/ProbeSettings.h"
 #include "engine/ReportQueue.h"
 #include "engine/RunContext.h"
 #include "engine/WorkerMessages.h"
 #include "platform/HostEntry.h"
 #include "platform/HostResolver.h"
+#include "settings/ProbeSettings.h"
 #include "stats/HopTable.h"
 
 #include <QMutex>
@@ -38,9 +39,10 @@ class EchoService;
 // through RunReports: rows and statuses are queued to the UI thread in
 // order (ReportQueue), a warning and the last report wait until the UI
 // thread has handled them; a hop's name is asked for in order with the rows
-// and delivered to the run's stop token. Only the controller sets and clears the operation flags:
-// set before a worker starts, cleared at the worker's last report. The UI
-// thread never waits for a worker without processing events.
+// and delivered to the run's stop token. The operations' phases (and the
+// flags published from them) change only in OperationPhases, on the UI
+// thread: the controller feeds it its events and does what the phase after
+// asks. The UI thread never waits for a worker without processing events.
 class ProbeController : public QObject, private RunReports {
     Q_OBJECT
 public:
@@ -118,7 +120,7 @@ private:
     void onWorkerExited(std::thread::id id);
     void onRunFinished(RunContext &run);
     void endOperation();
-    // A ping or trace ends: its flags cleared, "Ready" unless closing.
+    // A ping or trace has ended: "Ready" unless closing.
     void endPingOrTrace(bool closing);
     void stopContinuousTimers();
     void onCycleTimer();
@@ -128,9 +130,11 @@ private:
     // only for the first), the wait before the next round, the end with its
     // summary table.
     void startTraceRound(const QString &host);
-    bool laterTraceRound() const { return m_traceRound > 1; }
+    bool laterTraceRound() const { return m_phases.laterTraceRound(); }
     void scheduleNextTraceRound();
-    void endRepeatedTrace();
+    // The repeated trace has ended (its phase is idle): its summary and
+    // "Ready".
+    void writeRepeatedTraceEnd();
     void writeTraceSummary();
     // Stops the running worker's run (cancel or close) and abandons its
     // pending hop look-ups.
@@ -179,6 +183,7 @@ private:
 
     ProbeSettings m_settings;
     OperationState m_state;
+    OperationPhases m_phases{m_state};
     mutable QMutex m_stringLock;
 
     // Timer 4 starts the next continuous cycle; timer 5 counts down to it.
@@ -195,10 +200,9 @@ private:
     // The run and address the last Target sample named.
     quint64 m_announcedRun = 0;
     QString m_announcedAddress;
-    // The repeated trace's round (0 when the trace is not repeated) and its
-    // per-hop statistics for the summary. Later rounds write nothing into
-    // the Results pane; the Graph pane shows them.
-    quint32 m_traceRound = 0;
+    // The repeated trace's per-hop statistics for the summary (its round is
+    // m_phases'). Later rounds write nothing into the Results pane; the
+    // Graph pane shows them.
     HopTable m_traceStatistics;
     std::mutex m_sampleMutex;
     QList<ProbeSample> m_pendingSamples; // guarded by m_sampleMutex

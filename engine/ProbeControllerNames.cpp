@@ -55,16 +55,14 @@ std::optional<platform::IpAddress> addressToProbe(const QList<platform::IpAddres
 
 void ProbeController::OnLookup()
 {
-    if (m_state.m_bClosing)
+    if (m_phases.closing())
         return;
     if (m_state.m_bLookingUp) {
         cancelLookupIfPending();
-        m_state.m_bCancel = true;
+        m_phases.cancel(OperationKind::Lookup);
         return;
     }
-    m_state.m_bTracing = false;
-    m_state.m_bPinging = false;
-    m_state.m_bLookingUp = true;
+    m_phases.start(OperationKind::Lookup);
     StartOperation();
 }
 
@@ -73,9 +71,6 @@ void ProbeController::cancelLookupIfPending()
     if (m_state.m_hAsyncLookup == 0)
         return;
     CancelLookup();
-    m_state.m_bTracing = false;
-    m_state.m_bLookingUp = false;
-    m_state.m_bPinging = false;
     m_frame.RefreshBars();
 }
 
@@ -156,7 +151,7 @@ void ProbeController::OnHostResolved(quintptr handle, int error, const platform:
     } else if (handle != 0 && handle == m_state.m_hAsyncLookup) {
         onCommandHostResolved(error, entry);
         m_state.m_hAsyncLookup = 0;
-        m_state.m_bLookingUp = false;
+        m_phases.lookupAnswered();
     }
 }
 
@@ -235,9 +230,6 @@ void ProbeController::onCommandHostResolved(int error, const platform::HostEntry
         m_pHostEntry = nullptr;
         setStatus(loadString(StringId::StatusReady));
         m_frame.ReturnFocusToHostBox();
-        m_state.m_bLookingUp = false;
-        m_state.m_bTracing = false;
-        m_state.m_bPinging = false;
     } else if (m_settings.m_bContinuous || m_state.m_bContinuousActive) {
         // The run's start line was written by the Ping command.
         startWorker(WorkerKind::ContinuousPing);

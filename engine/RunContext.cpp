@@ -7,8 +7,6 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 
-#include <QCoreApplication>
-
 #include <utility>
 
 void RunStopToken::cancel()
@@ -83,7 +81,7 @@ RunEchoHandle::RunEchoHandle(RunContext &run) : m_run(run)
         run.handleFailed = true;
         // Also in the Results pane, so the fix outlives the box.
         const QString text = echoHandleFailureText(run.echo.lastError(),
-                                                   QCoreApplication::applicationFilePath());
+                                                   QString::fromStdString(run.echo.probeHelperPath()));
         for (const QString &line : text.split(QLatin1Char('\n')))
             run.reports.resultText(
                 formatString(loadString(StringId::RtfEchoHandleFailedLine), {escapeRtf(line)}), TextStyle::Failure);

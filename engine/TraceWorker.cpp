@@ -6,13 +6,13 @@
 #include "engine/HopWindow.h"
 #include "engine/HostText.h"
 #include "engine/AddressTableRows.h"
-#include "engine/ProbeSettings.h"
 #include "engine/RunContext.h"
 #include "output/RtfEscape.h"
 #include "platform/EchoService.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "settings/ProbeSettings.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 # The Debian package, made by CPack from the install rules (scripts/package.sh).
-# Its postinst gives the installed program the permitted raw-socket capability.
+# Its postinst gives the probe helper (and nothing else) the permitted raw-socket capability.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME reruza)
@@ -17,7 +17,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.ondrel.example/")
 # PrintSupport, Charts, libcap, the C and C++ runtimes); libqt6gui6 also brings the X11 platform
 # plugin. setcap (libcap2-bin) is a dependency rather than a recommendation because apt
 # configures only dependencies before the postinst that needs them; where setcap is
-# missing all the same (dpkg --force-depends), the postinst leaves the program alone.
+# missing all the same (dpkg --force-depends), the postinst leaves the helper without it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")

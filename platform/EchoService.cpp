@@ -6,25 +6,49 @@
 
 #include <cerrno>
 #include <climits>
+#include <mutex>
 
 namespace platform {
 
 namespace {
 
-// The system's ICMP sockets, with the kernel's receive stamps on from the
-// start, so that even a socket's first answers carry them.
+// The system's ICMP sockets, in this process or in a probe helper, with the
+// kernel's receive stamps on from the start, so that even a socket's first
+// answers carry them.
 class SocketBackend : public EchoBackend {
 public:
-    explicit SocketBackend(EchoSocketKind kind) : m_kind(kind) {}
+    SocketBackend(EchoSocketKind kind, std::string probeHelper)
+        : m_kind(kind), m_probeHelper(std::move(probeHelper))
+    {
+    }
+
     std::shared_ptr<EchoChannel> open(IpAddress::Family family, int *error) override
     {
-        return EchoSocket::open(m_kind, family, error);
+        if (m_kind == EchoSocketKind::Helper)
+            return ProbeHelperChannel::open(m_probeHelper, family, error);
+        if (m_kind != EchoSocketKind::Automatic)
+            return EchoSocket::open(m_kind, family, error);
+        if (auto datagram = EchoSocket::open(EchoSocketKind::Datagram, family, error))
+            return datagram;
+        // EACCES: our group is outside net.ipv4.ping_group_range (the kernel
+        // default "1 0" admits nobody); EPROTONOSUPPORT/ESOCKTNOSUPPORT: a
+        // kernel without ICMP datagram sockets. The probe helper's raw
+        // sockets may still be allowed (CAP_NET_RAW). Other errors (EMFILE,
+        // ENOBUFS ...) would hit the helper just the same and are reported
+        // as they are.
+        if (*error == EACCES || *error == EPERM || *error == EPROTONOSUPPORT || *error == ESOCKTNOSUPPORT)
+            return ProbeHelperChannel::open(m_probeHelper, family, error);
+        return nullptr;
     }
 
 private:
     const EchoSocketKind m_kind;
+    const std::string m_probeHelper;
     const ReceiveStampKeeper m_stamps;
 };
+
+std::mutex defaultProbeHelperMutex;
+std::string defaultProbeHelperPath; // guarded by defaultProbeHelperMutex; empty: beside the program
 
 } // namespace
 
@@ -75,14 +99,26 @@ quint32 statusForSendError(int error)
     }
 }
 
-EchoService::EchoService(EchoSocketKind kind)
-    : m_kind(kind), m_backend(std::make_shared<SocketBackend>(kind))
+EchoService::EchoService(EchoSocketKind kind, std::string probeHelper)
+    : m_kind(kind), m_probeHelper(std::move(probeHelper)), m_backend(std::make_shared<SocketBackend>(kind, m_probeHelper))
 {
 }
 
 EchoService::EchoService(std::shared_ptr<EchoBackend> backend)
-    : m_kind(EchoSocketKind::Automatic), m_backend(std::move(backend))
+    : m_kind(EchoSocketKind::Automatic), m_probeHelper(defaultProbeHelper()), m_backend(std::move(backend))
 {
+}
+
+std::string EchoService::defaultProbeHelper()
+{
+    std::lock_guard lock(defaultProbeHelperMutex);
+    return defaultProbeHelperPath.empty() ? ProbeHelperChannel::besideProgram() : defaultProbeHelperPath;
+}
+
+void EchoService::setDefaultProbeHelper(std::string path)
+{
+    std::lock_guard lock(defaultProbeHelperMutex);
+    defaultProbeHelperPath = std::move(path);
 }
 
 EchoService::~EchoService()

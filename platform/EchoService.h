@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/EchoTypes.h"
+#include "platform/ProbeHelperChannel.h"
 
 #include <QtGlobal>
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 // ICMP echo service: create a handle, send one echo and wait for its answer,
 // close the handle. This is the program's only way to send echo requests.
@@ -18,9 +20,11 @@
 // interrupt()/closeHandle() on another thread.
 //
 // Socket kinds: an unprivileged ICMP datagram socket (allowed by
-// net.ipv4.ping_group_range, which governs ICMPv6 too) is tried first, then
-// a raw socket (CAP_NET_RAW).
-// Tests can force either kind, or put a backend of their own behind it.
+// net.ipv4.ping_group_range, which governs ICMPv6 too) is tried first, in
+// this process; then the raw sockets of a probe helper process (CAP_NET_RAW
+// is the helper's, never this process's). Tests can force any kind (Raw: a
+// raw socket of this process, for a test run as root), or put a backend of
+// their own behind it.
 
 namespace platform {
 
@@ -28,8 +32,10 @@ class EchoService {
 public:
     static constexpr int InvalidHandle = -1;
 
-    // The system's ICMP sockets of the given kind.
-    explicit EchoService(EchoSocketKind kind = EchoSocketKind::Automatic);
+    // The system's ICMP sockets of the given kind; the probe helper at
+    // `probeHelper` for the kind Helper (and Automatic's fallback).
+    explicit EchoService(EchoSocketKind kind = EchoSocketKind::Automatic,
+                         std::string probeHelper = defaultProbeHelper());
     explicit EchoService(std::shared_ptr<EchoBackend> backend);
     ~EchoService();
     EchoService(const EchoService &) = delete;
@@ -63,8 +69,19 @@ public:
 
     EchoSocketKind socketKind() const { return m_kind; }
 
-    // The kind of socket behind an open handle (Datagram or Raw; what
-    // Automatic chose); Automatic for a handle that is not open.
+    // The probe helper this service starts where it needs raw sockets (the
+    // file that must carry cap_net_raw+p).
+    const std::string &probeHelperPath() const { return m_probeHelper; }
+
+    // The probe helper of services made afterwards without a path of their
+    // own: ProbeHelperChannel::besideProgram(), or the one set here, for
+    // test programs whose services are made deep inside a window (nothing is
+    // installed beside a test program). An empty path restores the default.
+    static std::string defaultProbeHelper();
+    static void setDefaultProbeHelper(std::string path);
+
+    // The kind of socket behind an open handle (Datagram, Raw or Helper;
+    // what Automatic chose); Automatic for a handle that is not open.
     EchoSocketKind handleSocketKind(int handle) const;
 
     // Handles created and not closed yet.
@@ -76,6 +93,7 @@ private:
     std::shared_ptr<EchoChannel> find(int handle) const;
 
     const EchoSocketKind m_kind;
+    const std::string m_probeHelper;
     const std::shared_ptr<EchoBackend> m_backend;
     std::atomic<int> m_lastError{0};
     mutable std::mutex m_mutex;

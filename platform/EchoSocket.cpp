@@ -1,11 +1,11 @@
 #include "platform/EchoSocket.h"
 
-#include "platform/IcmpPrivilege.h"
 #include "platform/IpStatus.h"
+#include "platform/PacketRead.h"
+#include "platform/RawIcmpFilter.h"
 #include "platform/ReceiveStamp.h"
 
 #include <linux/errqueue.h>
-#include <linux/filter.h>
 #include <linux/icmp.h>
 #include <netinet/icmp6.h>
 #include <netinet/in.h>
@@ -88,89 +88,38 @@ bool sameHost(const IpAddress &a, const IpAddress &b)
 } // namespace
 
 EchoSocket::EchoSocket(EchoSocketKind kind, IpAddress::Family family, UniqueFd socket,
-                       UniqueFd wakeFd, quint16 identifier, bool lentByReserve)
+                       UniqueFd wakeFd, quint16 identifier)
     : m_kind(kind)
     , m_family(family)
     , m_socket(std::move(socket))
-    , m_lentByReserve(lentByReserve)
     , m_wakeFd(std::move(wakeFd))
     , m_identifier(identifier)
+    , m_options(family)
     , m_receiveBuffer(ReceiveBufferSize)
 {
 }
 
-EchoSocket::~EchoSocket()
-{
-    // The last owner is gone, so no echo() is using the socket any more: the
-    // next handle can have it.
-    if (m_lentByReserve)
-        IcmpPrivilege::returnRawSocket(std::move(m_socket), m_family);
-}
+EchoSocket::~EchoSocket() = default;
 
 std::shared_ptr<EchoSocket> EchoSocket::open(EchoSocketKind kind, IpAddress::Family family,
                                              int *error)
 {
-    EchoSocketKind opened = kind;
-    UniqueFd socket;
-    if (kind == EchoSocketKind::Automatic) {
-        opened = EchoSocketKind::Datagram;
-        socket = openSocket(opened, family, error);
-        // EACCES: our group is outside net.ipv4.ping_group_range (the kernel
-        // default "1 0" admits nobody); EPROTONOSUPPORT/ESOCKTNOSUPPORT: a
-        // kernel without ICMP datagram sockets. A raw socket may still be
-        // allowed (CAP_NET_RAW). Other errors (EMFILE, ENOBUFS ...) would
-        // hit the raw socket just the same and are reported as they are.
-        if (!socket
-            && (*error == EACCES || *error == EPERM || *error == EPROTONOSUPPORT
-                || *error == ESOCKTNOSUPPORT)) {
-            opened = EchoSocketKind::Raw;
-            socket = openSocket(opened, family, error);
-        }
-    } else {
-        socket = openSocket(kind, family, error);
-    }
-    // EPERM: no CAP_NET_RAW, which after start-up is the rule (the program
-    // drops every capability). The raw sockets opened while the permitted
-    // capability was raised are lent out instead.
-    bool lentByReserve = false;
-    if (!socket && opened == EchoSocketKind::Raw && *error == EPERM) {
-        socket = adoptReservedRawSocket(family);
-        lentByReserve = bool(socket);
-    }
+    // Raw: EPERM without CAP_NET_RAW, which the window's process never has;
+    // its raw sockets are the probe helper's (ProbeHelperChannel).
+    UniqueFd socket = openSocket(kind, family, error);
     if (!socket)
         return nullptr;
 
     UniqueFd wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     if (!wakeFd) {
         *error = errno;
-        if (lentByReserve)
-            IcmpPrivilege::returnRawSocket(std::move(socket), family);
         return nullptr;
     }
-    // A socket lent again gets a new identifier, so that late answers to its
-    // previous user's requests (still queued, or still on their way) are
-    // never taken for answers to this one's.
     const quint16 identifier = nextIdentifier();
-    if (opened == EchoSocketKind::Raw && family == IpAddress::Family::V6)
-        attachIdentifierFilter6(socket.get(), identifier);
-    else if (opened == EchoSocketKind::Raw)
-        attachIdentifierFilter(socket.get(), identifier);
-    // What a lent socket has queued passed the previous user's filter.
-    if (lentByReserve)
-        discardQueuedPackets(socket.get());
-    return std::shared_ptr<EchoSocket>(new EchoSocket(opened, family, std::move(socket),
-                                                      std::move(wakeFd), identifier, lentByReserve));
-}
-
-UniqueFd EchoSocket::adoptReservedRawSocket(IpAddress::Family family)
-{
-    UniqueFd socket = IcmpPrivilege::takeRawSocket(family);
-    int error = 0;
-    if (socket && !configureSocket(EchoSocketKind::Raw, family, socket.get(), &error)) {
-        IcmpPrivilege::returnRawSocket(std::move(socket), family);
-        return {};
-    }
-    return socket;
+    if (kind == EchoSocketKind::Raw)
+        icmp::attachIdentifierFilter(socket.get(), family, identifier);
+    return std::shared_ptr<EchoSocket>(new EchoSocket(kind, family, std::move(socket),
+                                                      std::move(wakeFd), identifier));
 }
 
 void EchoSocket::discardQueuedPackets(int fd)
@@ -188,47 +137,6 @@ void EchoSocket::discardQueuedPackets(int fd)
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return;
     }
-}
-
-void EchoSocket::attachIdentifierFilter(int fd, quint16 identifier)
-{
-    // A raw socket gets a copy of every echo reply the host receives. Under a
-    // concurrent flood ping those copies fill the receive queue and our own
-    // reply can be dropped before we read it, so the kernel discards echo
-    // replies with another identifier up front. Errors (unreachable, time
-    // exceeded ...) pass: they are few, and matching checks what they quote.
-    // Packets start with the IP header; X = its length.
-    sock_filter code[] = {
-        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),                        // X = 4 * (ip[0] & 0xf)
-        BPF_STMT(BPF_LD | BPF_B | BPF_IND, 0),                         // A = icmp type
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, icmp::TypeEchoReply, 1, 0), // echo reply?
-        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),                        // no: keep whole
-        BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4),                         // A = identifier
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, identifier, 0, 1),         // ours?
-        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),                        // yes: keep whole
-        BPF_STMT(BPF_RET | BPF_K, 0),                                  // no: drop
-    };
-    const sock_fprog program{quint16(sizeof code / sizeof code[0]), code};
-    // Only an optimisation: matching checks the identifier anyway, so a
-    // refused filter (ENOMEM, a kernel without socket filters) is harmless.
-    ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
-}
-
-void EchoSocket::attachIdentifierFilter6(int fd, quint16 identifier)
-{
-    // As attachIdentifierFilter(), for ICMPv6: a raw ICMPv6 socket's packets
-    // start with the ICMPv6 header itself.
-    sock_filter code[] = {
-        BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 0),                          // A = icmpv6 type
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, icmp::Type6EchoReply, 1, 0), // echo reply?
-        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),                         // no: keep whole
-        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 4),                          // A = identifier
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, identifier, 0, 1),          // ours?
-        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),                         // yes: keep whole
-        BPF_STMT(BPF_RET | BPF_K, 0),                                   // no: drop
-    };
-    const sock_fprog program{quint16(sizeof code / sizeof code[0]), code};
-    ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
 }
 
 UniqueFd EchoSocket::openSocket(EchoSocketKind kind, IpAddress::Family family, int *error)
@@ -266,16 +174,8 @@ bool EchoSocket::configureSocket6(EchoSocketKind kind, int fd, int *error)
         }
         return true;
     }
-    // A raw socket receives the errors as packets. Let through only the
-    // types that can answer an echo request; as for IPv4, a refused filter
-    // is harmless. The kernel computes the checksum of what a raw ICMPv6
-    // socket sends and verifies that of what it receives.
-    icmp6_filter filter{};
-    ICMP6_FILTER_SETBLOCKALL(&filter);
-    for (const quint8 type : {icmp::Type6EchoReply, icmp::Type6DestUnreachable, icmp::Type6PacketTooBig,
-                              icmp::Type6TimeExceeded, icmp::Type6ParameterProblem})
-        ICMP6_FILTER_SETPASS(type, &filter);
-    ::setsockopt(fd, SOL_ICMPV6, ICMP6_FILTER, &filter, sizeof filter);
+    // A raw socket receives the errors as packets.
+    icmp::passEchoAnswersOnly(fd, IpAddress::Family::V6);
     return true;
 }
 
@@ -297,15 +197,7 @@ bool EchoSocket::configureSocket(EchoSocketKind kind, IpAddress::Family family, 
             return false;
         }
     } else {
-        // Let through only the types that can answer an echo request; the
-        // rest of the host's ICMP (our own requests on loopback among them)
-        // is dropped by the kernel. Matching does not rely on it, so a
-        // failure here is harmless.
-        icmp_filter filter{};
-        filter.data = ~((1u << icmp::TypeEchoReply) | (1u << icmp::TypeDestUnreachable)
-                        | (1u << icmp::TypeSourceQuench) | (1u << icmp::TypeTimeExceeded)
-                        | (1u << icmp::TypeParameterProblem));
-        ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+        icmp::passEchoAnswersOnly(fd, IpAddress::Family::V4);
     }
     return true;
 }
@@ -340,54 +232,6 @@ void EchoSocket::silenceBell()
     // EAGAIN: the bell is silent already (or its wake() has not rung it yet).
     while (::eventfd_read(m_wakeFd.get(), &value) < 0 && errno == EINTR) {
     }
-}
-
-int EchoSocket::setOption(int level, int name, int value, int &current)
-{
-    // Socket options persist, so only changes are passed to the kernel.
-    if (value == current)
-        return 0;
-    if (::setsockopt(m_socket.get(), level, name, &value, sizeof value) < 0)
-        return errno;
-    current = value;
-    return 0;
-}
-
-int EchoSocket::applyOptions6(const EchoRequest &request)
-{
-    const auto set = [this](int name, int value, int &current) {
-        return setOption(SOL_IPV6, name, value, current);
-    };
-    // IPV6_UNICAST_HOPS: -1 is the route's default; 0 is refused (EINVAL)
-    // as IP_TTL refuses it.
-    if (request.ttl == 0)
-        return EINVAL;
-    if (const int error = set(IPV6_UNICAST_HOPS, request.ttl, m_ttl))
-        return error;
-    if (const int error = set(IPV6_TCLASS, request.tos, m_tos))
-        return error;
-    // IPv6 routers never fragment. Set: the kernel refuses a packet above
-    // the path MTU with EMSGSIZE; clear: this host fragments it.
-    return set(IPV6_DONTFRAG, request.dontFragment ? 1 : 0, m_pmtuDiscovery);
-}
-
-int EchoSocket::applyOptions(const EchoRequest &request)
-{
-    if (isV6())
-        return applyOptions6(request);
-    const auto set = [this](int name, int value, int &current) {
-        return setOption(SOL_IP, name, value, current);
-    };
-    // IP_TTL: EINVAL for 0 (no packet may leave with TTL 0); the request
-    // then fails before anything is sent.
-    if (const int error = set(IP_TTL, request.ttl, m_ttl))
-        return error;
-    if (const int error = set(IP_TOS, request.tos, m_tos))
-        return error;
-    // DO: the kernel sets DF and refuses a packet above the path MTU with
-    // EMSGSIZE; DONT: DF stays clear and the packet is fragmented as needed.
-    return set(IP_MTU_DISCOVER, request.dontFragment ? IP_PMTUDISC_DO : IP_PMTUDISC_DONT,
-               m_pmtuDiscovery);
 }
 
 void EchoSocket::clearPendingError()
@@ -452,7 +296,7 @@ ProbeAnswer EchoSocket::waitProbes(std::span<const ProbeTicket> waiting, Clock::
 
 ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
 {
-    if (const int error = applyOptions(request))
+    if (const int error = m_options.apply(m_socket.get(), request.ttl, request.tos, request.dontFragment))
         return {std::nullopt, failed(error)};
 
     const quint16 sequence = ++m_sequence;
@@ -571,20 +415,8 @@ const ProbeTicket *EchoSocket::answeredTicket(const icmp::Message &answer,
 std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> waiting)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
-        sockaddr_storage from{};
-        // Room for a stamp record (64 bytes) and the TTL (24) with margin: a
-        // cut control record would lose the stamp (MSG_CTRUNC).
-        alignas(cmsghdr) char control[256];
-        iovec iov{m_receiveBuffer.data(), m_receiveBuffer.size()};
-        msghdr msg{};
-        msg.msg_name = &from;
-        msg.msg_namelen = sizeof from;
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        const ssize_t received = ::recvmsg(m_socket.get(), &msg, MSG_DONTWAIT);
-        const ClockReading readAt = ClockReading::now();
+        PacketRead read;
+        const ssize_t received = read.receive(m_socket.get(), m_receiveBuffer);
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -601,12 +433,12 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
 
         // Cannot happen with a buffer of the largest datagram; a cut packet
         // is never taken for an answer all the same.
-        if (msg.msg_flags & MSG_TRUNC)
+        if (read.truncated())
             continue;
         const std::span<const quint8> bytes(m_receiveBuffer.data(), std::size_t(received));
         const std::optional<icmp::Message> answer = m_kind == EchoSocketKind::Raw && !isV6()
             ? icmp::parseIpPacket(bytes)
-            : parseDatagram(bytes, msg, from);
+            : parseDatagram(bytes, read);
         if (!answer)
             continue; // damaged
         const ProbeTicket *ticket = answeredTicket(*answer, waiting);
@@ -615,7 +447,7 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
         const auto status = icmp::ipStatusFor(answer->type, answer->code, m_family);
         if (!status)
             continue;
-        const auto roundTrip = answerRoundTrip(ticket->sentAt, receiveStamp(msg), readAt);
+        const auto roundTrip = read.roundTripSince(ticket->sentAt);
         if (!roundTrip)
             continue; // queued before the request left: not its answer
 
@@ -633,8 +465,7 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
 }
 
 std::optional<icmp::Message> EchoSocket::parseDatagram(std::span<const quint8> bytes,
-                                                       const msghdr &msg,
-                                                       const sockaddr_storage &from) const
+                                                       const PacketRead &read) const
 {
     // The ICMP message alone, as an ICMP datagram socket and any ICMPv6
     // socket hand it over: the sender comes with the address, the TTL (hop
@@ -644,36 +475,22 @@ std::optional<icmp::Message> EchoSocket::parseDatagram(std::span<const quint8> b
         return std::nullopt;
     const int ttlLevel = isV6() ? SOL_IPV6 : SOL_IP;
     const int ttlType = isV6() ? IPV6_HOPLIMIT : IP_TTL;
+    const sockaddr_storage &from = read.sender();
     if (isV6())
         answer->source = IpAddress::fromSockaddr(reinterpret_cast<const sockaddr_in6 &>(from));
     else
         answer->source = reinterpret_cast<const sockaddr_in &>(from).sin_addr.s_addr;
-    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(const_cast<msghdr *>(&msg), c)) {
-        if (c->cmsg_level == ttlLevel && c->cmsg_type == ttlType && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
-            int ttl = 0;
-            std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
-            answer->ttl = quint8(ttl);
-        }
-    }
+    if (const auto ttl = read.controlInt(ttlLevel, ttlType))
+        answer->ttl = quint8(*ttl);
     return answer;
 }
 
 std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicket> waiting)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
-        sockaddr_storage target{};
         quint8 quoted[64];
-        alignas(cmsghdr) char control[512];
-        iovec iov{quoted, sizeof quoted};
-        msghdr msg{};
-        msg.msg_name = &target;
-        msg.msg_namelen = sizeof target;
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        const ssize_t received = ::recvmsg(m_socket.get(), &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
-        const ClockReading readAt = ClockReading::now();
+        PacketRead read;
+        const ssize_t received = read.receive(m_socket.get(), quoted, MSG_ERRQUEUE);
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -683,23 +500,18 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         sock_extended_err error{};
         bool haveError = false;
         sockaddr_storage offender{};
-        int ttl = 0;
         const int level = isV6() ? SOL_IPV6 : SOL_IP;
         const int errorType = isV6() ? IPV6_RECVERR : IP_RECVERR;
-        const int ttlType = isV6() ? IPV6_HOPLIMIT : IP_TTL;
         const std::size_t offenderSize = isV6() ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+        auto &msg = const_cast<msghdr &>(read.message()); // CMSG_NXTHDR takes a non-const header
         for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-            if (c->cmsg_level != level)
-                continue;
-            if (c->cmsg_type == errorType && c->cmsg_len >= CMSG_LEN(sizeof error)) {
+            if (c->cmsg_level == level && c->cmsg_type == errorType && c->cmsg_len >= CMSG_LEN(sizeof error)) {
                 std::memcpy(&error, CMSG_DATA(c), sizeof error);
                 haveError = true;
                 // SO_EE_OFFENDER: the address of the host that sent the error
                 // follows the record.
                 if (c->cmsg_len >= CMSG_LEN(sizeof error + offenderSize))
                     std::memcpy(&offender, CMSG_DATA(c) + sizeof error, offenderSize);
-            } else if (c->cmsg_type == ttlType && c->cmsg_len >= CMSG_LEN(sizeof ttl)) {
-                std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
             }
         }
         if (!haveError)
@@ -723,7 +535,7 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         if (!echo)
             continue;
         const auto ticket = std::find_if(waiting.begin(), waiting.end(), [&](const ProbeTicket &t) {
-            return t.sequence == echo->sequence && sameHost(socketAddress(target), t.destination);
+            return t.sequence == echo->sequence && sameHost(socketAddress(read.sender()), t.destination);
         });
         if (ticket == waiting.end())
             continue;
@@ -731,14 +543,14 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         if (!status || !icmp::isError(error.ee_type, m_family))
             continue;
         // The entry keeps the stamp of the ICMP error it came from.
-        const auto roundTrip = answerRoundTrip(ticket->sentAt, receiveStamp(msg), readAt);
+        const auto roundTrip = read.roundTripSince(ticket->sentAt);
         if (!roundTrip)
             continue; // queued before the request left: not its answer
 
         EchoResult result = withOutcome(EchoOutcome::Answered);
         result.address = socketAddress(offender);
         result.status = *status;
-        result.ttl = quint8(ttl);
+        result.ttl = quint8(read.controlInt(level, isV6() ? IPV6_HOPLIMIT : IP_TTL).value_or(0));
         result.roundTrip = *roundTrip;
         return ProbeAnswer{ticket->sequence, result};
     }

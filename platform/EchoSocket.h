@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/EchoSocketOptions.h"
 #include "platform/EchoTypes.h"
 #include "platform/IcmpPacket.h"
 #include "platform/UniqueFd.h"
@@ -17,6 +18,8 @@
 
 namespace platform {
 
+class PacketRead;
+
 // One open echo handle: an ICMP or ICMPv6 socket (datagram or raw) and an
 // eventfd that
 // wakes a pending wait. Owned through shared_ptr by EchoService's handle
@@ -28,11 +31,8 @@ namespace platform {
 // from any thread at any time.
 class EchoSocket : public EchoChannel {
 public:
-    // Opens a socket of the given kind for destinations of the family;
-    // Automatic tries a datagram socket first, then a raw one. Where the process may not create a raw socket
-    // (it dropped CAP_NET_RAW at start-up), one is lent by IcmpPrivilege's
-    // reserve and goes back there with the last owner. Null on failure,
-    // with *error set to errno.
+    // Opens a socket of the given kind (Datagram or Raw) for destinations
+    // of the family. Null on failure, with *error set to errno.
     static std::shared_ptr<EchoSocket> open(EchoSocketKind kind, IpAddress::Family family, int *error);
 
     ~EchoSocket() override;
@@ -51,27 +51,18 @@ public:
 
 private:
     EchoSocket(EchoSocketKind kind, IpAddress::Family family, UniqueFd socket, UniqueFd wakeFd,
-               quint16 identifier, bool lentByReserve);
+               quint16 identifier);
 
     static UniqueFd openSocket(EchoSocketKind kind, IpAddress::Family family, int *error);
     static bool configureSocket(EchoSocketKind kind, IpAddress::Family family, int fd, int *error);
     static bool configureSocket6(EchoSocketKind kind, int fd, int *error);
-    static UniqueFd adoptReservedRawSocket(IpAddress::Family family);
     static void discardQueuedPackets(int fd);
-    static void attachIdentifierFilter(int fd, quint16 identifier);
-    static void attachIdentifierFilter6(int fd, quint16 identifier);
 
     bool isV6() const { return m_family == IpAddress::Family::V6; }
-    int applyOptions6(const EchoRequest &request);
-    // Sets a socket option unless `current` says it has that value already;
-    // 0 or the errno.
-    int setOption(int level, int name, int value, int &current);
-    std::optional<icmp::Message> parseDatagram(std::span<const quint8> bytes, const msghdr &msg,
-                                               const sockaddr_storage &from) const;
+    std::optional<icmp::Message> parseDatagram(std::span<const quint8> bytes, const PacketRead &read) const;
 
     bool consumeWake();
     void silenceBell();
-    int applyOptions(const EchoRequest &request);
     ProbeSent sendLocked(const EchoRequest &request);
     ProbeAnswer waitLocked(std::span<const ProbeTicket> waiting,
                            std::chrono::steady_clock::time_point deadline);
@@ -84,8 +75,7 @@ private:
 
     const EchoSocketKind m_kind;
     const IpAddress::Family m_family;
-    UniqueFd m_socket;                     // not const: a lent socket goes back to the reserve
-    const bool m_lentByReserve;            // taken from IcmpPrivilege's raw socket reserve
+    const UniqueFd m_socket;
     const UniqueFd m_wakeFd;
     const quint16 m_identifier;            // raw sockets; datagram sockets get theirs from the kernel
     std::atomic<bool> m_closed{false};     // atomic: set by close() on any thread
@@ -93,9 +83,7 @@ private:
 
     std::mutex m_sendMutex;                // serialises echo(), sendProbe(), waitProbes()
     quint16 m_sequence = 0;                // guarded by m_sendMutex
-    int m_ttl = -2;                        // guarded by m_sendMutex; last value set (IPv6: hop limit), -2 = unknown
-    int m_tos = -1;                        // guarded by m_sendMutex; -1 = unknown
-    int m_pmtuDiscovery = -1;              // guarded by m_sendMutex; IPv6: IPV6_DONTFRAG; -1 = unknown
+    EchoSocketOptions m_options;           // guarded by m_sendMutex
     std::vector<quint8> m_request;         // guarded by m_sendMutex
     std::vector<quint8> m_receiveBuffer;   // guarded by m_sendMutex
 };

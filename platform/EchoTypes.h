@@ -13,7 +13,10 @@
 // The values one ICMP echo is asked and answered with.
 namespace platform {
 
-enum class EchoSocketKind { Automatic, Datagram, Raw };
+// Datagram and Raw: a socket of this process. Helper: the raw sockets of a
+// probe helper process (helper/), which this process reaches over a socket
+// pair.
+enum class EchoSocketKind { Automatic, Datagram, Raw, Helper };
 
 struct EchoRequest {
     IpAddress destination;     // either family; the channel must be of that family
@@ -116,7 +119,7 @@ public:
     virtual void wake() = 0;
     // Makes the pending and every later echo() return Interrupted.
     virtual void close() = 0;
-    // Datagram or Raw.
+    // Datagram, Raw or Helper.
     virtual EchoSocketKind kind() const = 0;
 };
 

@@ -9,35 +9,35 @@ namespace platform::icmp {
 
 namespace {
 
-quint16 read16(std::span<const quint8> bytes, std::size_t offset)
+std::uint16_t read16(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
-    return quint16((bytes[offset] << 8) | bytes[offset + 1]);
+    return std::uint16_t((bytes[offset] << 8) | bytes[offset + 1]);
 }
 
 // Addresses stay in network byte order: the four bytes as they are.
-quint32 readAddress(std::span<const quint8> bytes, std::size_t offset)
+std::uint32_t readAddress(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
-    quint32 address = 0;
+    std::uint32_t address = 0;
     std::memcpy(&address, bytes.data() + offset, sizeof address);
     return address;
 }
 
-IpAddress readAddress6(std::span<const quint8> bytes, std::size_t offset)
+IpAddress readAddress6(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
-    std::array<quint8, 16> address;
+    std::array<std::uint8_t, 16> address;
     std::memcpy(address.data(), bytes.data() + offset, address.size());
     return IpAddress::fromV6(address);
 }
 
 // Fragment offset field (RFC 791): a later fragment carries no ICMP header.
-bool isLaterFragment(std::span<const quint8> ipHeader)
+bool isLaterFragment(std::span<const std::uint8_t> ipHeader)
 {
     return (read16(ipHeader, 6) & 0x1fff) != 0;
 }
 
 // The echo request an ICMP error quotes (RFC 792: the original IP header
 // plus at least the first 8 bytes of its data), if it quotes one.
-void parseQuotedPacket(std::span<const quint8> quoted, Message &msg)
+void parseQuotedPacket(std::span<const std::uint8_t> quoted, Message &msg)
 {
     if (quoted.size() < MinIpHeaderSize || (quoted[0] >> 4) != 4)
         return;
@@ -54,7 +54,7 @@ void parseQuotedPacket(std::span<const quint8> quoted, Message &msg)
 // The echo request an ICMPv6 error quotes (RFC 4443: as much of the
 // offending packet as fits). Only a packet whose first header is ICMPv6 is
 // ours: echo requests carry no extension headers.
-void parseQuoted6Packet(std::span<const quint8> quoted, Message &msg)
+void parseQuoted6Packet(std::span<const std::uint8_t> quoted, Message &msg)
 {
     if (quoted.size() < Ip6HeaderSize + HeaderSize || (quoted[0] >> 4) != 6)
         return;
@@ -65,60 +65,60 @@ void parseQuoted6Packet(std::span<const quint8> quoted, Message &msg)
         msg.quotedDestination = readAddress6(quoted, 24);
 }
 
-void writeEchoHeader(std::vector<quint8> &out, quint8 type, quint16 identifier, quint16 sequence,
-                     std::span<const quint8> payload)
+void writeEchoHeader(std::vector<std::uint8_t> &out, std::uint8_t type, std::uint16_t identifier, std::uint16_t sequence,
+                     std::span<const std::uint8_t> payload)
 {
     out.assign(HeaderSize + payload.size(), 0);
     out[0] = type;
     out[1] = 0;
-    out[4] = quint8(identifier >> 8);
-    out[5] = quint8(identifier);
-    out[6] = quint8(sequence >> 8);
-    out[7] = quint8(sequence);
+    out[4] = std::uint8_t(identifier >> 8);
+    out[5] = std::uint8_t(identifier);
+    out[6] = std::uint8_t(sequence >> 8);
+    out[7] = std::uint8_t(sequence);
     if (!payload.empty())
         std::memcpy(out.data() + HeaderSize, payload.data(), payload.size());
 }
 
 } // namespace
 
-quint16 checksum(std::span<const quint8> bytes)
+std::uint16_t checksum(std::span<const std::uint8_t> bytes)
 {
     // At most 32768 words of 0xffff: the sum fits in 32 bits before folding.
-    quint32 sum = 0;
+    std::uint32_t sum = 0;
     std::size_t i = 0;
     for (; i + 1 < bytes.size(); i += 2)
-        sum += quint32(bytes[i] << 8 | bytes[i + 1]);
+        sum += std::uint32_t(bytes[i] << 8 | bytes[i + 1]);
     if (i < bytes.size())
-        sum += quint32(bytes[i] << 8);
+        sum += std::uint32_t(bytes[i] << 8);
     while (sum >> 16)
         sum = (sum & 0xffff) + (sum >> 16);
-    return quint16(~sum);
+    return std::uint16_t(~sum);
 }
 
-void buildEchoRequest(std::vector<quint8> &out, quint16 identifier, quint16 sequence,
-                      std::span<const quint8> payload)
+void buildEchoRequest(std::vector<std::uint8_t> &out, std::uint16_t identifier, std::uint16_t sequence,
+                      std::span<const std::uint8_t> payload)
 {
     writeEchoHeader(out, TypeEchoRequest, identifier, sequence, payload);
-    const quint16 sum = checksum(out);
-    out[2] = quint8(sum >> 8);
-    out[3] = quint8(sum);
+    const std::uint16_t sum = checksum(out);
+    out[2] = std::uint8_t(sum >> 8);
+    out[3] = std::uint8_t(sum);
 }
 
-void buildEcho6Request(std::vector<quint8> &out, quint16 identifier, quint16 sequence,
-                       std::span<const quint8> payload)
+void buildEcho6Request(std::vector<std::uint8_t> &out, std::uint16_t identifier, std::uint16_t sequence,
+                       std::span<const std::uint8_t> payload)
 {
     writeEchoHeader(out, Type6EchoRequest, identifier, sequence, payload);
 }
 
-std::optional<QuotedEcho> parseQuotedEcho(std::span<const quint8> icmpHeader, IpAddress::Family family)
+std::optional<QuotedEcho> parseQuotedEcho(std::span<const std::uint8_t> icmpHeader, IpAddress::Family family)
 {
-    const quint8 request = family == IpAddress::Family::V6 ? Type6EchoRequest : TypeEchoRequest;
+    const std::uint8_t request = family == IpAddress::Family::V6 ? Type6EchoRequest : TypeEchoRequest;
     if (icmpHeader.size() < HeaderSize || icmpHeader[0] != request)
         return std::nullopt;
     return QuotedEcho{read16(icmpHeader, 4), read16(icmpHeader, 6)};
 }
 
-std::optional<Message> parseIcmpMessage(std::span<const quint8> message)
+std::optional<Message> parseIcmpMessage(std::span<const std::uint8_t> message)
 {
     if (message.size() < HeaderSize || checksum(message) != 0)
         return std::nullopt;
@@ -135,7 +135,7 @@ std::optional<Message> parseIcmpMessage(std::span<const quint8> message)
     return msg;
 }
 
-std::optional<Message> parseIcmp6Message(std::span<const quint8> message)
+std::optional<Message> parseIcmp6Message(std::span<const std::uint8_t> message)
 {
     if (message.size() < HeaderSize)
         return std::nullopt;
@@ -153,7 +153,7 @@ std::optional<Message> parseIcmp6Message(std::span<const quint8> message)
     return msg;
 }
 
-std::optional<Message> parseIpPacket(std::span<const quint8> packet)
+std::optional<Message> parseIpPacket(std::span<const std::uint8_t> packet)
 {
     if (packet.size() < MinIpHeaderSize || (packet[0] >> 4) != 4)
         return std::nullopt;
@@ -176,7 +176,7 @@ std::optional<Message> parseIpPacket(std::span<const quint8> packet)
     return msg;
 }
 
-bool isError(quint8 type, IpAddress::Family family)
+bool isError(std::uint8_t type, IpAddress::Family family)
 {
     if (family == IpAddress::Family::V6)
         return type >= Type6DestUnreachable && type <= Type6ParameterProblem;
@@ -186,7 +186,7 @@ bool isError(quint8 type, IpAddress::Family family)
 
 namespace {
 
-std::optional<quint32> ip6StatusFor(quint8 type, quint8 code)
+std::optional<std::uint32_t> ip6StatusFor(std::uint8_t type, std::uint8_t code)
 {
     switch (type) {
     case Type6EchoReply:
@@ -214,7 +214,7 @@ std::optional<quint32> ip6StatusFor(quint8 type, quint8 code)
 
 } // namespace
 
-std::optional<quint32> ipStatusFor(quint8 type, quint8 code, IpAddress::Family family)
+std::optional<std::uint32_t> ipStatusFor(std::uint8_t type, std::uint8_t code, IpAddress::Family family)
 {
     if (family == IpAddress::Family::V6)
         return ip6StatusFor(type, code);
@@ -253,7 +253,7 @@ bool answers(const Message &msg, const EchoRequestKey &key)
 {
     if (msg.family != key.destination.family())
         return false;
-    const quint8 reply = msg.family == IpAddress::Family::V6 ? Type6EchoReply : TypeEchoReply;
+    const std::uint8_t reply = msg.family == IpAddress::Family::V6 ? Type6EchoReply : TypeEchoReply;
     if (msg.type == reply) {
         return (!key.matchIdentifier || msg.identifier == key.identifier)
             && msg.sequence == key.sequence;

@@ -1,88 +1,36 @@
 #include "platform/IcmpPrivilege.h"
 
-#include <netinet/in.h>
 #include <sys/capability.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 
 #include <cerrno>
 #include <fstream>
-#include <mutex>
-#include <vector>
 
 namespace platform::IcmpPrivilege {
 
-namespace {
-
-std::mutex reserveMutex;
-std::vector<UniqueFd> reserve;  // guarded by reserveMutex; raw ICMP sockets
-std::vector<UniqueFd> reserve6; // guarded by reserveMutex; raw ICMPv6 sockets
-
-std::vector<UniqueFd> &reserveOf(IpAddress::Family family)
-{
-    return family == IpAddress::Family::V6 ? reserve6 : reserve;
-}
-
-// Datagram: EACCES when no group of ours is inside ping_group_range,
-// EPROTONOSUPPORT on a kernel without ICMP datagram sockets.
-// Raw: EPERM without CAP_NET_RAW in the effective set.
-// Either, IPv6: EAFNOSUPPORT on a kernel without IPv6.
-UniqueFd openIcmpSocket(int type, int *error, IpAddress::Family family = IpAddress::Family::V4)
-{
-    const bool v6 = family == IpAddress::Family::V6;
-    const int domain = v6 ? AF_INET6 : AF_INET;
-    const int protocol = v6 ? int(IPPROTO_ICMPV6) : int(IPPROTO_ICMP);
-    UniqueFd fd(::socket(domain, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol));
-    if (!fd)
-        *error = errno;
-    return fd;
-}
-
-// Fills the family's part of the reserve while CAP_NET_RAW is effective.
-int fillReserve(IpAddress::Family family, int *error)
-{
-    std::vector<UniqueFd> &sockets = reserveOf(family);
-    for (int i = 0; i < ReserveSize; ++i) {
-        UniqueFd fd = openIcmpSocket(SOCK_RAW, error, family);
-        if (!fd)
-            break;
-        sockets.push_back(std::move(fd));
-    }
-    return int(sockets.size());
-}
-
-bool permitted(cap_value_t capability)
-{
-    cap_t caps = cap_get_proc();
-    if (!caps)
-        return false;
-    cap_flag_value_t value = CAP_CLEAR;
-    cap_get_flag(caps, capability, CAP_PERMITTED, &value);
-    cap_free(caps);
-    return value == CAP_SET;
-}
-
-// Makes a permitted capability effective. EPERM would mean it is not
-// permitted after all.
-bool raiseEffective(cap_value_t capability, int *error)
+bool raiseNetRaw(int *error)
 {
     cap_t caps = cap_get_proc();
     if (!caps) {
         *error = errno;
         return false;
     }
-    const bool raised = cap_set_flag(caps, CAP_EFFECTIVE, 1, &capability, CAP_SET) == 0
-                        && cap_set_proc(caps) == 0;
+    const cap_value_t netRaw = CAP_NET_RAW;
+    cap_flag_value_t permitted = CAP_CLEAR;
+    cap_get_flag(caps, netRaw, CAP_PERMITTED, &permitted);
+    // cap_set_proc() would say EPERM too; asking first spares the call.
+    bool raised = permitted == CAP_SET;
     if (!raised)
+        *error = EPERM;
+    else if (cap_set_flag(caps, CAP_EFFECTIVE, 1, &netRaw, CAP_SET) != 0 || cap_set_proc(caps) != 0) {
         *error = errno;
+        raised = false;
+    }
     cap_free(caps);
     return raised;
 }
 
-// Empties every capability set of this thread for good. cap_set_proc()
-// changes the calling thread only, which is why settle() must run before
-// any other thread exists.
-bool dropEverything(int *error)
+bool dropEverything(LaterExec later, int *error)
 {
     // KEEPCAPS 0: a later setuid() could not keep a permitted set either.
     if (::prctl(PR_SET_KEEPCAPS, 0, 0, 0, 0) < 0) {
@@ -108,7 +56,7 @@ bool dropEverything(int *error)
     }
     // No exec of a setuid or file-capability binary can hand anything back,
     // not even to uid 0.
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) < 0) {
+    if (later == LaterExec::GainsNothing && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) < 0) {
         *error = errno;
         return false;
     }
@@ -117,60 +65,6 @@ bool dropEverything(int *error)
         return false;
     }
     return true;
-}
-
-} // namespace
-
-Outcome settle()
-{
-    Outcome outcome;
-    int error = 0;
-    if (openIcmpSocket(SOCK_DGRAM, &error)) {
-        outcome.access = Access::Datagram;
-    } else {
-        outcome.error = error;
-        if (permitted(CAP_NET_RAW) && raiseEffective(CAP_NET_RAW, &outcome.error)) {
-            std::lock_guard lock(reserveMutex);
-            outcome.reserved = fillReserve(IpAddress::Family::V4, &outcome.error);
-            // A host without IPv6 leaves this part empty; IPv4 goes on.
-            int error6 = 0;
-            outcome.reserved6 = fillReserve(IpAddress::Family::V6, &error6);
-            if (outcome.reserved > 0) {
-                outcome.access = Access::RawReserve;
-                outcome.error = 0;
-            }
-        }
-    }
-    int dropError = 0;
-    outcome.dropped = dropEverything(&dropError);
-    if (!outcome.dropped)
-        outcome.error = dropError;
-    return outcome;
-}
-
-UniqueFd takeRawSocket(IpAddress::Family family)
-{
-    std::lock_guard lock(reserveMutex);
-    std::vector<UniqueFd> &sockets = reserveOf(family);
-    if (sockets.empty())
-        return {};
-    UniqueFd fd = std::move(sockets.back());
-    sockets.pop_back();
-    return fd;
-}
-
-void returnRawSocket(UniqueFd socket, IpAddress::Family family)
-{
-    if (!socket)
-        return;
-    std::lock_guard lock(reserveMutex);
-    reserveOf(family).push_back(std::move(socket));
-}
-
-int reservedRawSockets(IpAddress::Family family)
-{
-    std::lock_guard lock(reserveMutex);
-    return int(reserveOf(family).size());
 }
 
 std::string pingGroupRange()

@@ -1,36 +1,17 @@
 #include "platform/IpAddress.h"
 
-#include <arpa/inet.h>
-#include <net/if.h>
 #include <netinet/in.h>
 
 #include <cstring>
 
 namespace platform {
 
-namespace {
-
-// The zone after '%': an interface name or its index. 0 when it names no
-// interface of this host.
-quint32 zoneIndex(const QByteArray &zone)
-{
-    if (zone.isEmpty())
-        return 0;
-    bool numeric = false;
-    const uint index = zone.toUInt(&numeric, 10);
-    if (numeric)
-        return index;
-    return ::if_nametoindex(zone.constData());
-}
-
-} // namespace
-
-IpAddress::IpAddress(quint32 v4NetworkOrder)
+IpAddress::IpAddress(std::uint32_t v4NetworkOrder)
 {
     std::memcpy(m_bytes.data(), &v4NetworkOrder, sizeof v4NetworkOrder);
 }
 
-IpAddress IpAddress::fromV6(const std::array<quint8, 16> &bytes, quint32 scopeId)
+IpAddress IpAddress::fromV6(const std::array<std::uint8_t, 16> &bytes, std::uint32_t scopeId)
 {
     IpAddress address;
     address.m_family = Family::V6;
@@ -41,45 +22,16 @@ IpAddress IpAddress::fromV6(const std::array<quint8, 16> &bytes, quint32 scopeId
 
 IpAddress IpAddress::fromSockaddr(const sockaddr_in6 &address)
 {
-    std::array<quint8, 16> bytes;
+    std::array<std::uint8_t, 16> bytes;
     std::memcpy(bytes.data(), &address.sin6_addr, bytes.size());
     return fromV6(bytes, address.sin6_scope_id);
 }
 
-std::optional<IpAddress> IpAddress::parse(const QString &text)
-{
-    // inet_pton() takes the whole text or nothing, so "10.0.0.1 foo" or
-    // "127.1" stay names; a NUL would cut the text short.
-    QByteArray bytes = text.toLatin1();
-    if (bytes.contains('\0') || QString::fromLatin1(bytes) != text)
-        return std::nullopt;
-
-    in_addr v4{};
-    if (::inet_pton(AF_INET, bytes.constData(), &v4) == 1)
-        return IpAddress(quint32(v4.s_addr));
-
-    if (bytes.startsWith('[') && bytes.endsWith(']'))
-        bytes = bytes.mid(1, bytes.size() - 2);
-    quint32 scopeId = 0;
-    if (const qsizetype percent = bytes.indexOf('%'); percent >= 0) {
-        scopeId = zoneIndex(bytes.mid(percent + 1));
-        if (scopeId == 0)
-            return std::nullopt;
-        bytes.truncate(percent);
-    }
-    in6_addr v6{};
-    if (::inet_pton(AF_INET6, bytes.constData(), &v6) != 1 || IN6_IS_ADDR_V4MAPPED(&v6))
-        return std::nullopt;
-    std::array<quint8, 16> raw;
-    std::memcpy(raw.data(), &v6, raw.size());
-    return fromV6(raw, scopeId);
-}
-
-quint32 IpAddress::v4() const
+std::uint32_t IpAddress::v4() const
 {
     if (!isV4())
         return 0;
-    quint32 address = 0;
+    std::uint32_t address = 0;
     std::memcpy(&address, m_bytes.data(), sizeof address);
     return address;
 }
@@ -91,24 +43,8 @@ bool IpAddress::isV6LinkLocal() const
 
 bool IpAddress::isV6Loopback() const
 {
-    static constexpr std::array<quint8, 16> Loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static constexpr std::array<std::uint8_t, 16> Loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     return isV6() && m_bytes == Loopback;
-}
-
-QString IpAddress::toString() const
-{
-    if (isV4()) {
-        return QStringLiteral("%1.%2.%3.%4").arg(m_bytes[0]).arg(m_bytes[1]).arg(m_bytes[2]).arg(m_bytes[3]);
-    }
-    char text[INET6_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET6, m_bytes.data(), text, sizeof text);
-    QString result = QString::fromLatin1(text);
-    if (m_scopeId != 0) {
-        char name[IF_NAMESIZE] = {};
-        result += QLatin1Char('%')
-            + (::if_indextoname(m_scopeId, name) ? QString::fromLatin1(name) : QString::number(m_scopeId));
-    }
-    return result;
 }
 
 void IpAddress::toSockaddr(sockaddr_in6 &address) const
@@ -117,6 +53,19 @@ void IpAddress::toSockaddr(sockaddr_in6 &address) const
     address.sin6_family = AF_INET6;
     std::memcpy(&address.sin6_addr, m_bytes.data(), m_bytes.size());
     address.sin6_scope_id = m_scopeId;
+}
+
+std::size_t IpAddress::toSockaddr(sockaddr_storage &address) const
+{
+    address = {};
+    if (isV6()) {
+        toSockaddr(reinterpret_cast<sockaddr_in6 &>(address));
+        return sizeof(sockaddr_in6);
+    }
+    auto &v4Address = reinterpret_cast<sockaddr_in &>(address);
+    v4Address.sin_family = AF_INET;
+    v4Address.sin_addr.s_addr = v4();
+    return sizeof(sockaddr_in);
 }
 
 } // namespace platform

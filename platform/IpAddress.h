@@ -1,14 +1,19 @@
 #pragma once
 
-#include <QMetaType>
-#include <QString>
-#include <QtGlobal>
-
+// <array> brings <compare> (C++20), for operator<=>. Included on its own
+// ahead of any Qt header, <compare> trips moc's parser, which reads this
+// header through HostEntry.h.
 #include <array>
-#include <compare>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
+// Declared only: this header is shared with the probe helper, a program
+// without Qt, which never converts addresses to or from text. The text
+// functions are defined in IpAddressText.cpp, part of the Qt library.
+class QString;
 struct sockaddr_in6;
+struct sockaddr_storage;
 
 namespace platform {
 
@@ -25,9 +30,9 @@ public:
     // An IPv4 address in network byte order (what inet_pton and sin_addr
     // hold). Implicit: the IPv4 code paths pass their addresses as they
     // always did.
-    IpAddress(quint32 v4NetworkOrder);
+    IpAddress(std::uint32_t v4NetworkOrder);
     // The 16 bytes of an IPv6 address, in network order.
-    static IpAddress fromV6(const std::array<quint8, 16> &bytes, quint32 scopeId = 0);
+    static IpAddress fromV6(const std::array<std::uint8_t, 16> &bytes, std::uint32_t scopeId = 0);
     static IpAddress fromSockaddr(const sockaddr_in6 &address);
 
     // Exactly an address and nothing else: a strict dotted quad, or an IPv6
@@ -41,9 +46,9 @@ public:
     bool isV4() const { return m_family == Family::V4; }
     bool isV6() const { return m_family == Family::V6; }
     // Network byte order; 0 for an IPv6 address.
-    quint32 v4() const;
-    const std::array<quint8, 16> &v6Bytes() const { return m_bytes; }
-    quint32 scopeId() const { return m_scopeId; }
+    std::uint32_t v4() const;
+    const std::array<std::uint8_t, 16> &v6Bytes() const { return m_bytes; }
+    std::uint32_t scopeId() const { return m_scopeId; }
     // IPv6 link-local (fe80::/10) or loopback: meaningful on this host only.
     bool isV6LinkLocal() const;
     bool isV6Loopback() const;
@@ -51,16 +56,16 @@ public:
     // "198.18.1.1", "2001:db8::1" (RFC 5952), "fe80::1%eth0".
     QString toString() const;
     void toSockaddr(sockaddr_in6 &address) const;
+    // Either family, as sendto() takes it; the size of what was filled in.
+    std::size_t toSockaddr(sockaddr_storage &address) const;
 
     friend bool operator==(const IpAddress &, const IpAddress &) = default;
     friend auto operator<=>(const IpAddress &, const IpAddress &) = default;
 
 private:
     Family m_family = Family::V4;
-    std::array<quint8, 16> m_bytes{}; // IPv4: the first four bytes, the rest zero
-    quint32 m_scopeId = 0;            // IPv6 only
+    std::array<std::uint8_t, 16> m_bytes{}; // IPv4: the first four bytes, the rest zero
+    std::uint32_t m_scopeId = 0;            // IPv6 only
 };
 
 } // namespace platform
-
-Q_DECLARE_METATYPE(platform::IpAddress)

@@ -13,8 +13,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     # the Graph pane's charts
     qt6-charts-dev
-    # raising and dropping CAP_NET_RAW at start-up
-    libcap-dev
+    # the probe helper raising and dropping CAP_NET_RAW; setcap to give it the capability
+    libcap-dev libcap2-bin
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # network tests: namespaces, routes, sysctls, packet filter, DNS server, peers

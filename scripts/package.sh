@@ -2,7 +2,8 @@
 # Installs what is missing, builds an optimised ReRuza in build/package and makes the
 # Debian package with CPack: build/package/reruza_<version>_<arch>.deb. Install it with
 #   apt-get install ./build/package/reruza_*.deb
-# Its postinst gives /usr/bin/reruza the permitted capability cap_net_raw+p.
+# Its postinst gives the probe helper, /usr/lib/reruza/reruza-probe, the permitted
+# capability cap_net_raw+p; /usr/bin/reruza carries none.
 
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

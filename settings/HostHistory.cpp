@@ -1,8 +1,8 @@
 #include "settings/HostHistory.h"
 
-#include "engine/ProbeSettings.h"
 #include "settings/HostHistoryStore.h"
 #include "settings/HostListView.h"
+#include "settings/ProbeSettings.h"
 
 #include <QSet>
 

@@ -1,14 +1,11 @@
 #include "settings/SettingsSchema.h"
 
-#include "engine/EchoRequestData.h"
-#include "engine/ProbeSettings.h"
+#include "settings/OptionTable.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
 
 namespace {
 
-// A path of any of the systems the program runs on, in UTF-8.
-constexpr qsizetype MaxPathSize = 4 * 4096;
 // A host text (99 characters at most) in UTF-8, with room to spare.
 constexpr qsizetype MaxHostSize = 4 * 256;
 
@@ -77,15 +74,11 @@ SettingsSchema SettingsSchema::storedSettings()
 {
     using namespace SettingsValue;
     SettingsSchema schema;
-    const QString options = SettingsSection::Options + QLatin1Char('/');
-    // The ping data is typed up to its limit; a pasted or stored one may be
-    // longer, within reason.
-    schema.addValue(options + PingString, Type::Text, 16 * 4 * EchoRequestData::MaxTypedLength);
-    schema.addValue(options + LogString, Type::Text, MaxPathSize);
-    for (const QString &name : {Packets, Timeout, Hops, Verbose, Statistics, Beep, Fragment, RetData, TraceDNS,
-                                AutoSort, ContPing, ContPingInterval, LogCheck, WarnCurrent, PurgeStatus, PurgeLog,
-                                StartTask, FastTrace, TraceContinuous, GraphMinutes, IpVersionValue})
-        schema.addValue(options + name, Type::Integer);
+    for (const Option &option : optionTable()) {
+        if (option.exported == OptionExport::Exported)
+            schema.addValue(option.path(), option.type == OptionType::Text ? Type::Text : Type::Integer,
+                            option.type == OptionType::Text ? option.limit : 0);
+    }
     const QString mru = SettingsSection::MRU + QLatin1Char('/');
     schema.addValue(mru + Address, Type::Text, MaxHostSize);
     schema.addValue(mru + HostName, Type::Text, MaxHostSize);

@@ -40,8 +40,8 @@ public:
     // The groups of all values above, each once: what an import replaces.
     QStringList groups() const;
 
-    // The program's own settings outside the window layout: "Options",
-    // "MRU" and the host list.
+    // The program's own settings outside the window layout: the options the
+    // option table exports, "MRU" and the host list.
     static SettingsSchema storedSettings();
 
 private:

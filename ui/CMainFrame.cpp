@@ -13,6 +13,7 @@
 #include "ui/AcceleratorTable.h"
 #include "ui/AppIcon.h"
 #include "ui/CMFCFriendlyStatusbar.h"
+#include "ui/dialogs/MessagePresenter.h"
 #include "ui/results/CStatusViewPane.h"
 #include "ui/CZtMFCToolBar.h"
 #include "ui/CommandIds.h"
@@ -20,14 +21,15 @@
 #include "ui/CustomizeDialog.h"
 #include "ui/EditCommands.h"
 #include "ui/EnterKeyFilter.h"
+#include "ui/FocusRing.h"
 #include "ui/HelpWindow.h"
 #include "ui/HostHistoryCommands.h"
 #include "ui/LayoutCrashGuard.h"
 #include "ui/LogFileCommands.h"
 #include "ui/MainMenu.h"
-#include "ui/MessagePresenter.h"
 #include "ui/OperationCommands.h"
 #include "ui/OptionsContainer.h"
+#include "ui/PaneHeights.h"
 #include "ui/SettingsTransferCommands.h"
 #include "ui/ToolBars.h"
 #include "ui/VisualLooks.h"
@@ -53,13 +55,27 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
+#include <QTableWidget>
 
 namespace {
 
-constexpr QSize ResultsPaneSize(900, 300);
-constexpr int GraphPaneWidth = 520;
-// The window's normal size before any layout was saved (it opens maximised).
+// How the Results and Graph panes share the window's width at first.
+constexpr int ResultsPaneShare = 900;
+constexpr int GraphPaneShare = 520;
+// The window's normal size before any layout was saved (it opens
+// maximised), on a screen with room for it.
 constexpr QSize DefaultWindowSize(1024, 720);
+// Of a smaller screen the window takes at most this part, which leaves
+// room for a window manager's frame and panels.
+constexpr double MostOfSmallScreen = 0.9;
+
+QSize defaultWindowSize(const QScreen *screen)
+{
+    if (!screen)
+        return DefaultWindowSize;
+    return DefaultWindowSize.boundedTo(screen->availableSize() * MostOfSmallScreen);
+}
 
 // The frame's commands shown in the Results pane's context menu, with the
 // texts that menu gives them.
@@ -93,21 +109,12 @@ CMainFrame::CMainFrame(const QString &productVersion, QWidget *parent)
     // with the other docking windows in Create().
     m_results = new CStatusViewPane(this);
     m_results->setObjectName(QStringLiteral("ResultsView"));
+    FocusRing::attach(m_results->focusProxy());
     m_echoService = std::make_unique<platform::EchoService>();
     m_writer = std::make_unique<ResultWriter>(m_results->resultsSink(), nullptr);
     m_controller = std::make_unique<ProbeController>(*this, *m_writer, *m_echoService);
 
     m_looks = std::make_unique<VisualLooks>(*this);
-    resize(DefaultWindowSize);
-
-    // The frame's own client area stays empty, as a desktop program's
-    // document area without documents: it takes the window's spare room,
-    // so the docked panes keep the sizes they were given.
-    auto *clientArea = new QWidget(this);
-    clientArea->setObjectName(QStringLiteral("ClientArea"));
-    clientArea->setBackgroundRole(QPalette::Dark);
-    clientArea->setAutoFillBackground(true);
-    setCentralWidget(clientArea);
 }
 
 CMainFrame::~CMainFrame()
@@ -147,6 +154,10 @@ bool CMainFrame::Create()
     // addresses (a failure is only a line in the Results pane).
     m_controller->StartNetworking();
 
+    // Once its bars and panes exist, so that it is not below what they need
+    // (a window grown by its layout before its first show has no normal
+    // size to go back to from maximised).
+    resize(defaultWindowSize(screen()).expandedTo(minimumSizeHint()));
     m_layout = std::make_unique<WorkspaceLayout>(*this, *m_toolBars, [this] { dockPanesDefault(); });
     m_pristineLayout = m_layout->save();
 
@@ -172,7 +183,8 @@ void CMainFrame::restoreWorkspace()
         m_controller->setStatus(loadString(StringId::StatusLayoutSkipped));
     } else {
         // An unreadable saved layout leaves the one just built.
-        m_layout->restore(m_store.layout(WorkspaceStore::Section::Workspace), true);
+        if (m_layout->restore(m_store.layout(WorkspaceStore::Section::Workspace), true))
+            m_paneHeights->keepHeightsAtFirstShow();
     }
 }
 
@@ -200,6 +212,7 @@ void CMainFrame::createDockingWindows()
 
     createGraphPane();
     m_options = new OptionsContainer(*this, *m_commands);
+    m_paneHeights = new PaneHeights(*this, *m_graphDock, *m_options);
     dockPanesDefault();
 }
 
@@ -213,6 +226,7 @@ void CMainFrame::createGraphPane()
     m_graphDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
                              | QDockWidget::DockWidgetFloatable);
     m_graphDock->setWidget(m_graph);
+    FocusRing::attach(m_graph->statisticsTable());
     // The samples go to the pane whether it is shown or not, so it is
     // complete when the user opens it; it draws only while shown.
     const ProbeSettings &settings = m_controller->settings();
@@ -369,7 +383,7 @@ void CMainFrame::dockPanesDefault()
     splitDockWidget(m_resultsDock, m_graphDock, Qt::Horizontal);
     m_graphDock->show();
     m_options->dockDefault();
-    resizeDocks({m_resultsDock, m_graphDock}, {ResultsPaneSize.width(), GraphPaneWidth}, Qt::Horizontal);
+    resizeDocks({m_resultsDock, m_graphDock}, {ResultsPaneShare, GraphPaneShare}, Qt::Horizontal);
 }
 
 void CMainFrame::registerCommands()

@@ -3,8 +3,8 @@
 #include "engine/FrameInterface.h"
 #include "settings/SettingsStore.h"
 #include "ui/HelpWindow.h"
-#include "ui/UrlOpener.h"
 #include "ui/WorkspaceStore.h"
+#include "ui/dialogs/UrlOpener.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -30,6 +30,7 @@ class GraphPane;
 class MainMenu;
 class MessagePresenter;
 class OptionsContainer;
+class PaneHeights;
 class ProbeController;
 class QComboBox;
 class QDockWidget;
@@ -167,6 +168,7 @@ private:
     QDockWidget *m_graphDock = nullptr;
     CMFCFriendlyStatusbar *m_statusBar = nullptr;
     OptionsContainer *m_options = nullptr;
+    PaneHeights *m_paneHeights = nullptr;
     ToolBars *m_toolBars = nullptr;
     CReRuzaOptionsPaneDialog *m_pingOptions = nullptr;
     CZtLogOptionsPaneDialog *m_logOptions = nullptr;

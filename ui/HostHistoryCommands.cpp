@@ -1,11 +1,11 @@
 #include "ui/HostHistoryCommands.h"
 
-#include "engine/ProbeSettings.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "settings/HostHistory.h"
-#include "ui/MessagePresenter.h"
+#include "settings/ProbeSettings.h"
+#include "ui/dialogs/MessagePresenter.h"
 
 HostHistoryCommands::HostHistoryCommands(HostHistory &history, ProbeSettings &settings, Environment environment)
     : m_history(history), m_settings(settings), m_env(std::move(environment))

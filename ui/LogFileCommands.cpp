@@ -1,13 +1,13 @@
 #include "ui/LogFileCommands.h"
 
-#include "engine/ProbeSettings.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "settings/ProbeSettings.h"
 #include "ui/CMFCFriendlyStatusbar.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
-#include "ui/MessagePresenter.h"
+#include "ui/dialogs/MessagePresenter.h"
 #include "ui/options/CZtLogOptionsPaneDialog.h"
 #include "ui/tray/EditWarning.h"
 

@@ -3,7 +3,7 @@
 #include "output/LogFileRules.h"
 #include "output/LogSink.h"
 #include "output/RtfLogFile.h"
-#include "ui/UrlOpener.h"
+#include "ui/dialogs/UrlOpener.h"
 
 #include <QDateTime>
 #include <QString>

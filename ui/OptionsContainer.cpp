@@ -13,7 +13,11 @@
 
 namespace {
 
-constexpr int ContainerHeight = 250;
+// The container's height in the default layout, about what PaneHeights
+// gives it at the window's default size: the Graph pane above keeps room
+// for its chart and eight hops of the per-hop table. A taller window gives
+// the container up to its tallest page.
+constexpr int DefaultHeight = 160;
 
 // The tab colours RGB(240,128,128), RGB(145,165,211), RGB(190,218,153).
 const char *const TabColours = "QTabBar::tab { color: black; border: 1px solid #808080; border-bottom: none;"
@@ -66,11 +70,16 @@ QDockWidget *OptionsContainer::createPane(int paneId, const QString &objectName,
     auto *page = new QWidget(pane);
     page->setMinimumSize(100, 60);
     pane->setWidget(page);
+    connect(pane, &QDockWidget::dockLocationChanged, this, &OptionsContainer::limitHeights);
+    connect(pane, &QDockWidget::topLevelChanged, this, &OptionsContainer::limitHeights);
     return pane;
 }
 
 bool OptionsContainer::eventFilter(QObject *watched, QEvent *event)
 {
+    // A new look brings new sizes of the pages' controls.
+    if (watched == &m_frame && event->type() == QEvent::StyleChange)
+        limitHeights();
     if (watched == &m_frame && event->type() == QEvent::ChildPolished) {
         auto *tabBar = qobject_cast<QTabBar *>(static_cast<QChildEvent *>(event)->child());
         if (tabBar && tabBar->styleSheet().isEmpty())
@@ -84,6 +93,34 @@ void OptionsContainer::setPaneContent(QDockWidget *pane, QWidget *content)
     QWidget *old = pane->widget();
     pane->setWidget(content);
     delete old;
+    limitHeights();
+}
+
+void OptionsContainer::limitHeights()
+{
+    // On the pages, not the panes: tabbed together, the panes are as tall
+    // as the lowest limit among them, so every page gets the same one.
+    int tallest = 0;
+    for (const QDockWidget *pane : panes())
+        tallest = std::max(tallest, pane->widget()->sizeHint().height());
+    for (QDockWidget *pane : panes())
+        pane->widget()->setMaximumHeight(dockedAcross(pane) ? tallest : QWIDGETSIZE_MAX);
+}
+
+bool OptionsContainer::dockedAcross(const QDockWidget *pane) const
+{
+    const Qt::DockWidgetArea area = m_frame.dockWidgetArea(const_cast<QDockWidget *>(pane));
+    return !pane->isFloating() && (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea);
+}
+
+QDockWidget *OptionsContainer::paneShownAcross() const
+{
+    // A pane tabbed behind another is moved out of the window's sight.
+    for (QDockWidget *pane : panes()) {
+        if (isOpen(pane) && dockedAcross(pane) && !pane->visibleRegion().isEmpty())
+            return pane;
+    }
+    return nullptr;
 }
 
 void OptionsContainer::registerToggle(int command, QDockWidget *pane, int hideString, int showString)
@@ -107,7 +144,7 @@ void OptionsContainer::dockDefault()
     for (QDockWidget *pane : panes())
         pane->show();
     m_ping->raise();
-    m_frame.resizeDocks({m_ping}, {ContainerHeight}, Qt::Vertical);
+    m_frame.resizeDocks({m_ping}, {DefaultHeight}, Qt::Vertical);
 }
 
 bool OptionsContainer::isOpen(const QDockWidget *pane)

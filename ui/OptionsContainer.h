@@ -35,6 +35,9 @@ public:
 
     // Whether the pane is open (shown, also as a tab behind another).
     static bool isOpen(const QDockWidget *pane);
+    // The pane shown in the top or bottom area, the front one of its tabs;
+    // null when none is shown there.
+    QDockWidget *paneShownAcross() const;
     bool anyOpen() const;
 
     void OnShowHideAllOptions();
@@ -46,6 +49,11 @@ protected:
 private:
     QDockWidget *createPane(int paneId, const QString &objectName, int captionString);
     void registerToggle(int command, QDockWidget *pane, int hideString, int showString);
+    // In the top or bottom area no pane is taller than the tallest page, so
+    // a taller window gives its height to the panes beside the container,
+    // not to empty space under a page; at a side or floating any height.
+    void limitHeights();
+    bool dockedAcross(const QDockWidget *pane) const;
 
     QMainWindow &m_frame;
     CommandTable &m_commands;

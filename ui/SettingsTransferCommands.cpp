@@ -6,9 +6,9 @@
 #include "settings/ProgramFolder.h"
 #include "settings/SettingsExport.h"
 #include "settings/SettingsStore.h"
-#include "ui/MessagePresenter.h"
 #include "ui/WorkspaceLayout.h"
 #include "ui/WorkspaceStore.h"
+#include "ui/dialogs/MessagePresenter.h"
 
 #include <QDir>
 #include <QFile>

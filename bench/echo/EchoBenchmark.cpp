@@ -1,6 +1,8 @@
 #include "platform/EchoService.h"
 #include "platform/IpStatus.h"
 
+#include <QString>
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>

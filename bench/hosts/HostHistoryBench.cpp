@@ -3,9 +3,9 @@
 // on and off; and one host added on use to such a list. The start-up goal is
 // 100 ms for 10,000 hosts. Reports figures only.
 
-#include "engine/ProbeSettings.h"
 #include "settings/HostHistory.h"
 #include "settings/HostHistoryStore.h"
+#include "settings/ProbeSettings.h"
 #include "settings/SettingsStore.h"
 #include "ui/options/ComboHostListView.h"
 

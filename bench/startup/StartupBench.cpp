@@ -12,6 +12,7 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "settings/HostHistoryStore.h"
+#include "settings/OptionTable.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
 #include "ui/CReRuzaApp.h"
@@ -84,7 +85,7 @@ void fillStore(const QString &logPath)
     const QString &options = SettingsSection::Options;
     store.writeString(options, SettingsValue::LogString, logPath);
     store.writeInt(options, SettingsValue::LogCheck, 1);
-    store.writeInt(options, SettingsValue::PurgeLog, SettingsRange::MaxPurgeLogMB);
+    store.writeInt(options, SettingsValue::PurgeLog, option(OptionId::PurgeLog).limit);
     store.sync();
 }
 

@@ -18,6 +18,8 @@
 
 #include "engine/ProbeController.h"
 #include "output/ResultsRowObject.h"
+#include "platform/EchoService.h"
+#include "settings/OptionTable.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
 #include "ui/CMainFrame.h"
@@ -72,8 +74,8 @@ void storeOptions(const RunShape &shape, const QString &logPath)
     const QString &options = SettingsSection::Options;
     store.writeString(options, SettingsValue::LogString, logPath);
     store.writeInt(options, SettingsValue::LogCheck, 1);
-    store.writeInt(options, SettingsValue::PurgeLog, SettingsRange::MaxPurgeLogMB);
-    store.writeInt(options, SettingsValue::PurgeStatus, SettingsRange::MaxPurgeResultsMB);
+    store.writeInt(options, SettingsValue::PurgeLog, option(OptionId::PurgeLog).limit);
+    store.writeInt(options, SettingsValue::PurgeStatus, option(OptionId::PurgeStatus).limit);
     store.writeInt(options, SettingsValue::Packets, shape.packets);
     store.writeInt(options, SettingsValue::Timeout, 1);
     store.writeInt(options, SettingsValue::Verbose, 1);
@@ -140,6 +142,9 @@ int main(int argc, char **argv)
     const QString logPath = settingsDir.filePath(QStringLiteral("bench.rtf"));
     storeOptions(shape, logPath);
 
+    // Where ICMP datagram sockets are closed the window pings through the
+    // probe helper, which is not installed beside this program.
+    platform::EchoService::setDefaultProbeHelper(RERUZA_PROBE_HELPER);
     CReRuzaApp reruza;
     if (!reruza.InitInstance())
         return 1;

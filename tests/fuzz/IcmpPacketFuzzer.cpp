@@ -13,6 +13,8 @@
 
 #include "platform/IcmpPacket.h"
 
+#include <QtGlobal>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

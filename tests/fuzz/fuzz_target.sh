@@ -62,6 +62,7 @@ rtf_reader_fuzzer | results_document_fuzzer)
     ;;
 settings_import_fuzzer) corpus=settings_import ;;
 icmp_packet_fuzzer) corpus=icmp_packet ;;
+probe_request_fuzzer) corpus=probe_request ;;
 *)
     echo "fuzz_target.sh: no seeds are known for $target" >&2
     exit 1

@@ -3,10 +3,12 @@
 #
 #   install_test.sh BUILD_DIR
 #
-# The program, the desktop entry, the icon in every fixed size of the hicolor theme, the
-# AppStream metainfo and the manual page; the desktop entry and the metainfo through their
-# validators (desktop-file-validate, appstreamcli) where installed, a SKIP line otherwise.
-# The scratch folder is removed afterwards.
+# The program, its probe helper beside it (lib/reruza/, where the program looks), the
+# desktop entry, the icon in every fixed size of the hicolor theme, the AppStream metainfo
+# and the manual page; the desktop entry and the metainfo through their validators
+# (desktop-file-validate, appstreamcli) where installed, a SKIP line otherwise. Run as
+# root, the install gives the helper cap_net_raw+p, and no other file may carry a
+# capability. The scratch folder is removed afterwards.
 
 set -u
 build=${1:?build dir}
@@ -31,6 +33,23 @@ rm -f "$scratch.log"
 root=$scratch$prefix
 
 [[ -x $root/bin/reruza ]] || fail "bin/reruza is missing or not executable"
+helper=$root/lib/reruza/reruza-probe
+[[ -x $helper ]] || fail "lib/reruza/reruza-probe is missing or not executable"
+
+# "FILE CAPS" lines of every installed file that carries a capability.
+export PATH="$PATH:/usr/sbin:/sbin"
+if [[ $(id -u) -ne 0 ]]; then
+    echo "SKIP: the capabilities are set by an install as root (uid $(id -u))"
+elif ! command -v getcap >/dev/null 2>&1; then
+    echo "SKIP: getcap is not installed (Debian: libcap2-bin); the capabilities are not checked"
+else
+    capabilities=$(getcap -r "$root" 2>/dev/null)
+    echo "capabilities: ${capabilities:-none}"
+    [[ $(getcap "$helper" 2>/dev/null) == "$helper cap_net_raw=p" ]] ||
+        fail "the helper does not carry exactly cap_net_raw=p: $(getcap "$helper" 2>&1)"
+    others=$(grep -v "^$helper " <<<"$capabilities")
+    [[ -z $others ]] || fail "files besides the helper carry capabilities: $others"
+fi
 desktop=$root/share/applications/reruza.desktop
 metainfo=$root/share/metainfo/example.ondrel.ReRuza.metainfo.xml
 manual=$root/share/man/man1/reruza.1

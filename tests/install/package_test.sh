@@ -5,10 +5,11 @@
 #
 # Makes the .deb from BUILD_DIR with CPack, installs it with `apt-get install ./deb` into
 # a copy-on-write chroot of this machine (an overlay over / in a mount namespace of its
-# own, dropped afterwards: the machine itself is never changed), checks that its postinst
-# gave /usr/bin/reruza cap_net_raw+p, and runs the capability test against that installed
-# program there (as nobody, ICMP datagram sockets closed: it pings and traces 127.0.0.1
-# and holds no capability once its window is up).
+# own, dropped afterwards: the machine itself is never changed), and runs the capability
+# test against the installed program there: its postinst gave the probe helper
+# /usr/lib/reruza/reruza-probe cap_net_raw+p and /usr/bin/reruza nothing; as nobody, ICMP
+# datagram sockets closed, the program pings and traces 127.0.0.1 through the helper and
+# holds no capability and no raw socket once its window is up.
 #
 # Exit code 0: passed; 1: failed; 77 (ctest's SKIP_RETURN_CODE): root, a tool or overlay
 # mounts are missing.

@@ -5,17 +5,20 @@
 #include "platform/EchoService.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/FakeFrame.h"
+#include "tests/support/ProbeHelperPath.h"
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/ResultLines.h"
+#include "tests/support/SocketKindName.h"
 
 
 #include <memory>
 
 // A probe controller wired to a fake frame, recording sinks and a real echo
-// service of one socket kind, for tests that run whole operations.
+// service of one socket kind (the helper: the one of testProbeHelperPath()),
+// for tests that run whole operations.
 struct ControllerRig {
     explicit ControllerRig(platform::EchoSocketKind kind)
-        : echo(std::make_unique<platform::EchoService>(kind))
+        : echo(std::make_unique<platform::EchoService>(kind, testProbeHelperPath()))
     {
     }
 
@@ -32,7 +35,8 @@ struct ControllerRig {
         const int probe = echo->createHandle();
         if (probe == platform::EchoService::InvalidHandle) {
             *why = "this socket kind is not allowed here (errno " + std::to_string(echo->lastError())
-                + "): datagram sockets need net.ipv4.ping_group_range, raw ones root";
+                + "): datagram sockets need net.ipv4.ping_group_range, raw ones root, the helper root "
+                  "or a copy with cap_net_raw+p in RERUZA_TEST_PROBE_HELPER";
             return false;
         }
         echo->closeHandle(probe);
@@ -61,8 +65,3 @@ struct ControllerRig {
     std::unique_ptr<platform::EchoService> echo;
     std::unique_ptr<ProbeController> controller;
 };
-
-inline std::string socketKindName(platform::EchoSocketKind kind)
-{
-    return kind == platform::EchoSocketKind::Datagram ? "Datagram" : "Raw";
-}

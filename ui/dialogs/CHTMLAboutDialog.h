@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/UrlOpener.h"
 #include "ui/dialogs/CHTMLDialog.h"
+#include "ui/dialogs/UrlOpener.h"
 
 #include <functional>
 

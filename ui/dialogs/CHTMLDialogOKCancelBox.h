@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FrameInterface.h"
+#include "res/MessageKind.h"
 #include "ui/dialogs/CHTMLDialog.h"
 
 // The program's confirmation box (MessagePresenter::askConfirmation): the page confirm.html

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FrameInterface.h"
+#include "res/MessageKind.h"
 #include "ui/dialogs/CHTMLDialog.h"
 
 // The program's message box (ShowMessage): the page message.html with the

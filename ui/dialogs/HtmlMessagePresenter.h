@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/MessagePresenter.h"
 #include "ui/dialogs/CHTMLAboutDialog.h"
+#include "ui/dialogs/MessagePresenter.h"
 
 #include <functional>
 

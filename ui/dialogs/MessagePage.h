@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FrameInterface.h"
+#include "res/MessageKind.h"
 
 #include <QString>
 

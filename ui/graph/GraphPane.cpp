@@ -20,19 +20,26 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-// How the pane's height is first shared between the chart and the table.
-constexpr int ChartShare = 300;
-constexpr int TableShare = 100;
-// And the trace's page between the per-hop chart and the timeline.
+// The table keeps room for this many hops of a trace, the chart takes the
+// rest of the pane's height.
+constexpr int HopsShown = 8;
+// Rows as tall as their text and a little room, as in a terminal's table:
+// the style's default row fits two thirds as many hops.
+constexpr int RowPadding = 6;
+// The chart's height in the pane's preferred size: its axes, legend and
+// their labels whole, with room to plot.
+constexpr int ChartHeight = 200;
+// How the trace's page is shared between the per-hop chart and the timeline.
 constexpr int PerHopShare = 3;
 constexpr int TimelineShare = 2;
 const QString StartFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -41,7 +48,7 @@ const QString StartFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 GraphPane::GraphPane(QWidget *parent)
     : QWidget(parent), m_targetLine(new QLabel), m_charts(new QStackedWidget), m_pingChart(new PingChart),
       m_tracePage(new QSplitter(Qt::Vertical)), m_traceChart(new TraceChart), m_timeline(new TraceTimeline),
-      m_table(new QTableWidget)
+      m_table(new QTableWidget), m_splitter(new QSplitter(Qt::Vertical))
 {
     setObjectName(QStringLiteral("GraphView"));
     m_targetLine->setObjectName(QStringLiteral("GraphTarget"));
@@ -64,9 +71,17 @@ GraphPane::GraphPane(QWidget *parent)
     m_tracePage->installEventFilter(this);
     m_timeline->setMinimumHeight(1);
 
+    // The charts draw what the table lists; the keyboard and a screen
+    // reader reach the figures in the table.
+    m_pingChart->setFocusPolicy(Qt::NoFocus);
+    m_traceChart->setFocusPolicy(Qt::NoFocus);
+
     m_table->setObjectName(QStringLiteral("StatisticsTable"));
+    m_table->setAccessibleName(loadString(StringId::AccessibleStatisticsTable));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setMinimumSectionSize(1);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + RowPadding);
     // Sized to the contents when the columns change, not at every redraw:
     // measuring every cell each time would cost more than the chart.
     m_table->horizontalHeader()->setStretchLastSection(true);
@@ -76,18 +91,21 @@ GraphPane::GraphPane(QWidget *parent)
     m_traceChart->setContextMenuPolicy(Qt::NoContextMenu);
     m_timeline->setContextMenuPolicy(Qt::NoContextMenu);
 
-    auto *splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(m_charts);
-    splitter->addWidget(m_table);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
-    // The chart takes most of the height from the start, not only on resizes.
-    splitter->setSizes({ChartShare, TableShare});
+    m_splitter->addWidget(m_charts);
+    m_splitter->addWidget(m_table);
+    // The chart alone follows the pane's height, down to its minimum; the
+    // table's room counts its header as a row and a horizontal scroll bar,
+    // which a narrow pane shows.
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    m_tableHeight = (HopsShown + 1) * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth()
+        + m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_table);
+    m_splitter->setSizes({m_charts->minimumSizeHint().height(), m_tableHeight});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_targetLine);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(m_splitter, 1);
 
     m_copy = new QAction(loadString(StringId::MenuCopyStatistics), this);
     connect(m_copy, &QAction::triggered, this, &GraphPane::copyStatistics);
@@ -318,6 +336,14 @@ void GraphPane::fillTable(const QStringList &titles, const QList<QStringList> &r
     for (int column = 0; column < grown.size(); ++column)
         if (grown[column])
             m_table->resizeColumnToContents(column);
+}
+
+QSize GraphPane::sizeHint() const
+{
+    // Never below the least height the charts keep their labels whole in.
+    const int chart = std::max(ChartHeight, m_charts->minimumSizeHint().height());
+    return {QWidget::sizeHint().width(),
+            m_targetLine->sizeHint().height() + chart + m_splitter->handleWidth() + m_tableHeight};
 }
 
 QString GraphPane::statisticsText() const

@@ -73,6 +73,10 @@ public:
     // The context menu's actions, in menu order.
     QList<QAction *> contextActions() const;
 
+    // The height the pane asks of the window: the target line, the chart
+    // with room to plot and the table with room for eight hops.
+    QSize sizeHint() const override;
+
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -119,6 +123,8 @@ private:
     TraceChart *m_traceChart;
     TraceTimeline *m_timeline;
     QTableWidget *m_table;
+    QSplitter *m_splitter;
+    int m_tableHeight = 0; // the table's room in the splitter
     QStringList m_tableTitles;
     QList<qsizetype> m_columnChars; // the longest text each column was sized for
     QAction *m_copy;

@@ -52,7 +52,7 @@ PingChart::PingChart(QWidget *parent)
       m_rttAxis(new QValueAxis)
 {
     setObjectName(QStringLiteral("PingChart"));
-    setAccessibleName(loadString(StringId::GraphPingChartName));
+    setAccessibleName(loadString(StringId::AccessiblePingChart));
     // Made with its chart: a view made without one makes a default chart
     // that setChart() would leave to nobody.
     QChart *chart = this->chart();

@@ -39,7 +39,7 @@ TraceChart::TraceChart(QWidget *parent)
       m_lossAxis(new QValueAxis)
 {
     setObjectName(QStringLiteral("TraceChart"));
-    setAccessibleName(loadString(StringId::GraphTraceChartName));
+    setAccessibleName(loadString(StringId::AccessibleTraceChart));
     QChart *chart = this->chart();
     ChartRoom::fillView(*chart);
     setMinimumHeight(ChartRoom::leastHeight(*this));

@@ -1,15 +1,14 @@
 #include "ui/options/CReRuzaOptionsPaneDialog.h"
 
-#include "engine/EchoRequestData.h"
-#include "engine/ProbeSettings.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
-#include "settings/EditValueRules.h"
-#include "settings/SettingsPersistence.h"
+#include "settings/OptionTable.h"
+#include "settings/ProbeSettings.h"
 #include "ui/options/DigitsSpinEdit.h"
 #include "ui/options/LimitedTextEdit.h"
 #include "ui/options/OptionControlIds.h"
 #include "ui/options/OptionsPaneParts.h"
+#include "ui/options/PaneOptions.h"
 #include "ui/options/PaneToolTips.h"
 
 #include <QCheckBox>
@@ -47,12 +46,12 @@ CReRuzaOptionsPaneDialog::CReRuzaOptionsPaneDialog(ProbeSettings &settings,
 
 void CReRuzaOptionsPaneDialog::createControls()
 {
-    m_packets = numberEdit(ControlId::Packets, ControlId::PacketsSpin, 4, 0, SettingsRange::MaxPackets, this);
-    m_timeout = numberEdit(ControlId::Timeout, ControlId::TimeoutSpin, 2, 0, SettingsRange::MaxTimeout, this);
+    m_packets = numberEdit(ControlId::Packets, ControlId::PacketsSpin, 4, 0, option(OptionId::Packets).limit, this);
+    m_timeout = numberEdit(ControlId::Timeout, ControlId::TimeoutSpin, 2, 0, option(OptionId::Timeout).limit, this);
 
     m_packetData = new LimitedTextEdit(this);
     m_packetData->setObjectName(controlName(ControlId::PacketData));
-    m_packetData->setTypedLengthLimit(EchoRequestData::MaxTypedLength);
+    m_packetData->setTypedLengthLimit(MaxTypedPingData);
     m_packetData->setTabChangesFocus(true);
     m_packetData->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
     m_packetData->setFixedHeight(fontMetrics().lineSpacing() * PacketDataLines + 2 * m_packetData->frameWidth()
@@ -74,7 +73,7 @@ void CReRuzaOptionsPaneDialog::createControls()
     m_ipVersion->addItems({loadString(StringId::IpVersionAutomatic), loadString(StringId::IpVersionV4Only),
                            loadString(StringId::IpVersionV6Only)});
 
-    m_hops = numberEdit(ControlId::Hops, ControlId::HopsSpin, 2, 0, SettingsRange::MaxHops, this);
+    m_hops = numberEdit(ControlId::Hops, ControlId::HopsSpin, 2, 0, option(OptionId::Hops).limit, this);
     m_traceDns = checkBox(ControlId::TraceDns, this);
     m_fastTrace = new QCheckBox(loadString(StringId::LabelFastTrace), this);
     m_fastTrace->setObjectName(controlName(ControlId::FastTrace));
@@ -82,10 +81,11 @@ void CReRuzaOptionsPaneDialog::createControls()
     m_continuous = new QCheckBox(loadString(StringId::LabelContinuousEnable), this);
     m_continuous->setObjectName(controlName(ControlId::ContinuousEnable));
     m_interval =
-        numberEdit(ControlId::ContinuousInterval, ControlId::ContinuousIntervalSpin, 2, 1, SettingsRange::MaxContInterval, this);
+        numberEdit(ControlId::ContinuousInterval, ControlId::ContinuousIntervalSpin, 2, 1,
+                   option(OptionId::ContPingInterval).limit, this);
     m_traceContinuous = checkBox(ControlId::TraceContinuous, this);
     m_graphHistory =
-        numberEdit(ControlId::GraphHistory, ControlId::GraphHistorySpin, 2, 0, SettingsRange::MaxGraphMinutes, this);
+        numberEdit(ControlId::GraphHistory, ControlId::GraphHistorySpin, 2, 0, option(OptionId::GraphMinutes).limit, this);
 }
 
 void CReRuzaOptionsPaneDialog::layOutControls()
@@ -189,80 +189,17 @@ void CReRuzaOptionsPaneDialog::addToolTips()
 
 void CReRuzaOptionsPaneDialog::connectHandlers()
 {
-    const auto clamped = [](DigitsSpinEdit *edit, int maximum, std::atomic<int> &member) {
-        connect(edit, &DigitsSpinEdit::textChanged, edit,
-                [edit, maximum, &member] { ClampEditValue(*edit, maximum, member); });
-    };
-    clamped(m_packets, SettingsRange::MaxPackets, m_settings.m_nPackets);
-    clamped(m_timeout, SettingsRange::MaxTimeout, m_settings.m_nTimeout);
-    clamped(m_hops, SettingsRange::MaxHops, m_settings.m_nHops);
-    clamped(m_graphHistory, SettingsRange::MaxGraphMinutes, m_settings.m_nGraphMinutes);
-    connect(m_interval, &DigitsSpinEdit::textChanged, this, &CReRuzaOptionsPaneDialog::OnIntervalChange);
+    m_options = new PaneOptions(*this, m_settings);
     connect(m_packetData, &QPlainTextEdit::textChanged, this, &CReRuzaOptionsPaneDialog::OnPacketDataChange);
-
-    // A click inverts the member; showSettings() sets member and box alike,
-    // so the two stay equal.
-    const auto inverted = [this](QCheckBox *box, std::atomic<bool> &member) {
-        connect(box, &QCheckBox::clicked, this, [&member] { member = !member; });
-    };
-    inverted(m_verbose, m_settings.m_bVerbose);
-    inverted(m_statistics, m_settings.m_bStatistics);
-    inverted(m_showReturnedData, m_settings.m_bShowReturnedData);
-    inverted(m_traceDns, m_settings.m_bTraceDNS);
-    inverted(m_fastTrace, m_settings.m_fastTrace);
-    inverted(m_continuous, m_settings.m_bContinuous);
-    inverted(m_traceContinuous, m_settings.m_bTraceContinuous);
-
-    // Beep on Finish and Don't Fragment Packets take effect at once: the
-    // record follows the box (the settings are saved from the record).
-    connect(m_beep, &QCheckBox::toggled, this, [this](bool on) { m_settings.m_bBeep = on ? 1 : 0; });
-    connect(m_dontFragment, &QCheckBox::toggled, this, [this](bool on) { m_settings.m_bDontFragment = on; });
-    connect(m_ipVersion, &QComboBox::currentIndexChanged, this,
-            [this](int index) { m_settings.m_nIpVersion = index; });
 }
 
 void CReRuzaOptionsPaneDialog::OnPacketDataChange()
 {
-    if (m_settingPingData)
-        return;
-    const QString text = m_packetData->toPlainText();
-    m_settings.setPingData(text);
-    m_packetDataSize->setText(QString::number(text.size()));
-}
-
-void CReRuzaOptionsPaneDialog::OnIntervalChange()
-{
-    // The interval keeps its last two characters; setting them raises this
-    // handler again, which settles the value.
-    if (const auto cut = EditValueRules::cutIntervalText(m_interval->editText())) {
-        m_interval->setEditText(*cut);
-        return;
-    }
-    ClampEditValue(*m_interval, SettingsRange::MaxContInterval, m_settings.m_nContInterval);
+    m_packetDataSize->setText(QString::number(m_packetData->toPlainText().size()));
 }
 
 void CReRuzaOptionsPaneDialog::showSettings()
 {
-    const QString pingData = m_settings.pingData();
-    m_settingPingData = true;
-    m_packetData->setPlainText(pingData);
-    m_settingPingData = false;
-    m_packetDataSize->setText(QString::number(pingData.size()));
-
-    using EditValueRules::editText;
-    m_packets->setEditText(editText(m_settings.m_nPackets));
-    m_timeout->setEditText(editText(m_settings.m_nTimeout));
-    m_hops->setEditText(editText(m_settings.m_nHops));
-    m_verbose->setChecked(m_settings.m_bVerbose);
-    m_statistics->setChecked(m_settings.m_bStatistics);
-    m_beep->setChecked(m_settings.m_bBeep != 0);
-    m_dontFragment->setChecked(m_settings.m_bDontFragment);
-    m_ipVersion->setCurrentIndex(m_settings.m_nIpVersion);
-    m_showReturnedData->setChecked(m_settings.m_bShowReturnedData);
-    m_traceDns->setChecked(m_settings.m_bTraceDNS);
-    m_fastTrace->setChecked(m_settings.m_fastTrace);
-    m_continuous->setChecked(m_settings.m_bContinuous);
-    m_interval->setEditText(editText(m_settings.m_nContInterval));
-    m_traceContinuous->setChecked(m_settings.m_bTraceContinuous);
-    m_graphHistory->setEditText(editText(m_settings.m_nGraphMinutes));
+    m_options->show();
+    m_packetDataSize->setText(QString::number(m_settings.pingData().size()));
 }

@@ -4,22 +4,22 @@
 
 class DigitsSpinEdit;
 class LimitedTextEdit;
+class PaneOptions;
 class PaneToolTips;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QMutex;
 struct ProbeSettings;
 
 // The "Ping/TraceRoute Options" pane (dialog 314): packets, time-out, ping
 // data and its size, the ping check boxes, the hop limit with DNS names and
 // the fast trace switch, the continuous ping's switch and interval, the
-// repeated trace's switch and the minutes the Graph pane keeps. Every change of a control goes
-// straight into the settings record: number edits through ClampEditValue,
-// the interval edit with its two-character rule, the ping data under the
-// controller's string lock, the check boxes by inverting their member.
-// The main frame puts the pane into the options container and calls
-// showSettings() after LoadSettings. UI thread only.
+// repeated trace's switch and the minutes the Graph pane keeps. Every change
+// of a control goes straight into the settings record, as the option table
+// says (PaneOptions): number edits through ClampEditValue, the interval edit
+// with its two-character rule, the check boxes by inverting their member or
+// following it. The main frame puts the pane into the options container and
+// calls showSettings() after LoadSettings. UI thread only.
 class CReRuzaOptionsPaneDialog : public QWidget {
     Q_OBJECT
 public:
@@ -38,14 +38,12 @@ private:
     void addToolTips();
     void connectHandlers();
 
+    // Shows the size of the ping data as it is edited.
     void OnPacketDataChange();
-    void OnIntervalChange();
 
     ProbeSettings &m_settings;
     PaneToolTips *m_toolTips = nullptr;
-    // True while the program sets the ping data: the edit's change handler
-    // does not run then, the record already holds the text.
-    bool m_settingPingData = false;
+    PaneOptions *m_options = nullptr;
 
     DigitsSpinEdit *m_packets = nullptr;
     DigitsSpinEdit *m_timeout = nullptr;

@@ -1,10 +1,10 @@
 #include "ui/options/CZtLogOptionsPaneDialog.h"
 
-#include "engine/ProbeSettings.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "ui/options/OptionControlIds.h"
 #include "ui/options/OptionsPaneParts.h"
+#include "ui/options/PaneOptions.h"
 #include "ui/options/PaneToolTips.h"
 
 #include <QAction>
@@ -31,6 +31,8 @@ CZtLogOptionsPaneDialog::CZtLogOptionsPaneDialog(ProbeSettings &settings, QWidge
     m_logPath->setMinimumWidth(fontMetrics().averageCharWidth() * PathEditCharacters);
     m_browse = m_logPath->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     m_browse->setObjectName(logBrowseButtonName());
+    // The icon's button reads out the action's text.
+    m_browse->setText(loadString(StringId::AccessibleLogBrowse));
 
     QFormLayout *log = form();
     addCheckRow(log, StringId::LabelLogToggle, m_logging);
@@ -55,14 +57,12 @@ CZtLogOptionsPaneDialog::CZtLogOptionsPaneDialog(ProbeSettings &settings, QWidge
     connect(m_logging, &QCheckBox::clicked, this, &CZtLogOptionsPaneDialog::loggingClicked);
     connect(m_logPath, &QLineEdit::textChanged, this, &CZtLogOptionsPaneDialog::logPathChanged);
     connect(m_browse, &QAction::triggered, this, &CZtLogOptionsPaneDialog::browseRequested);
+    m_options = new PaneOptions(*this, m_settings);
 }
 
 void CZtLogOptionsPaneDialog::showSettings()
 {
-    m_logging->setChecked(m_settings.m_bLogging);
-    m_logPath->selectAll();
-    m_logPath->insert(m_settings.logPath());
-    m_logPath->end(false);
+    m_options->show();
 }
 
 void CZtLogOptionsPaneDialog::setLogOpen(bool open)

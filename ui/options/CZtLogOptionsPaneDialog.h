@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class PaneOptions;
 class PaneToolTips;
 class QAction;
 class QCheckBox;
@@ -44,6 +45,7 @@ signals:
 private:
     ProbeSettings &m_settings;
     PaneToolTips *m_toolTips = nullptr;
+    PaneOptions *m_options = nullptr;
     QCheckBox *m_logging = nullptr;
     QLineEdit *m_logPath = nullptr;
     QAction *m_browse = nullptr;

@@ -1,15 +1,14 @@
 #include "ui/options/CZtOtherOptionsPaneDialog.h"
 
-#include "engine/ProbeSettings.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
-#include "settings/EditValueRules.h"
+#include "settings/OptionTable.h"
 #include "settings/ProgramFolder.h"
-#include "settings/SettingsPersistence.h"
 #include "ui/options/DigitsSpinEdit.h"
 #include "ui/options/OptionControlIds.h"
 #include "ui/options/OptionsPaneParts.h"
+#include "ui/options/PaneOptions.h"
 #include "ui/options/PaneToolTips.h"
 
 #include <QCheckBox>
@@ -55,8 +54,9 @@ CZtOtherOptionsPaneDialog::CZtOtherOptionsPaneDialog(ProbeSettings &settings, QW
 void CZtOtherOptionsPaneDialog::createControls()
 {
     m_purgeResults = numberEdit(ControlId::PurgeResults, ControlId::PurgeResultsSpin, 1, 1,
-                                SettingsRange::MaxPurgeResultsMB, this);
-    m_purgeLog = numberEdit(ControlId::PurgeLog, ControlId::PurgeLogSpin, 2, 1, SettingsRange::MaxPurgeLogMB, this);
+                                option(OptionId::PurgeStatus).limit, this);
+    m_purgeLog =
+        numberEdit(ControlId::PurgeLog, ControlId::PurgeLogSpin, 2, 1, option(OptionId::PurgeLog).limit, this);
     m_export = button(ControlId::ExportSettings, StringId::ExportSettings, this);
     m_import = button(ControlId::ImportSettings, StringId::ImportSettings, this);
     m_resetGui = button(ControlId::ResetGui, StringId::ResetGui, this);
@@ -67,8 +67,8 @@ void CZtOtherOptionsPaneDialog::createControls()
 void CZtOtherOptionsPaneDialog::layOutControls()
 {
     QFormLayout *purge = form();
-    addRow(purge, StringId::LabelPurgeResults, withUnit(m_purgeResults, this));
-    addRow(purge, StringId::LabelPurgeLog, withUnit(m_purgeLog, this));
+    addRow(purge, StringId::LabelPurgeResults, withUnit(m_purgeResults, this), m_purgeResults);
+    addRow(purge, StringId::LabelPurgeLog, withUnit(m_purgeLog, this), m_purgeLog);
     QGroupBox *resources = groupBox(StringId::GroupResourceManagement, this);
     resources->setLayout(purge);
 
@@ -131,11 +131,7 @@ void CZtOtherOptionsPaneDialog::addToolTips()
 
 void CZtOtherOptionsPaneDialog::connectHandlers()
 {
-    connect(m_purgeResults, &DigitsSpinEdit::textChanged, this, [this] {
-        ClampEditValue(*m_purgeResults, SettingsRange::MaxPurgeResultsMB, m_settings.m_nPurgeResultsMB);
-    });
-    connect(m_purgeLog, &DigitsSpinEdit::textChanged, this,
-            [this] { ClampEditValue(*m_purgeLog, SettingsRange::MaxPurgeLogMB, m_settings.m_nPurgeLogMB); });
+    m_options = new PaneOptions(*this, m_settings);
     connect(m_export, &QPushButton::clicked, this, &CZtOtherOptionsPaneDialog::exportSettingsClicked);
     connect(m_import, &QPushButton::clicked, this, &CZtOtherOptionsPaneDialog::importSettingsClicked);
     connect(m_resetGui, &QPushButton::clicked, this, &CZtOtherOptionsPaneDialog::resetGuiClicked);
@@ -157,8 +153,5 @@ void CZtOtherOptionsPaneDialog::updateImportButton()
 
 void CZtOtherOptionsPaneDialog::showSettings()
 {
-    m_autosort->setChecked(m_settings.m_bAutoSort);
-    m_warnBeforeDelete->setChecked(m_settings.m_bWarnDelete);
-    m_purgeResults->setEditText(EditValueRules::editText(m_settings.m_nPurgeResultsMB));
-    m_purgeLog->setEditText(EditValueRules::editText(m_settings.m_nPurgeLogMB));
+    m_options->show();
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class DigitsSpinEdit;
+class PaneOptions;
 class PaneToolTips;
 class QCheckBox;
 class QPushButton;
@@ -14,10 +15,10 @@ struct ProbeSettings;
 // The "Other Options" pane (dialog 316): the purge sizes of the Results
 // text and the log, the export and import of the settings, Reset GUI, and
 // the host list's Autosort and Warn Before Deleting Host(s) switches. The
-// purge edits keep their members in range through ClampEditValue; the
-// buttons and the two host list switches are reported by signals that the
-// main frame connects to its commands (the host list handlers invert the
-// members themselves). UI thread only.
+// purge edits keep their members in range through ClampEditValue, as the
+// option table says (PaneOptions); the buttons and the two host list switches
+// are reported by signals that the main frame connects to its commands (the
+// host list handlers invert the members themselves). UI thread only.
 class CZtOtherOptionsPaneDialog : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +58,7 @@ private:
 
     ProbeSettings &m_settings;
     PaneToolTips *m_toolTips = nullptr;
+    PaneOptions *m_options = nullptr;
     QString m_programFolder;
     std::function<bool()> m_exportFileExists;
 

@@ -12,6 +12,9 @@ constexpr int LogOptions = 319;
 } // namespace DialogId
 
 namespace ControlId {
+// What the option table names for an option no control shows.
+constexpr int None = 0;
+
 // Ping/TraceRoute Options (dialog 314). A number edit and the spin button
 // attached to it form one widget, named after the edit; the spin's id is in
 // its "spinControlId" property.

@@ -96,6 +96,9 @@ void setPage(QWidget *pane, QLayout *pageLayout)
     auto *page = new QWidget;
     page->setLayout(pageLayout);
     auto *scroll = new PageScrollArea(pane);
+    // Tab goes from control to control; the area scrolls to the one that
+    // gets the focus, and is no stop of its own, where nothing shows it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(page);
@@ -114,10 +117,15 @@ QFormLayout *form()
     return layout;
 }
 
-QLabel *addRow(QFormLayout *form, int labelString, QWidget *field)
+QLabel *addRow(QFormLayout *form, int labelString, QWidget *field, QWidget *control)
 {
+    if (!control)
+        control = field;
     auto *label = new QLabel(loadString(labelString));
-    label->setBuddy(field);
+    label->setBuddy(control);
+    // A screen reader finds a buddy label only beside its control, and a
+    // combo box reads out its value instead.
+    control->setAccessibleName(label->text());
     form->addRow(label, field);
     return label;
 }
@@ -125,7 +133,6 @@ QLabel *addRow(QFormLayout *form, int labelString, QWidget *field)
 QLabel *addCheckRow(QFormLayout *form, int labelString, QCheckBox *box)
 {
     QLabel *label = addRow(form, labelString, box);
-    box->setAccessibleName(label->text());
     new CheckLabelClicks(label, box);
     return label;
 }

@@ -33,10 +33,11 @@ void setPage(QWidget *pane, QLayout *pageLayout);
 
 // A form laid out as the panes lay out theirs.
 QFormLayout *form();
-// Adds "label: field" and returns the label (its buddy is the field).
-QLabel *addRow(QFormLayout *form, int labelString, QWidget *field);
-// Adds "label: [box]"; the label toggles the box and names it for
-// accessibility.
+// Adds "label: field" and returns the label. The label is the buddy and the
+// accessible name of `control`, a control inside `field`, or by default of
+// the field itself.
+QLabel *addRow(QFormLayout *form, int labelString, QWidget *field, QWidget *control = nullptr);
+// Adds "label: [box]"; the label toggles the box and names it.
 QLabel *addCheckRow(QFormLayout *form, int labelString, QCheckBox *box);
 
 } // namespace OptionsPaneParts

@@ -67,6 +67,7 @@ CStatusViewPane::CStatusViewPane(QWidget *parent)
     , m_linkOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     m_view = new ResultsTextView(this);
+    m_view->setAccessibleName(loadString(StringId::ResultsPaneCaption));
     const QString face = loadString(StringId::ResultsFontFace);
     // Where the face is missing, a sans serif of similar widths keeps the
     // header texts within their cells (the fontconfig default is wider).

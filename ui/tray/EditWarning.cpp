@@ -1,6 +1,6 @@
 #include "ui/tray/EditWarning.h"
 
-#include "ui/MessagePresenter.h"
+#include "ui/dialogs/MessagePresenter.h"
 #include "ui/tray/DesktopSwitches.h"
 #include "ui/tray/EditBalloonTip.h"
 

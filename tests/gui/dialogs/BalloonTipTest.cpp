@@ -1,7 +1,7 @@
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "tests/support/QtPrinters.h"
-#include "ui/MessagePresenter.h"
+#include "ui/dialogs/MessagePresenter.h"
 #include "ui/tray/DesktopSwitches.h"
 #include "ui/tray/EditBalloonTip.h"
 #include "ui/tray/EditWarning.h"

@@ -6,13 +6,14 @@
 #include "tests/gui/frame/FrameParts.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/LocalHostStandIn.h"
+#include "tests/support/ProbeHelperPath.h"
 #include "tests/support/QtPrinters.h"
 #include "ui/CMainFrame.h"
 #include "ui/CReRuzaApp.h"
 #include "ui/CommandTable.h"
-#include "ui/MessagePresenter.h"
 #include "ui/LayoutCrashGuard.h"
 #include "ui/WorkspaceStore.h"
+#include "ui/dialogs/MessagePresenter.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -66,6 +67,9 @@ public:
                       std::function<void(CMainFrame &)> prepare = {})
     {
         platform::HostResolver::setDefaultBackend(localHostOnLoopback());
+        // Where ICMP datagram sockets are closed, the window's echoes go
+        // through the helper built here.
+        platform::EchoService::setDefaultProbeHelper(testProbeHelperPath());
         app.setProductVersion(version);
         app.setFramePreparer([this, prepare](CMainFrame &frame) {
             if (prepare)
@@ -89,6 +93,7 @@ public:
             window->controller().closeRunningOperations();
         }
         platform::HostResolver::setDefaultBackend({});
+        platform::EchoService::setDefaultProbeHelper({});
     }
 
     CMainFrame &frame() { return *app.mainFrame(); }
@@ -151,10 +156,10 @@ protected:
 };
 
 // Whether this process may send ICMP echo requests (an unprivileged ICMP
-// socket or a raw socket).
+// socket, or the raw sockets of the probe helper built here).
 inline bool canSendEcho()
 {
-    platform::EchoService echo;
+    platform::EchoService echo(platform::EchoSocketKind::Automatic, testProbeHelperPath());
     const int handle = echo.createHandle();
     if (handle == platform::EchoService::InvalidHandle)
         return false;
@@ -164,4 +169,5 @@ inline bool canSendEcho()
 
 #define SKIP_WITHOUT_ECHO()                                                                        \
     if (!canSendEcho())                                                                            \
-    GTEST_SKIP() << "no ICMP socket: needs root, CAP_NET_RAW or net.ipv4.ping_group_range"
+    GTEST_SKIP() << "no ICMP socket: needs net.ipv4.ping_group_range, root, or a probe helper with cap_net_raw+p " \
+                    "in RERUZA_TEST_PROBE_HELPER"

@@ -1,6 +1,6 @@
 #include "FrameRig.h"
 
-#include "engine/ProbeSettings.h"
+#include "settings/ProbeSettings.h"
 #include "ui/CMFCFriendlyStatusbar.h"
 #include "ui/results/CStatusViewPane.h"
 #include "ui/CZtMFCToolBar.h"

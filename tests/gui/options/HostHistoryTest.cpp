@@ -1,14 +1,14 @@
 #include "settings/HostHistory.h"
 
-#include "engine/ProbeSettings.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "settings/HostHistoryStore.h"
+#include "settings/ProbeSettings.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryStore.h"
 #include "ui/HostHistoryCommands.h"
-#include "ui/MessagePresenter.h"
+#include "ui/dialogs/MessagePresenter.h"
 #include "ui/options/ComboHostListView.h"
 
 #include <QComboBox>

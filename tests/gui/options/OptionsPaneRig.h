@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ProbeSettings.h"
+#include "settings/ProbeSettings.h"
 #include "ui/options/CReRuzaOptionsPaneDialog.h"
 #include "ui/options/CZtLogOptionsPaneDialog.h"
 #include "ui/options/CZtOtherOptionsPaneDialog.h"

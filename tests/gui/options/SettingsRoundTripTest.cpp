@@ -1,21 +1,44 @@
 #include "tests/gui/options/OptionsPaneRig.h"
 
+#include "settings/OptionTable.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/OptionValues.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryStore.h"
 #include "ui/options/DigitsSpinEdit.h"
 #include "ui/options/LimitedTextEdit.h"
+#include "ui/options/PaneOptions.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// What a control shows, in its option's type.
+QVariant shownValue(QWidget *control)
+{
+    if (auto *number = qobject_cast<DigitsSpinEdit *>(control))
+        return number->editText().toInt();
+    if (auto *box = qobject_cast<QCheckBox *>(control))
+        return box->isChecked();
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        return combo->currentIndex();
+    if (auto *text = qobject_cast<QPlainTextEdit *>(control))
+        return text->toPlainText();
+    if (auto *line = qobject_cast<QLineEdit *>(control))
+        return line->text();
+    return {};
+}
 
 // A start of the program as far as the options go: the panes, the store,
 // LoadSettings and the panes showing the record.
@@ -35,13 +58,51 @@ struct OptionsRun {
     QString editText(int id) { return rig.control<DigitsSpinEdit>(id)->editText(); }
     bool checked(int id) { return rig.control<QCheckBox>(id)->isChecked(); }
 
-    void type(int id, const QString &text)
+    // The options a control of the panes shows.
+    std::vector<Option> shownOptions() const
     {
-        auto *edit = rig.control<DigitsSpinEdit>(id);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
+        std::vector<Option> shown;
+        for (const Option &option : optionTable()) {
+            if (option.edit != OptionEdit::NoControl)
+                shown.push_back(option);
+        }
+        return shown;
     }
-    void click(int id) { rig.control<QCheckBox>(id)->click(); }
+    QWidget *controlOf(const Option &option) { return rig.control<QWidget>(PaneOptions::controlOf(option)); }
+
+    // Changes the option's control as a user would, to a value other than
+    // the default, and returns that value. What a handler outside the panes
+    // does with a change (the log's and the host list's), the test does: its
+    // member takes the control's value.
+    QVariant edit(const Option &option)
+    {
+        QWidget *control = controlOf(option);
+        if (auto *number = qobject_cast<DigitsSpinEdit *>(control)) {
+            QString typed = QString::number(otherValue(option).toInt());
+            // Within what the edit lets one type.
+            if (typed.size() > number->typedLengthLimit())
+                typed = QString(number->typedLengthLimit(), QLatin1Char('9'));
+            number->selectAll();
+            QTest::keyClicks(number, typed);
+        } else if (auto *box = qobject_cast<QCheckBox *>(control)) {
+            box->click();
+        } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            combo->setCurrentIndex(otherValue(option).toInt());
+        } else if (auto *text = qobject_cast<QPlainTextEdit *>(control)) {
+            text->selectAll();
+            QTest::keyClicks(text, otherValue(option).toString());
+        } else if (auto *line = qobject_cast<QLineEdit *>(control)) {
+            line->selectAll();
+            QTest::keyClicks(line, otherValue(option).toString());
+        } else {
+            ADD_FAILURE() << "no way to edit " << nameOf(option);
+        }
+        const QVariant value = shownValue(control);
+        if (option.edit == OptionEdit::ByHandler)
+            option.setValue(rig.settings, value);
+        EXPECT_NE(value, option.defaultValue()) << nameOf(option);
+        return value;
+    }
 
     SettingsStore store;
     OptionsPaneRig rig;
@@ -57,73 +118,27 @@ protected:
 TEST_F(SettingsRoundTripTest, AFreshStoreShowsTheDefaults)
 {
     OptionsRun run;
-    EXPECT_EQ(run.editText(ControlId::Packets), QStringLiteral("5"));
-    EXPECT_EQ(run.editText(ControlId::Timeout), QStringLiteral("5"));
-    EXPECT_EQ(run.editText(ControlId::Hops), QStringLiteral("30"));
-    EXPECT_EQ(run.editText(ControlId::ContinuousInterval), QStringLiteral("2"));
-    EXPECT_EQ(run.editText(ControlId::GraphHistory), QStringLiteral("10"));
-    EXPECT_EQ(run.editText(ControlId::PurgeResults), QStringLiteral("1"));
-    EXPECT_EQ(run.editText(ControlId::PurgeLog), QStringLiteral("4"));
+    for (const Option &option : run.shownOptions())
+        EXPECT_EQ(shownValue(run.controlOf(option)), option.defaultValue()) << nameOf(option);
     EXPECT_EQ(run.rig.control<QLineEdit>(ControlId::PacketDataSize)->text(), QStringLiteral("64"));
-    EXPECT_EQ(run.rig.control<QLineEdit>(ControlId::LogPath)->text(), QStringLiteral("ZtPlog.rtf"));
-    for (int on : {ControlId::Verbose, ControlId::Statistics, ControlId::FastTrace, ControlId::Autosort,
-                   ControlId::WarnBeforeDelete})
-        EXPECT_TRUE(run.checked(on)) << on;
-    for (int off : {ControlId::Beep, ControlId::DontFragment, ControlId::ShowReturnedData, ControlId::TraceDns,
-                    ControlId::TraceContinuous, ControlId::ContinuousEnable, ControlId::LogToggle})
-        EXPECT_FALSE(run.checked(off)) << off;
 }
 
 TEST_F(SettingsRoundTripTest, EveryEditedControlShowsItsValueAfterARestart)
 {
+    QMap<OptionId, QVariant> edited;
     {
         OptionsRun run;
-        run.type(ControlId::Packets, QStringLiteral("42"));
-        run.type(ControlId::Timeout, QStringLiteral("17"));
-        run.type(ControlId::Hops, QStringLiteral("64"));
-        run.type(ControlId::ContinuousInterval, QStringLiteral("9"));
-        run.type(ControlId::GraphHistory, QStringLiteral("25"));
-        run.type(ControlId::PurgeResults, QStringLiteral("3"));
-        run.type(ControlId::PurgeLog, QStringLiteral("12"));
-        auto *data = run.rig.control<LimitedTextEdit>(ControlId::PacketData);
-        data->selectAll();
-        QTest::keyClicks(data, QStringLiteral("new data"));
-        auto *path = run.rig.control<QLineEdit>(ControlId::LogPath);
-        path->selectAll();
-        QTest::keyClicks(path, QStringLiteral("other.rtf"));
-        for (int id : {ControlId::Verbose, ControlId::Statistics, ControlId::Beep, ControlId::DontFragment,
-                       ControlId::ShowReturnedData, ControlId::TraceDns, ControlId::FastTrace,
-                       ControlId::TraceContinuous, ControlId::ContinuousEnable})
-            run.click(id);
-        // The log check box and the two host list switches belong to
-        // handlers outside the panes; their members as those set them.
-        run.rig.control<QCheckBox>(ControlId::LogToggle)->setChecked(true);
-        run.rig.settings.m_bLogging = true;
-        run.click(ControlId::Autosort);
-        run.rig.settings.m_bAutoSort = false;
-        run.click(ControlId::WarnBeforeDelete);
-        run.rig.settings.m_bWarnDelete = false;
+        for (const Option &option : run.shownOptions())
+            edited.insert(option.id, run.edit(option));
         run.close();
     }
     OptionsRun restarted;
-    EXPECT_EQ(restarted.editText(ControlId::Packets), QStringLiteral("42"));
-    EXPECT_EQ(restarted.editText(ControlId::Timeout), QStringLiteral("17"));
-    EXPECT_EQ(restarted.editText(ControlId::Hops), QStringLiteral("64"));
-    EXPECT_EQ(restarted.editText(ControlId::ContinuousInterval), QStringLiteral("9"));
-    EXPECT_EQ(restarted.editText(ControlId::GraphHistory), QStringLiteral("25"));
-    EXPECT_EQ(restarted.editText(ControlId::PurgeResults), QStringLiteral("3"));
-    EXPECT_EQ(restarted.editText(ControlId::PurgeLog), QStringLiteral("12"));
-    EXPECT_EQ(restarted.rig.control<LimitedTextEdit>(ControlId::PacketData)->toPlainText(), QStringLiteral("new data"));
-    EXPECT_EQ(restarted.rig.control<QLineEdit>(ControlId::PacketDataSize)->text(), QStringLiteral("8"));
-    EXPECT_EQ(restarted.rig.control<QLineEdit>(ControlId::LogPath)->text(), QStringLiteral("other.rtf"));
-    for (int off : {ControlId::Verbose, ControlId::Statistics, ControlId::FastTrace, ControlId::Autosort,
-                    ControlId::WarnBeforeDelete})
-        EXPECT_FALSE(restarted.checked(off)) << off;
-    for (int on : {ControlId::Beep, ControlId::DontFragment, ControlId::ShowReturnedData, ControlId::TraceDns,
-                   ControlId::TraceContinuous, ControlId::ContinuousEnable, ControlId::LogToggle})
-        EXPECT_TRUE(restarted.checked(on)) << on;
-    EXPECT_EQ(restarted.rig.settings.m_bBeep, 1);
-    EXPECT_EQ(restarted.rig.settings.m_nPackets, 42);
+    for (const Option &option : restarted.shownOptions()) {
+        EXPECT_EQ(shownValue(restarted.controlOf(option)), edited.value(option.id)) << nameOf(option);
+        EXPECT_EQ(option.value(restarted.rig.settings), edited.value(option.id)) << nameOf(option);
+    }
+    EXPECT_EQ(restarted.rig.control<QLineEdit>(ControlId::PacketDataSize)->text(),
+              QString::number(edited.value(OptionId::PingString).toString().size()));
 }
 
 TEST_F(SettingsRoundTripTest, StoredValuesOutOfRangeShowSettled)

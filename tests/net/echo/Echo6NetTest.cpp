@@ -3,6 +3,10 @@
 
 #include "platform/EchoService.h"
 #include "platform/IpStatus.h"
+#include "tests/support/ProbeHelperPath.h"
+#include "tests/support/SocketKindName.h"
+
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +61,7 @@ class Echo6NetTest : public testing::TestWithParam<EchoSocketKind> {
 protected:
     void SetUp() override
     {
-        m_service = std::make_unique<EchoService>(GetParam());
+        m_service = std::make_unique<EchoService>(GetParam(), testProbeHelperPath());
         m_handle = m_service->createHandle(IpAddress::Family::V6);
         if (m_handle == EchoService::InvalidHandle)
             GTEST_SKIP() << "no ICMPv6 socket of this kind here: " << std::strerror(m_service->lastError());
@@ -179,7 +183,7 @@ TEST_P(Echo6NetTest, PacketTooBigThenTheLearntMtuRefusesTheNext)
     EXPECT_EQ(next.data, small);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Echo6NetTest, testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+INSTANTIATE_TEST_SUITE_P(Kinds, Echo6NetTest, testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),
                          [](const testing::TestParamInfo<EchoSocketKind> &testInfo) {
-                             return std::string(testInfo.param == EchoSocketKind::Raw ? "Raw" : "Datagram");
+                             return socketKindName(testInfo.param);
                          });

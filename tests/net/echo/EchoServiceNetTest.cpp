@@ -4,6 +4,8 @@
 #include "platform/EchoService.h"
 #include "platform/IcmpPacket.h"
 #include "platform/IpStatus.h"
+#include "tests/support/ProbeHelperPath.h"
+#include "tests/support/SocketKindName.h"
 #include "platform/UniqueFd.h"
 
 #include <gtest/gtest.h>
@@ -78,25 +80,15 @@ int defaultTtl()
     return ttl;
 }
 
-std::string kindName(EchoSocketKind kind)
-{
-    switch (kind) {
-    case EchoSocketKind::Datagram:
-        return "Datagram";
-    case EchoSocketKind::Raw:
-        return "Raw";
-    case EchoSocketKind::Automatic:
-        break;
-    }
-    return "Automatic";
-}
-
 std::string unavailable(EchoSocketKind kind, int error)
 {
     const std::string reason = std::strerror(error);
     if (kind == EchoSocketKind::Datagram)
         return "ICMP datagram sockets are not allowed here (net.ipv4.ping_group_range does not "
                "include our group; run as root to test in a namespace): " + reason;
+    if (kind == EchoSocketKind::Helper)
+        return "the probe helper has no raw ICMP socket here (run as root, or give "
+               "RERUZA_TEST_PROBE_HELPER cap_net_raw+p): " + reason;
     return "raw ICMP sockets need root or CAP_NET_RAW: " + reason;
 }
 
@@ -107,7 +99,7 @@ namespace platform {
 // Shows the socket kind where GoogleTest (and ctest) show the parameter.
 void PrintTo(EchoSocketKind kind, std::ostream *os)
 {
-    *os << kindName(kind);
+    *os << socketKindName(kind);
 }
 
 } // namespace platform
@@ -144,7 +136,7 @@ class EchoNetTest : public testing::TestWithParam<EchoSocketKind> {
 protected:
     void SetUp() override
     {
-        m_service = std::make_unique<EchoService>(GetParam());
+        m_service = std::make_unique<EchoService>(GetParam(), testProbeHelperPath());
         m_handle = m_service->createHandle();
         if (m_handle == EchoService::InvalidHandle)
             GTEST_SKIP() << unavailable(GetParam(), m_service->lastError());
@@ -673,9 +665,9 @@ TEST_P(EchoNetTest, InterruptWakesAWaitForProbes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EchoNetTest,
-                         testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                         testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),
                          [](const testing::TestParamInfo<EchoSocketKind> &testInfo) {
-                             return kindName(testInfo.param);
+                             return socketKindName(testInfo.param);
                          });
 
 // --- Choosing the socket kind ---
@@ -691,9 +683,11 @@ protected:
     EnteredEchoTopology m_topology;
 };
 
-TEST_F(EchoKindTest, AutomaticPrefersDatagramThenRaw)
+// Where datagram sockets are closed the raw sockets are the probe helper's,
+// never this process's (not even as root).
+TEST_F(EchoKindTest, AutomaticPrefersDatagramThenTheProbeHelper)
 {
-    EchoService service(EchoSocketKind::Automatic);
+    EchoService service(EchoSocketKind::Automatic, testProbeHelperPath());
     const int datagram = service.createHandle();
     ASSERT_NE(datagram, EchoService::InvalidHandle);
     EXPECT_EQ(service.handleSocketKind(datagram), EchoSocketKind::Datagram);
@@ -702,7 +696,7 @@ TEST_F(EchoKindTest, AutomaticPrefersDatagramThenRaw)
     ASSERT_TRUE(m_topology->host().run("echo '1 0' > /proc/sys/net/ipv4/ping_group_range"));
     const int raw = service.createHandle();
     ASSERT_NE(raw, EchoService::InvalidHandle);
-    EXPECT_EQ(service.handleSocketKind(raw), EchoSocketKind::Raw);
+    EXPECT_EQ(service.handleSocketKind(raw), EchoSocketKind::Helper);
     EXPECT_NE(raw, datagram);
 
     // Both handles keep working.
@@ -737,7 +731,7 @@ TEST(EchoServiceLifetime, DestroyingTheServiceClosesEveryDescriptor)
 {
     const std::size_t before = openDescriptors();
     {
-        EchoService service(EchoSocketKind::Automatic);
+        EchoService service(EchoSocketKind::Automatic, testProbeHelperPath());
         int opened = 0;
         for (int i = 0; i < 3; ++i)
             opened += service.createHandle() != EchoService::InvalidHandle;
@@ -750,12 +744,14 @@ TEST(EchoServiceLifetime, DestroyingTheServiceClosesEveryDescriptor)
 
 TEST(EchoServiceLifetime, ClosedHandleReleasesItsDescriptors)
 {
-    EchoService service(EchoSocketKind::Automatic);
+    EchoService service(EchoSocketKind::Automatic, testProbeHelperPath());
     const std::size_t before = openDescriptors();
     const int handle = service.createHandle();
     if (handle == EchoService::InvalidHandle)
         GTEST_SKIP() << "no ICMP socket may be opened here: " << std::strerror(service.lastError());
-    EXPECT_EQ(openDescriptors(), before + 2); // the socket and its eventfd
+    // The socket and its eventfd; through the helper its pair, its pidfd and
+    // the eventfd.
+    EXPECT_EQ(openDescriptors(), before + (service.handleSocketKind(handle) == EchoSocketKind::Helper ? 3 : 2));
     EXPECT_TRUE(service.closeHandle(handle));
     EXPECT_EQ(openDescriptors(), before);
 }

@@ -6,6 +6,10 @@
 #include "platform/IpStatus.h"
 #include "platform/ReceiveStamp.h"
 #include "platform/UniqueFd.h"
+#include "tests/support/ProbeHelperPath.h"
+#include "tests/support/SocketKindName.h"
+
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +30,7 @@ using namespace platform;
 using namespace std::chrono_literals;
 
 // Round trips come from the kernel's receive stamps of the answers, for
-// both socket kinds and both families, from the receive queue and from the
+// every socket kind (the probe helper's raw sockets too) and both families, from the receive queue and from the
 // error queue alike: an answer read late keeps the round trip it had, and
 // a packet that was queued before its request left answers nothing.
 namespace {
@@ -121,8 +125,7 @@ using StampParam = std::tuple<EchoSocketKind, IpAddress::Family>;
 
 std::string paramName(const testing::TestParamInfo<StampParam> &info)
 {
-    return std::string(std::get<0>(info.param) == EchoSocketKind::Datagram ? "Datagram" : "Raw")
-        + (isV6(std::get<1>(info.param)) ? "V6" : "V4");
+    return socketKindName(std::get<0>(info.param)) + (isV6(std::get<1>(info.param)) ? "V6" : "V4");
 }
 
 } // namespace
@@ -133,7 +136,7 @@ protected:
     {
         if (!m_topology)
             GTEST_SKIP() << m_topology.whyNot();
-        m_service = std::make_unique<EchoService>(std::get<0>(GetParam()));
+        m_service = std::make_unique<EchoService>(std::get<0>(GetParam()), testProbeHelperPath());
         m_handle = m_service->createHandle(family());
         if (m_handle == EchoService::InvalidHandle)
             GTEST_SKIP() << "no ICMP socket of this kind here: " << std::strerror(m_service->lastError());
@@ -246,7 +249,8 @@ TEST_P(EchoStampNetTest, PacketQueuedBeforeItsRequestAnswersNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndFamilies, EchoStampNetTest,
-                         testing::Combine(testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                         testing::Combine(testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw,
+                                                          EchoSocketKind::Helper),
                                           testing::Values(IpAddress::Family::V4, IpAddress::Family::V6)),
                          paramName);
 

@@ -169,5 +169,5 @@ TEST_P(Ipv6RunTest, LookupListsEveryAddressOfANameWithBoth)
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, Ipv6RunTest,
-                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),
                          [](const auto &testInfo) { return socketKindName(testInfo.param); });

@@ -464,5 +464,5 @@ TEST_P(PingRunTest, CancelDuringAFastPingKeepsEveryEarlierRowBeforeItsLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, PingRunTest,
-                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),
                          [](const auto &testInfo) { return socketKindName(testInfo.param); });

@@ -2,9 +2,12 @@
 // through QT_PLUGIN_PATH and QT_QPA_GENERIC_PLUGINS, the way an attacker
 // would. Loaded while QApplication is built, it waits for the main window,
 // records what a plugin can do in that process (its capability sets, a
-// packet socket), drives Ping and Trace through the window's own commands,
-// or answers the no-permission box, and writes what it saw to the file
-// named by RERUZA_PROBE_REPORT, one "key value" line each. Then it quits.
+// packet socket, raw sockets among the descriptors it finds open; again
+// once the trace is done), drives Ping and Trace through the window's own
+// commands, looks at the probe helper the window runs meanwhile (its
+// capability sets and NoNewPrivs), or answers the no-permission box, and
+// writes what it saw to the file named by RERUZA_PROBE_REPORT, one "key
+// value" line each. Then it quits.
 //
 // RERUZA_PROBE_EXPECT: "echo" (ping and trace 127.0.0.1) or "refusal" (the
 // echo handle fails and its box is answered).
@@ -27,11 +30,16 @@
 #include <QTimer>
 
 #include <linux/if_ether.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -39,17 +47,74 @@ namespace {
 constexpr int ProbeLimitMs = 90000;
 constexpr int PollMs = 50;
 
-// The CapEff and CapPrm lines of one task's status, joined.
-QString capabilityLines(const QString &statusPath)
+// The lines of a task's status that start with one of the keys, joined.
+QString statusLines(const QString &statusPath, const QList<QByteArray> &keys)
 {
     QFile file(statusPath);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("unreadable");
     QStringList found;
     for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith("CapEff:") || line.startsWith("CapPrm:"))
-            found.append(QString::fromLatin1(line.simplified()));
+        for (const QByteArray &key : keys)
+            if (line.startsWith(key + ':'))
+                found.append(QString::fromLatin1(line.simplified()));
     return found.join(QLatin1Char(' '));
+}
+
+QString capabilityLines(const QString &statusPath)
+{
+    return statusLines(statusPath, {"CapPrm", "CapEff"});
+}
+
+// "helper NAME CapPrm: ... CapEff: ... NoNewPrivs: N" of each process the
+// window's threads started (the probe helper, while a run uses it).
+QStringList childLines()
+{
+    QStringList found;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task) + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().simplified().split(' ')) {
+            if (pid.isEmpty())
+                continue;
+            const QString process = QStringLiteral("/proc/") + QString::fromLatin1(pid);
+            QFile comm(process + QStringLiteral("/comm"));
+            const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromLatin1(comm.readAll().trimmed())
+                                                                : QStringLiteral("?");
+            found.append(QStringLiteral("helper %1 %2")
+                             .arg(name, statusLines(process + QStringLiteral("/status"),
+                                                    {"CapPrm", "CapEff", "NoNewPrivs"})));
+        }
+    }
+    return found;
+}
+
+// The raw and packet sockets among the process's open descriptors, as
+// "raw-sockets N" and one "raw-socket FD DOMAIN PROTOCOL" line each: what a
+// plugin could forge packets with or sniff on.
+QStringList rawSocketLines(const QString &when)
+{
+    QStringList found;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &entry : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const int fd = entry.toInt();
+        int type = 0;
+        int domain = 0;
+        int protocol = 0;
+        socklen_t size = sizeof type;
+        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) < 0)
+            continue; // not a socket
+        size = sizeof domain;
+        ::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size);
+        size = sizeof protocol;
+        ::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &size);
+        if (type == SOCK_RAW || domain == AF_PACKET)
+            found.append(QStringLiteral("raw-socket %1 %2 %3 %4").arg(when).arg(fd).arg(domain).arg(protocol));
+    }
+    found.prepend(QStringLiteral("raw-sockets %1 %2").arg(when).arg(found.size()));
+    return found;
 }
 
 class WindowProbe : public QObject {
@@ -62,6 +127,13 @@ public:
         m_timer.setInterval(PollMs);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
         m_timer.start();
+    }
+
+    ~WindowProbe() override
+    {
+        m_stopWatching.store(true);
+        if (m_helperWatch.joinable())
+            m_helperWatch.join();
     }
 
 private:
@@ -98,6 +170,8 @@ private:
             return;
         }
         host->setEditText(QStringLiteral("127.0.0.1"));
+        if (m_expect != QLatin1String("refusal"))
+            m_helperWatch = std::thread([this] { watchForHelper(); });
         issue(CommandId::Ping);
         m_stage = m_expect == QLatin1String("refusal") ? Stage::WaitRefusalBox : Stage::WaitPing;
     }
@@ -117,6 +191,28 @@ private:
                                    : QStringLiteral("packet-socket refused %1").arg(QString::fromLatin1(strerrorname_np(errno))));
         if (packet >= 0)
             ::close(packet);
+        m_lines.append(rawSocketLines(QStringLiteral("at-start")));
+    }
+
+    // The helper lives only while a run uses it, a few milliseconds for a
+    // ping of loopback: looked for every millisecond from another thread
+    // (the window's thread may be busy then). It starts with its permitted
+    // capability and sets NoNewPrivs as it drops it, before it serves: the
+    // first look that finds NoNewPrivs set is kept, or else the last one
+    // that found the helper at all.
+    void watchForHelper()
+    {
+        QStringList seen;
+        while (!m_stopWatching.load() && !m_deadline.hasExpired()) {
+            const QStringList lines = childLines();
+            if (!lines.isEmpty())
+                seen = lines;
+            if (!lines.filter(QStringLiteral("NoNewPrivs: 1")).isEmpty())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::lock_guard lock(m_helperMutex);
+        m_helperLines = seen;
     }
 
     void issue(int command)
@@ -160,8 +256,10 @@ private:
             finish(QStringLiteral("trace failed"));
             return;
         }
-        if (text.contains(QStringLiteral("Host reached")))
+        if (text.contains(QStringLiteral("Host reached"))) {
+            m_lines.append(rawSocketLines(QStringLiteral("after-trace")));
             finish(QStringLiteral("trace ok"));
+        }
     }
 
     void waitRefusalBox()
@@ -186,6 +284,13 @@ private:
 
     void finish(const QString &last)
     {
+        m_stopWatching.store(true);
+        if (m_helperWatch.joinable())
+            m_helperWatch.join();
+        {
+            std::lock_guard lock(m_helperMutex);
+            m_lines.append(m_helperLines);
+        }
         m_lines.append(last);
         m_stage = Stage::Done;
         m_timer.stop();
@@ -204,6 +309,10 @@ private:
     Stage m_stage = Stage::WaitWindow;
     QPointer<QMainWindow> m_window;
     QStringList m_lines;
+    std::thread m_helperWatch;
+    std::atomic<bool> m_stopWatching{false}; // atomic: read by the watch
+    std::mutex m_helperMutex;
+    QStringList m_helperLines; // guarded by m_helperMutex
 };
 
 } // namespace

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # The privilege model, end to end, with the real program as a plain user:
 #
-#   capability_test.sh [--installed] PROGRAM PROBE_PLUGIN
+#   capability_test.sh PROGRAM PROBE_PLUGIN HELPER
+#   capability_test.sh --installed PROGRAM PROBE_PLUGIN
 #
-# --installed: PROGRAM carries cap_net_raw+p already (an installed package) and is run
-# as it is; otherwise the test gives a copy of it the capability.
+# The raw sockets are the probe helper's, found beside the program
+# (../lib/reruza/reruza-probe from its folder), the one file that carries cap_net_raw+p.
+# Without --installed the test lays out copies of PROGRAM and HELPER so and gives the
+# helper copy the capability; --installed: PROGRAM and its helper are installed already
+# (a package) and are run as they are.
 #
 # Inside a network namespace of its own (loopback only) with ICMP datagram
 # sockets closed to every group (net.ipv4.ping_group_range "1 0"), as nobody:
-#   - a copy of PROGRAM with cap_net_raw+p pings and traces 127.0.0.1, and once its
-#     window is up every task's CapEff and CapPrm are 0 and a planted Qt plugin
-#     cannot open a packet socket;
-#   - a copy without the capability says why it cannot ping and names the fix, in its
-#     box and in the Results pane.
+#   - the program file carries no capability, the helper exactly cap_net_raw=p;
+#   - the program pings and traces 127.0.0.1 through its helper, and once its window is
+#     up a planted Qt plugin finds no capability in any task, cannot open a packet socket
+#     and finds no raw socket among the window's descriptors (at the start and after the
+#     trace); the helper it sees running holds no capability and has NoNewPrivs;
+#   - with a helper that lacks the capability the program says why it cannot ping and
+#     names the fix (setcap on the helper, never on the program), in its box and in the
+#     Results pane.
 # PROBE_PLUGIN is planted through QT_PLUGIN_PATH / QT_QPA_GENERIC_PLUGINS, as an
 # attacker would; it drives the window and writes what it saw.
 #
@@ -28,6 +35,11 @@ if [[ ${1:-} == --installed ]]; then
 fi
 program=${1:?program}
 plugin=${2:?probe plugin}
+if $installed; then
+    helper=$(dirname "$program")/../lib/reruza/reruza-probe
+else
+    helper=${3:?helper}
+fi
 
 skip() {
     echo "SKIP: capability test: $1"
@@ -43,19 +55,26 @@ unshare -n true 2>/dev/null || skip "cannot create a network namespace"
 scratch=$(mktemp -d /tmp/reruza-caps.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
-$installed || install -m 755 "$program" "$scratch/reruza-with-cap"
-install -m 755 "$program" "$scratch/reruza-without-cap"
+# lay_out DIR: a copy of the program in DIR/bin and of its helper in DIR/lib/reruza.
+lay_out() {
+    install -D -m 755 "$program" "$1/bin/reruza"
+    install -D -m 755 "$helper" "$1/lib/reruza/reruza-probe"
+}
+lay_out "$scratch/without-cap"
 mkdir -p "$scratch/plugins/generic"
 install -m 644 "$plugin" "$scratch/plugins/generic/"
 # The user's own folders, writable by nobody.
 install -d -o nobody -m 700 "$scratch/home" "$scratch/home/runtime"
 
-with_cap=$scratch/reruza-with-cap
-if $installed; then
-    with_cap=$program
-elif ! setcap cap_net_raw+p "$with_cap" 2>"$scratch/setcap.err"; then
-    skip "setcap failed here (a file system without extended attributes?): $(cat "$scratch/setcap.err")"
+with_cap=$program
+if ! $installed; then
+    lay_out "$scratch/with-cap"
+    with_cap=$scratch/with-cap/bin/reruza
+    helper=$scratch/with-cap/lib/reruza/reruza-probe
+    setcap cap_net_raw+p "$helper" 2>"$scratch/setcap.err" ||
+        skip "setcap failed here (a file system without extended attributes?): $(cat "$scratch/setcap.err")"
 fi
+helper=$(realpath "$helper")
 
 failures=0
 fail() {
@@ -100,18 +119,21 @@ report_has() {
 install -o nobody -m 600 /dev/null "$scratch/with-cap.report"
 install -o nobody -m 600 /dev/null "$scratch/without-cap.report"
 
-echo "== cap_net_raw+p, as nobody, ping_group_range closed"
-getcap "$with_cap"
-[[ $(getcap "$with_cap") == *"cap_net_raw=p"* ]] || fail "$with_cap does not carry cap_net_raw=p"
+echo "== helper with cap_net_raw+p, as nobody, ping_group_range closed"
+program_caps=$(getcap "$with_cap")
+echo "program: ${program_caps:-no capability}"
+echo "helper: $(getcap "$helper")"
+[[ -z $program_caps ]] || fail "the program carries a capability: $program_caps"
+[[ $(getcap "$helper") == "$helper cap_net_raw=p" ]] || fail "the helper does not carry exactly cap_net_raw=p"
 run_as_nobody "$with_cap" echo "$scratch/with-cap.report"
 cat "$scratch/with-cap.report"
 report_has "$scratch/with-cap.report" "window up" || fail "the window did not come up"
 report_has "$scratch/with-cap.report" "ping ok" || fail "no ping of 127.0.0.1 succeeded"
 report_has "$scratch/with-cap.report" "trace ok" || fail "the trace of 127.0.0.1 did not reach it"
-# "process" and "task" lines: "CapPrm: <hex> CapEff: <hex>" of the process and of each of
-# its threads.
+# "process", "task" and "helper" lines: "CapPrm: <hex> CapEff: <hex>" of the process, of
+# each of its threads and of the helper it runs.
 holds_capability() {
-    awk -v kind="$1" '$1 == kind { for (i = 2; i < NF; i += 2) if ($(i + 1) !~ /^0+$/) found = 1 }
+    awk -v kind="$1" '$1 == kind { for (i = 2; i < NF; i++) if ($i ~ /^Cap/ && $(i + 1) !~ /^0+$/) found = 1 }
                       END { exit !found }' "$2"
 }
 grep -q '^process CapPrm: .* CapEff: ' "$scratch/with-cap.report" ||
@@ -122,20 +144,29 @@ holds_capability task "$scratch/with-cap.report" &&
     fail "a thread holds a capability once the window is up"
 report_has "$scratch/with-cap.report" "packet-socket refused EPERM" ||
     fail "a planted plugin could open a packet socket"
+for when in at-start after-trace; do
+    report_has "$scratch/with-cap.report" "raw-sockets $when 0" ||
+        fail "a planted plugin finds raw sockets open in the window ($when)"
+done
+grep -q '^helper reruza-probe CapPrm: .* NoNewPrivs: 1$' "$scratch/with-cap.report" ||
+    fail "no helper was seen running, or it may gain privileges (NoNewPrivs)"
+holds_capability helper "$scratch/with-cap.report" &&
+    fail "the helper holds a capability while it serves"
 
-echo "== no capability, as nobody, ping_group_range closed"
-run_as_nobody "$scratch/reruza-without-cap" refusal "$scratch/without-cap.report"
+echo "== helper without a capability, as nobody, ping_group_range closed"
+run_as_nobody "$scratch/without-cap/bin/reruza" refusal "$scratch/without-cap.report"
 cat "$scratch/without-cap.report"
 sysctl_fix='    sysctl -w net.ipv4.ping_group_range="0 2147483647"'
-setcap_fix="    setcap cap_net_raw+p $scratch/reruza-without-cap"
+setcap_fix="    setcap cap_net_raw+p $scratch/without-cap/lib/reruza/reruza-probe"
 for where in box results; do
     report_has "$scratch/without-cap.report" "$where ${sysctl_fix}" ||
         report_has "$scratch/without-cap.report" "$where ${sysctl_fix#    }" ||
         fail "the $where does not name the ping_group_range fix"
     report_has "$scratch/without-cap.report" "$where ${setcap_fix}" ||
         report_has "$scratch/without-cap.report" "$where ${setcap_fix#    }" ||
-        fail "the $where does not name the setcap fix"
+        fail "the $where does not name the setcap fix on the helper"
 done
+grep -q "setcap .*/bin/reruza" "$scratch/without-cap.report" && fail "a fix puts the capability on the program"
 report_has "$scratch/without-cap.report" \
     "box Ping - IcmpCreateFile() couldn't create handle m_hICMPHandle for IcmpSendEcho()" ||
     fail "the box lost the program's own message"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -81,5 +83,15 @@ inline bool isActive()
     const char *value = std::getenv("RERUZA_TESTBED");
     return value && std::strcmp(value, "1") == 0;
 }
+
+// True when the test may change the testbed itself (a packet filter in a router, the
+// client's resolver configuration) and run iputils' traceroute, which needs a raw socket:
+// as root. Inside the testbed as a plain user (net.privilege.helper_as_nobody.*) the
+// cases that do skip with kNeedsRoot; the root testbed runs have them.
+inline bool mayChangeTheTestbed()
+{
+    return ::geteuid() == 0;
+}
+constexpr const char *kNeedsRoot = "changes the testbed or runs traceroute: needs root";
 
 } // namespace testbed

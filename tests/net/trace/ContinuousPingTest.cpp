@@ -184,5 +184,5 @@ TEST_P(ContinuousPingTest, CancelDuringCycleEndsRunWithCancelLineAndSummary)
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, ContinuousPingTest,
-                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),
                          [](const auto &testInfo) { return socketKindName(testInfo.param); });

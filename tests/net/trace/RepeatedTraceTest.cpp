@@ -172,6 +172,8 @@ TEST_P(RepeatedTraceTest, RouterDroppingEverySecondProbeShowsHalfLostInTheLog)
 {
     if (!testbed::isActive())
         GTEST_SKIP() << "needs the namespace testbed (run as root through ctest)";
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
     RouterFilter halfSilent(QStringLiteral("r1"),
                             QStringLiteral("type filter hook output priority 0; "
                                            "icmp type time-exceeded numgen inc mod 2 == 0 drop;"));
@@ -223,6 +225,8 @@ TEST_P(RepeatedTraceTest, LossBeforeTheDestinationKeepsItAtItsOneHop)
 {
     if (!testbed::isActive())
         GTEST_SKIP() << "needs the namespace testbed (run as root through ctest)";
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
     constexpr int Rounds = 25;
     RouterFilter lossy(QStringLiteral("r3"),
                        QStringLiteral("type filter hook forward priority 0; "
@@ -256,5 +260,5 @@ TEST_P(RepeatedTraceTest, LossBeforeTheDestinationKeepsItAtItsOneHop)
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, RepeatedTraceTest,
-                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),
                          [](const auto &testInfo) { return socketKindName(testInfo.param); });

@@ -198,6 +198,8 @@ protected:
 
 TEST_P(TraceRunTest, ChainOfFourRoutersMatchesTraceroute)
 {
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
     runTrace(testbed::kChainHost);
 
     const QStringList expected = tracerouteHops(testbed::kChainHost);
@@ -229,6 +231,8 @@ TEST_P(TraceRunTest, HopLimitOneListsTheFirstRouterOnly)
 
 TEST_P(TraceRunTest, SilentRouterGivesRedRowOnlyWhenVerbose)
 {
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
     // r2 answers nothing when the time-to-live runs out.
     NamespaceFilter silent("r2", "type filter hook output priority 0; icmp type time-exceeded drop;");
     ASSERT_TRUE(silent.ok());
@@ -252,6 +256,8 @@ TEST_P(TraceRunTest, SilentRouterGivesRedRowOnlyWhenVerbose)
 
 TEST_P(TraceRunTest, DestinationDroppingEchoRequestsIsStillTraced)
 {
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
     NamespaceFilter deaf("h4", "type filter hook input priority 0; icmp type echo-request drop;");
     ASSERT_TRUE(deaf.ok());
     settings().m_nHops = 5;
@@ -356,6 +362,8 @@ TEST_P(TraceRunTest, NoNameServerAnsweringHoldsNeitherCancelNorClose)
 {
     if (!dnsbed::isActive())
         GTEST_SKIP() << "needs the testbed's resolver configuration";
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
     dnsbed::SilentNameServer silent;
     ASSERT_TRUE(silent.ok());
     settings().m_bTraceDNS = true;
@@ -395,6 +403,8 @@ TEST_P(TraceRunTest, SilentNameServerCostsOneTimeOutAndNoRoundTrip)
 {
     if (!dnsbed::isActive())
         GTEST_SKIP() << "needs the testbed's resolver configuration";
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
     dnsbed::SilentNameServer silent;
     ASSERT_TRUE(silent.ok());
     settings().m_bTraceDNS = true;
@@ -427,6 +437,8 @@ TEST_P(TraceRunTest, FastTraceWritesTheRowsOfTheOneByOneTrace)
 {
     if (!fast())
         GTEST_SKIP() << "compares both ways itself";
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
     struct Case {
         const char *name;
         const char *role;
@@ -456,7 +468,7 @@ TEST_P(TraceRunTest, FastTraceWritesTheRowsOfTheOneByOneTrace)
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, TraceRunTest,
-                         ::testing::Combine(::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw),
+                         ::testing::Combine(::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),
                                             ::testing::Bool()),
                          [](const auto &testInfo) {
                              return socketKindName(std::get<0>(testInfo.param))

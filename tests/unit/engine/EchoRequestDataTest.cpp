@@ -1,5 +1,5 @@
 #include "engine/EchoRequestData.h"
-#include "engine/ProbeSettings.h"
+#include "settings/ProbeSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -678,7 +678,8 @@ struct HandleFailureCase {
     const char *name;
     bool trace;
     int error;
-    bool permission; // the fix (sysctl, setcap +p) is named
+    bool permission;      // the fix (sysctl, setcap +p on the probe helper) is named
+    bool helperMissing = false; // the helper's path and the sysctl fix are named
 };
 
 void PrintTo(const HandleFailureCase &row, std::ostream *os)
@@ -702,10 +703,13 @@ TEST_P(EchoHandleFailureTest, NamesTheCauseAndTheFixInTheBoxAndTheResults)
         << box.toStdString();
     EXPECT_TRUE(box.contains(QString::fromLocal8Bit(std::strerror(row.error))));
     const QString sysctlFix = QStringLiteral("sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"");
-    const QString setcapFix =
-        QStringLiteral("setcap cap_net_raw+p ") + QCoreApplication::applicationFilePath();
-    EXPECT_EQ(box.contains(sysctlFix), row.permission);
+    // The capability goes on the probe helper, never on the program.
+    const QString helper = QString::fromStdString(echo.probeHelperPath());
+    const QString setcapFix = QStringLiteral("setcap cap_net_raw+p ") + helper;
+    EXPECT_EQ(box.contains(sysctlFix), row.permission || row.helperMissing);
     EXPECT_EQ(box.contains(setcapFix), row.permission);
+    EXPECT_FALSE(box.contains(QStringLiteral("setcap cap_net_raw+p ") + QCoreApplication::applicationFilePath()));
+    EXPECT_EQ(box.contains(helper), row.permission || row.helperMissing);
     EXPECT_FALSE(box.contains(QStringLiteral("+ep")));
 
     // Every line of the box is a red line of the Results pane too.
@@ -725,5 +729,6 @@ INSTANTIATE_TEST_SUITE_P(
         HandleFailureCase{"PingOutsidePingGroupRange", false, EACCES, true},
         HandleFailureCase{"PingWithoutCapability", false, EPERM, true},
         HandleFailureCase{"TraceWithoutCapability", true, EPERM, true},
-        HandleFailureCase{"PingOutOfDescriptors", false, EMFILE, false}),
+        HandleFailureCase{"PingOutOfDescriptors", false, EMFILE, false},
+        HandleFailureCase{"PingWithoutTheProbeHelper", false, ENOENT, false, true}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });

@@ -1,6 +1,9 @@
 #include "platform/IcmpPacket.h"
 #include "platform/IpStatus.h"
 
+#include <QString>
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>

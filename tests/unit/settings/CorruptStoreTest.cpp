@@ -1,5 +1,6 @@
-#include "engine/ProbeSettings.h"
 #include "settings/HostHistoryStore.h"
+#include "settings/OptionTable.h"
+#include "settings/ProbeSettings.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/Noise.h"
@@ -56,21 +57,16 @@ const CorruptCase CorruptCases[] = {
      {{"Packets", 77}}},
 };
 
-// The settings as read, by value name, for comparing with the defaults.
+// The settings as read, by value name, for comparing with the defaults:
+// every option but the texts.
 QMap<QString, int> numbersOf(const ProbeSettings &s)
 {
-    return {
-        {"Packets", s.m_nPackets},       {"Timeout", s.m_nTimeout},
-        {"Hops", s.m_nHops},             {"Verbose", s.m_bVerbose},
-        {"Statistics", s.m_bStatistics}, {"Beep", s.m_bBeep},
-        {"Fragment", s.m_bDontFragment}, {"RetData", s.m_bShowReturnedData},
-        {"TraceDNS", s.m_bTraceDNS},     {"AutoSort", s.m_bAutoSort},
-        {"ContPing", s.m_bContinuous},   {"ContPingInterval", s.m_nContInterval},
-        {"Log Check", s.m_bLogging},     {"Warn Current", s.m_bWarnDelete},
-        {"PurgeStatus", s.m_nPurgeResultsMB}, {"PurgeLog", s.m_nPurgeLogMB},
-        {"StartTask", s.m_bStartTask},   {"FastTrace", s.m_fastTrace},
-        {"TraceContinuous", s.m_bTraceContinuous}, {"GraphMinutes", s.m_nGraphMinutes},
-    };
+    QMap<QString, int> numbers;
+    for (const Option &option : optionTable()) {
+        if (option.type != OptionType::Text)
+            numbers.insert(option.key, option.value(s).toInt());
+    }
+    return numbers;
 }
 
 class CorruptStoreTest : public ::testing::TestWithParam<CorruptCase> {

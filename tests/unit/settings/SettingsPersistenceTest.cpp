@@ -1,10 +1,14 @@
 #include "settings/SettingsPersistence.h"
 
 #include "engine/EchoRequestData.h"
-#include "engine/ProbeSettings.h"
+#include "settings/OptionTable.h"
+#include "settings/ProbeSettings.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/OptionValues.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryStore.h"
+
+#include <QMap>
 
 #include <functional>
 
@@ -22,39 +26,58 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The defaults the program documents, by option: every option of the table
+// must have its own here.
+const QMap<OptionId, QVariant> DocumentedDefaults{
+    {OptionId::PingString, Banner},
+    {OptionId::Packets, 5},
+    {OptionId::Timeout, 5},
+    {OptionId::Hops, 30},
+    {OptionId::Verbose, true},
+    {OptionId::Statistics, true},
+    {OptionId::Beep, false},
+    {OptionId::Fragment, false},
+    {OptionId::RetData, false},
+    {OptionId::TraceDNS, false},
+    {OptionId::FastTrace, true},
+    {OptionId::TraceContinuous, false},
+    {OptionId::GraphMinutes, 10},
+    {OptionId::AutoSort, true},
+    {OptionId::ContPing, false},
+    {OptionId::ContPingInterval, 2},
+    {OptionId::LogCheck, false},
+    {OptionId::LogString, QStringLiteral("ZtPlog.rtf")},
+    {OptionId::WarnCurrent, true},
+    {OptionId::PurgeStatus, 1},
+    {OptionId::PurgeLog, 4},
+    {OptionId::StartTask, false},
+    {OptionId::IpVersionValue, int(IpVersion::Automatic)},
+};
+
+void setEveryOption(ProbeSettings &settings)
+{
+    for (const Option &option : optionTable())
+        option.setValue(settings, otherValue(option));
+}
+
+} // namespace
+
 TEST_F(SettingsPersistenceTest, AFreshStoreGivesTheDefaults)
 {
     const SettingsStore store;
     ProbeSettings settings;
     // Start from other values, so that every default must come from the load.
-    settings.m_nPackets = 77;
-    settings.m_bVerbose = false;
-    settings.setLogPath(QStringLiteral("elsewhere"));
-    settings.setPingData(QStringLiteral("x"));
+    setEveryOption(settings);
 
     LoadSettings(settings, store);
 
-    EXPECT_EQ(settings.pingData(), Banner);
+    for (const Option &option : optionTable()) {
+        ASSERT_TRUE(DocumentedDefaults.contains(option.id)) << "no documented default: " << nameOf(option);
+        EXPECT_EQ(option.value(settings), DocumentedDefaults.value(option.id)) << nameOf(option);
+    }
     EXPECT_EQ(settings.pingData().size(), 64);
-    EXPECT_EQ(settings.m_nPackets, 5);
-    EXPECT_EQ(settings.m_nTimeout, 5);
-    EXPECT_EQ(settings.m_nHops, 30);
-    EXPECT_TRUE(settings.m_bVerbose);
-    EXPECT_TRUE(settings.m_bStatistics);
-    EXPECT_EQ(settings.m_bBeep, 0);
-    EXPECT_FALSE(settings.m_bDontFragment);
-    EXPECT_FALSE(settings.m_bShowReturnedData);
-    EXPECT_FALSE(settings.m_bTraceDNS);
-    EXPECT_TRUE(settings.m_fastTrace);
-    EXPECT_TRUE(settings.m_bAutoSort);
-    EXPECT_FALSE(settings.m_bContinuous);
-    EXPECT_EQ(settings.m_nContInterval, 2);
-    EXPECT_FALSE(settings.m_bLogging);
-    EXPECT_EQ(settings.logPath(), QStringLiteral("ZtPlog.rtf"));
-    EXPECT_TRUE(settings.m_bWarnDelete);
-    EXPECT_EQ(settings.m_nPurgeResultsMB, 1);
-    EXPECT_EQ(settings.m_nPurgeLogMB, 4);
-    EXPECT_FALSE(settings.m_bStartTask);
 }
 
 TEST_F(SettingsPersistenceTest, TheFirstSaveWritesEveryOptionsValue)
@@ -68,17 +91,9 @@ TEST_F(SettingsPersistenceTest, TheFirstSaveWritesEveryOptionsValue)
     const SettingsStore reopened;
     QStringList names = reopened.valueNames(Options);
     names.sort();
-    QStringList expected{
-        QStringLiteral("AutoSort"),   QStringLiteral("Beep"),         QStringLiteral("ContPing"),
-        QStringLiteral("ContPingInterval"), QStringLiteral("Fragment"), QStringLiteral("Hops"),
-        QStringLiteral("IpVersion"),
-        QStringLiteral("Log Check"),  QStringLiteral("Log String"),   QStringLiteral("Packets"),
-        QStringLiteral("Ping String"), QStringLiteral("PurgeLog"),    QStringLiteral("PurgeStatus"),
-        QStringLiteral("RetData"),    QStringLiteral("StartTask"),    QStringLiteral("Statistics"),
-        QStringLiteral("Timeout"),    QStringLiteral("TraceDNS"),     QStringLiteral("Verbose"),
-        QStringLiteral("Warn Current"), QStringLiteral("FastTrace"), QStringLiteral("TraceContinuous"),
-        QStringLiteral("GraphMinutes"),
-    };
+    QStringList expected;
+    for (const Option &option : optionTable())
+        expected.append(option.key);
     expected.sort();
     EXPECT_EQ(names, expected);
     EXPECT_EQ(reopened.readInt(Options, QStringLiteral("Verbose"), -1), 1);
@@ -90,54 +105,18 @@ TEST_F(SettingsPersistenceTest, EveryChangedValueSurvivesARestart)
 {
     {
         ProbeSettings settings;
-        settings.setPingData(QStringLiteral("custom data"));
-        settings.m_nPackets = 4321;
-        settings.m_nTimeout = 42;
-        settings.m_nHops = 200;
-        settings.m_bVerbose = false;
-        settings.m_bStatistics = false;
-        settings.m_bBeep = 1;
-        settings.m_bDontFragment = true;
-        settings.m_bShowReturnedData = true;
-        settings.m_bTraceDNS = true;
-        settings.m_fastTrace = false;
-        settings.m_bTraceContinuous = true;
-        settings.m_nGraphMinutes = 42;
-        settings.m_bAutoSort = false;
-        settings.m_bContinuous = true;
-        settings.m_nContInterval = 17;
-        settings.m_bLogging = true;
-        settings.setLogPath(QStringLiteral("/tmp/some log.rtf"));
-        settings.m_bWarnDelete = false;
-        settings.m_nPurgeResultsMB = 3;
-        settings.m_nPurgeLogMB = 55;
+        setEveryOption(settings);
         SettingsStore store;
         SaveSettings(settings, store);
     }
     const SettingsStore store;
     ProbeSettings loaded;
     LoadSettings(loaded, store);
-    EXPECT_EQ(loaded.pingData(), QStringLiteral("custom data"));
-    EXPECT_EQ(loaded.m_nPackets, 4321);
-    EXPECT_EQ(loaded.m_nTimeout, 42);
-    EXPECT_EQ(loaded.m_nHops, 200);
-    EXPECT_FALSE(loaded.m_bVerbose);
-    EXPECT_FALSE(loaded.m_bStatistics);
-    EXPECT_EQ(loaded.m_bBeep, 1);
-    EXPECT_TRUE(loaded.m_bDontFragment);
-    EXPECT_TRUE(loaded.m_bShowReturnedData);
-    EXPECT_TRUE(loaded.m_bTraceDNS);
-    EXPECT_FALSE(loaded.m_fastTrace);
-    EXPECT_TRUE(loaded.m_bTraceContinuous);
-    EXPECT_EQ(loaded.m_nGraphMinutes, 42);
-    EXPECT_FALSE(loaded.m_bAutoSort);
-    EXPECT_TRUE(loaded.m_bContinuous);
-    EXPECT_EQ(loaded.m_nContInterval, 17);
-    EXPECT_TRUE(loaded.m_bLogging);
-    EXPECT_EQ(loaded.logPath(), QStringLiteral("/tmp/some log.rtf"));
-    EXPECT_FALSE(loaded.m_bWarnDelete);
-    EXPECT_EQ(loaded.m_nPurgeResultsMB, 3);
-    EXPECT_EQ(loaded.m_nPurgeLogMB, 55);
+    for (const Option &option : optionTable()) {
+        // What no control shows is saved as its default (below).
+        const QVariant saved = option.edit == OptionEdit::NoControl ? option.defaultValue() : otherValue(option);
+        EXPECT_EQ(option.value(loaded), saved) << nameOf(option);
+    }
 }
 
 TEST_F(SettingsPersistenceTest, StartTaskIsAlwaysSavedOff)
@@ -181,6 +160,13 @@ const ClampCase ClampCases[] = {
     {"Interval0Is1", "ContPingInterval", 0, [](const ProbeSettings &s) { return s.m_nContInterval.load(); }, 1},
     {"PurgeStatus7Is5", "PurgeStatus", 7, [](const ProbeSettings &s) { return s.m_nPurgeResultsMB.load(); }, 5},
     {"PurgeLog100Is99", "PurgeLog", 100, [](const ProbeSettings &s) { return s.m_nPurgeLogMB.load(); }, 99},
+    {"GraphMinutes100Is99", "GraphMinutes", 100, [](const ProbeSettings &s) { return s.m_nGraphMinutes.load(); }, 99},
+    {"GraphMinutes0Is1", "GraphMinutes", 0, [](const ProbeSettings &s) { return s.m_nGraphMinutes.load(); }, 1},
+    // A version this one does not know is Automatic.
+    {"IpVersion3IsAutomatic", "IpVersion", 3, [](const ProbeSettings &s) { return s.m_nIpVersion.load(); }, 0},
+    {"IpVersionNegativeIsAutomatic", "IpVersion", -1, [](const ProbeSettings &s) { return s.m_nIpVersion.load(); },
+     0},
+    {"IpVersion2Stays", "IpVersion", 2, [](const ProbeSettings &s) { return s.m_nIpVersion.load(); }, 2},
 };
 
 class LoadClampTest : public SettingsPersistenceTest, public ::testing::WithParamInterface<ClampCase> {};

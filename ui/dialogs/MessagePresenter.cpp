@@ -1,4 +1,4 @@
-#include "ui/MessagePresenter.h"
+#include "ui/dialogs/MessagePresenter.h"
 
 #include "res/StringIds.h"
 #include "res/StringTable.h"
