@@ -43,8 +43,6 @@ ProbeSample echoSample(const RunContext &run, quint32 number, const platform::Ec
         sample.outcome = result.outcome == EchoOutcome::TimedOut ? ProbeSample::Outcome::Lost
                                                                  : ProbeSample::Outcome::Failed;
     }
-    sample.timeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count();
+    sample.timeMs = ProbeSample::steadyNowMs();
     return sample;
 }

@@ -18,6 +18,7 @@
 #include "res/StringTable.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QMutexLocker>
 #include <QThread>
@@ -233,6 +234,8 @@ void ProbeController::StartOperation()
 
     m_frame.AddHostOnUse(host);
     m_state.setDestination(HostText::parseAddress(host));
+    if (!m_state.m_bLookingUp && m_announcedRun != m_runSerial)
+        announceTarget(host, m_state.m_destination ? m_state.m_destination->toString() : QString());
 
     if (!m_state.m_destination) {
         if (m_state.m_bLookingUp) {
@@ -599,6 +602,25 @@ void ProbeController::deliverSamples()
             m_traceStatistics.add(sample);
     }
     emit probeSamples(batch);
+}
+
+void ProbeController::announceTarget(const QString &host, const QString &address, bool lookupFailed)
+{
+    if (!lookupFailed && m_announcedRun == m_runSerial && m_announcedAddress == address)
+        return;
+    m_announcedRun = m_runSerial;
+    m_announcedAddress = address;
+    ProbeSample target;
+    target.runId = m_runSerial;
+    target.kind = ProbeSample::Kind::Target;
+    target.name = host;
+    target.address = address;
+    target.outcome = lookupFailed     ? ProbeSample::Outcome::Failed
+                     : address.isEmpty() ? ProbeSample::Outcome::Lost
+                                         : ProbeSample::Outcome::Answered;
+    target.timeMs = ProbeSample::steadyNowMs();
+    target.clockMs = QDateTime::currentMSecsSinceEpoch();
+    sample(target);
 }
 
 void ProbeController::sample(const ProbeSample &sample)

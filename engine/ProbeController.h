@@ -162,6 +162,10 @@ private:
     // After a batch of posted reports: the bars once, if a status asked.
     void refreshBarsIfStale();
     void deliverSamples();
+    // Tells the Graph pane what the current run probes (a Target sample):
+    // once when the run starts, again when its address is known or its
+    // look-up failed.
+    void announceTarget(const QString &host, const QString &address, bool lookupFailed = false);
 
     // RunReports: called on the worker's thread.
     void resultText(const QString &text, TextStyle style) override;
@@ -193,6 +197,9 @@ private:
 
     // Numbers the operations, so the Graph pane tells one run from the next.
     quint64 m_runSerial = 0;
+    // The run and address the last Target sample named.
+    quint64 m_announcedRun = 0;
+    QString m_announcedAddress;
     // The repeated trace's per-hop statistics for the summary (its round is
     // m_phases'). Later rounds write nothing into the Results pane; the
     // Graph pane shows them.

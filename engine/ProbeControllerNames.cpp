@@ -187,6 +187,10 @@ void ProbeController::onLocalHostResolved(int error, const platform::HostEntry &
 void ProbeController::onCommandHostResolved(int error, const platform::HostEntry &entry)
 {
     if (error != 0) {
+        // The Graph pane names the host it found no address for; a Lookup
+        // command charts nothing and leaves the pane alone.
+        if (!m_state.m_bLookingUp)
+            announceTarget(hostText(), QString(), true);
         setStatus(loadString(StringId::StatusReady));
         AppendResult(loadString(StringId::RtfHostLookupFailed), WinsockErrorText(error), TextStyle::Failure);
         m_frame.ReturnFocusToHostBox();
@@ -211,6 +215,8 @@ void ProbeController::onCommandHostResolved(int error, const platform::HostEntry
     m_state.setCurrentAddress(*probed);
     m_state.setDestination(*probed);
     m_state.m_bResolvedFromName = 1;
+    if (!m_state.m_bLookingUp)
+        announceTarget(hostText(), probed->toString());
 
     const QString host = escapeRtf(hostText());
     if (m_state.m_bPinging) {

@@ -22,6 +22,7 @@ bool HopTable::placeOnPath(const ProbeSample &sample)
         m_endHop = sample.number;
         // What an earlier round took for the end's hop lies beyond it.
         m_hops.erase(m_hops.upper_bound(sample.number), m_hops.end());
+        m_probes.erase(m_probes.upper_bound(sample.number), m_probes.end());
     }
     return true;
 }
@@ -33,12 +34,18 @@ void HopTable::add(const ProbeSample &sample)
     if (isEmpty() || sample.runId != m_runId) {
         clear();
         m_runId = sample.runId;
+        m_startMs = sample.timeMs;
     }
     m_rounds = std::max(m_rounds, sample.round);
     if (!placeOnPath(sample))
         return;
     Hop &hop = m_hops[sample.number];
     hop.number = sample.number;
+    std::deque<Probe> &probes = m_probes[sample.number];
+    probes.push_back({sample.round, sample.timeMs,
+                      sample.answered() ? std::optional(sample.roundTrip) : std::nullopt});
+    if (probes.size() > MaxProbesPerHop)
+        probes.pop_front();
     if (!sample.answered()) {
         hop.statistics.addLoss();
         return;
@@ -63,4 +70,11 @@ const HopTable::Hop *HopTable::hop(quint32 number) const
 {
     const auto it = m_hops.find(number);
     return it == m_hops.end() ? nullptr : &it->second;
+}
+
+const std::deque<HopTable::Probe> &HopTable::probes(quint32 number) const
+{
+    static const std::deque<Probe> none;
+    const auto it = m_probes.find(number);
+    return it == m_probes.end() ? none : it->second;
 }

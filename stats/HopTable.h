@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <deque>
 #include <map>
 #include <optional>
 
@@ -24,8 +26,21 @@
 // nothing is listed beyond it. A router whose "time exceeded" answers a
 // TTL at the end's hop or beyond says the path has grown: the end's hop is
 // found again, where the end answers from then on.
+//
+// For the timeline, every hop also keeps its last MaxProbesPerHop probes
+// one by one.
 class HopTable {
 public:
+    // One probe of a hop: its round, when its outcome was known (steady
+    // clock, ms) and its round trip, none when it got no answer.
+    struct Probe {
+        quint32 round = 0;
+        qint64 timeMs = 0;
+        std::optional<std::chrono::microseconds> roundTrip;
+    };
+    // An hour of rounds a second apart.
+    static constexpr std::size_t MaxProbesPerHop = 3600;
+
     struct Hop {
         quint32 number = 0;
         QStringList addresses; // in the order they first answered
@@ -50,6 +65,11 @@ public:
     const Hop *hop(quint32 number) const;
     // The hop of the end of the path, once an answer said where it is.
     std::optional<quint32> endHop() const { return m_endHop; }
+    // The probes of the hop with this number, oldest first; none for a hop
+    // no round got to.
+    const std::deque<Probe> &probes(quint32 number) const;
+    // When the run's first sample was made (steady clock, ms).
+    qint64 startMs() const { return m_startMs; }
 
 private:
     // Updates the end's hop for this sample; false when the sample lies
@@ -57,7 +77,9 @@ private:
     bool placeOnPath(const ProbeSample &sample);
 
     quint64 m_runId = 0;
+    qint64 m_startMs = 0;
     quint32 m_rounds = 0;
     std::optional<quint32> m_endHop;
     std::map<quint32, Hop> m_hops;
+    std::map<quint32, std::deque<Probe>> m_probes; // the same hops' probes
 };

@@ -45,6 +45,9 @@ public:
     // The seconds of the echoes that got no answer.
     const std::deque<double> &lossMarks() const { return m_lossMarks; }
     const RttStatistics &statistics() const { return m_statistics; }
+    // When the run's first sample was made (steady clock, ms): the 0 s of
+    // the points' seconds.
+    qint64 startMs() const { return m_startMs; }
     // Seconds of the newest probe; the right end of the time axis.
     double latestSeconds() const { return m_latestSeconds; }
     // The largest round-trip time still in the window (0 when none).

@@ -9,8 +9,16 @@
 // echo of a ping, or one hop of a trace round. Made by a worker the moment
 // the echo's outcome is known and handed to the UI thread in batches; it
 // never goes through the Results pane's RTF. Plain value, any thread.
+//
+// A Target sample comes first in a ping or trace run: what the run probes,
+// made by the controller when the command starts it (`name` the host as
+// typed) and again when its name's look-up ends. Its outcome says where the
+// look-up is: Answered with the `address` probed, Lost while a name is
+// still looked up (no address yet), Failed when the look-up found none.
+// `clockMs` is the system clock at its `timeMs`, so that a view can tell the
+// clock time of every later sample of the run.
 struct ProbeSample {
-    enum class Kind : quint8 { Ping, Trace };
+    enum class Kind : quint8 { Ping, Trace, Target };
     enum class Outcome : quint8 {
         Answered, // a reply (for a trace: from a router or the destination)
         Lost,     // nothing came back in time
@@ -34,7 +42,15 @@ struct ProbeSample {
     // measured it, to the microsecond.
     std::chrono::microseconds roundTrip{0};
     qint64 timeMs = 0;     // steady clock, when the outcome was known
+    qint64 clockMs = 0;    // a Target's system clock, ms since 1970 (UTC)
 
     bool answered() const { return outcome == Outcome::Answered; }
+    // The clock of timeMs: the steady clock, in milliseconds.
+    static qint64 steadyNowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
     double roundTripMs() const { return double(roundTrip.count()) / 1000.0; }
 };

@@ -4,6 +4,8 @@
 //   window_ping_bench               a 5000-packet verbose ping of 127.0.0.1
 //   window_ping_bench graph         the same with the Graph pane shown
 //   window_ping_bench continuous    20 cycles of 250 packets, 1 s apart
+//   window_ping_bench continuous graph   the same with the Graph pane shown
+//                                   (it redraws through the whole run)
 //
 // The Graph pane is hidden unless asked for (it draws only while shown), so
 // the first two compare the window with and without it.
@@ -41,6 +43,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -125,8 +128,11 @@ std::map<QString, double> threadCpuSeconds()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const bool continuous = argc > 1 && std::strcmp(argv[1], "continuous") == 0;
-    const bool graphShown = argc > 1 && std::strcmp(argv[1], "graph") == 0;
+    const auto asked = [&](const char *word) {
+        return std::any_of(argv + 1, argv + argc, [&](const char *arg) { return std::strcmp(arg, word) == 0; });
+    };
+    const bool continuous = asked("continuous");
+    const bool graphShown = asked("graph");
     const RunShape shape = continuous ? RunShape{250, 20, 1} : RunShape{5000, 1, 1};
 
     QApplication app(argc, argv);
@@ -217,8 +223,11 @@ int main(int argc, char **argv)
         // The cycles' own time: what is left after the waits between them.
         const double waits = (shape.cycles - 1) * shape.intervalSeconds;
         const double theirs = iputilsSeconds(shape.packets) * shape.cycles;
-        std::printf("%d cycles of %d packets, %d s apart, through the window: %.2f s (%.2f s without the waits)\n",
-                    shape.cycles, shape.packets, shape.intervalSeconds, ours, ours - waits);
+        std::printf("%d cycles of %d packets, %d s apart, through the window, Graph pane %s: %.2f s (%.2f s "
+                    "without the waits)\n",
+                    shape.cycles, shape.packets, shape.intervalSeconds, graphShown ? "shown" : "hidden", ours,
+                    ours - waits);
+        std::printf("graph redraws: %d\n", graph.redrawCount() - redrawsBefore);
         std::printf("iputils ping -f -c %d, %d times:                          %.2f s\n", shape.packets,
                     shape.cycles, theirs);
     } else {

@@ -1,27 +1,31 @@
 #include "ui/graph/RttAxis.h"
 
+#include "res/FormatString.h"
+
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-// Below this many milliseconds the ticks are fractions.
-constexpr double WholeNumbersFrom = 5;
 // The echoes measure microseconds: an axis needs no finer ticks.
 constexpr double LowestTopMs = 0.005;
-constexpr int MostDecimals = 3;
+// Qt Charts gives each label of an axis with n labels 1/n of its length,
+// less its padding on both sides; beyond that, it cuts the label short.
+constexpr double LabelPadding = 4;
+// Room between two labels, so that they read as two.
+constexpr double LabelGap = 8;
+constexpr QChar NumberMark(1);
 
-// The fewest decimals (at least one) that write ticks `interval` apart
-// exactly: 0.5 needs one, 0.25 two, 0.002 three.
-int decimalsFor(double interval)
+// The axis' printf-style label format: the unit's text with the number's
+// conversion where its %s is; any other % is written as it is.
+QString labelFormat(const QString &unit, int decimals)
 {
-    for (int decimals = 1; decimals < MostDecimals; ++decimals) {
-        const double scaled = interval * std::pow(10.0, decimals);
-        if (std::abs(scaled - std::round(scaled)) < 1e-6)
-            return decimals;
-    }
-    return MostDecimals;
+    QString format = formatString(unit, {QString(NumberMark)});
+    format.replace(QLatin1Char('%'), QLatin1String("%%"));
+    format.replace(NumberMark, QStringLiteral("%.%1f").arg(decimals));
+    return format;
 }
 } // namespace
 
@@ -30,32 +34,45 @@ double rttAxisTop(double highestMs, double headroom)
     return (highestMs > 0 ? std::max(highestMs, LowestTopMs) : 1.0) * headroom;
 }
 
-void setRangeWithMargin(QValueAxis &axis, double from, double to, int ticks, double margin)
+void fitRoundAxis(QValueAxis &axis, double top, int most, const QString &unit, double margin)
 {
-    if (margin <= 0) {
-        axis.setTickType(QValueAxis::TicksFixed);
-        axis.setTickCount(ticks);
-        axis.setRange(from, to);
-        return;
-    }
-    // Ticks counted from `from`, not from the lower end of the range.
-    axis.setTickAnchor(from);
-    axis.setTickInterval((to - from) / std::max(ticks - 1, 1));
+    const double step = AxisTicks::roundStep(top, most);
+    const double rounded = std::ceil(top / step - 1e-9) * step;
     axis.setTickType(QValueAxis::TicksDynamic);
-    axis.setRange(from - (to - from) * margin, to);
-}
-
-void fitRttAxis(QValueAxis &axis, double top, double margin)
-{
-    // The round numbers for 0 .. top, then the range with its margin.
-    axis.setTickType(QValueAxis::TicksFixed);
-    axis.setRange(0, top);
-    axis.applyNiceNumbers();
-    const int ticks = axis.tickCount();
-    setRangeWithMargin(axis, 0, axis.max(), ticks, margin);
-    const QString format = axis.max() < WholeNumbersFrom
-        ? QStringLiteral("%.%1f").arg(decimalsFor(axis.max() / std::max(ticks - 1, 1)))
-        : QStringLiteral("%.0f");
+    axis.setTickAnchor(0);
+    axis.setTickInterval(step);
+    axis.setRange(-rounded * margin, rounded);
+    const QString format = labelFormat(unit, AxisTicks::decimalsFor(step));
     if (axis.labelFormat() != format)
         axis.setLabelFormat(format);
+}
+
+void setAxisTicks(QCategoryAxis &axis, double from, double to, const QList<AxisTicks::Tick> &ticks)
+{
+    if (axis.min() != from || axis.max() != to)
+        axis.setRange(from, to);
+    // A category ends after the axis' start.
+    QList<AxisTicks::Tick> kept;
+    for (const AxisTicks::Tick &tick : ticks)
+        if (tick.value > from)
+            kept.append(tick);
+    QStringList labels;
+    for (const AxisTicks::Tick &tick : kept)
+        labels.append(tick.label);
+    bool same = axis.categoriesLabels() == labels && axis.startValue() == from;
+    for (qsizetype i = 0; same && i < kept.size(); ++i)
+        same = axis.endValue(kept[i].label) == kept[i].value;
+    if (same)
+        return;
+    for (const QString &label : axis.categoriesLabels())
+        axis.remove(label);
+    axis.setStartValue(from);
+    for (const AxisTicks::Tick &tick : kept)
+        axis.append(tick.label, tick.value);
+}
+
+int ticksThatFit(double length, double labelWidth)
+{
+    // One share more than the labels: the axis' start has a share too.
+    return std::max(1, int(length / (labelWidth + 2 * LabelPadding + LabelGap)) - 1);
 }

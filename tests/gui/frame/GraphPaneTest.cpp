@@ -1,16 +1,24 @@
 #include "FrameRig.h"
 
+#include "tests/gui/graph/CutShortTexts.h"
+#include "tests/gui/graph/GraphSamples.h"
+
 #include "ui/CommandIds.h"
 #include "ui/OptionsContainer.h"
 #include "ui/WorkspaceLayout.h"
 #include "ui/graph/GraphPane.h"
+#include "ui/graph/PingChart.h"
+#include "ui/graph/TraceChart.h"
+#include "ui/graph/TraceTimeline.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenu>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -95,3 +103,65 @@ TEST_F(GraphPaneTest, PingOfLoopbackFeedsThePane)
     EXPECT_GT(pane.pingModel().statistics().averageMs(), 0.0);
     EXPECT_GT(pane.pingModel().highestMs(), 0.0);
 }
+
+namespace {
+
+struct WindowCase {
+    const char *name;
+    QSize size; // empty: the size the window first has
+};
+
+const WindowCase WindowCases[] = {
+    {"FirstSize", QSize()}, // maximised on the screen
+    {"Default1024x720", QSize(1024, 720)},
+    // A 1600 x 1000 screen at QT_SCALE_FACTOR=2.
+    {"HalfOf1600x1000", QSize(800, 500)},
+};
+
+struct RunCase {
+    const char *name;
+    QList<ProbeSample> samples;
+};
+
+const RunCase RunCases[] = {
+    {"ThirtyHopTrace", GraphSamples::thirtyHops(1)},
+    {"RepeatedThirtyHopTrace", GraphSamples::thirtyHops(6)},
+    {"PingAverageOver100ms", GraphSamples::slowPing()},
+};
+
+class GraphTextsTest : public StartedFrameTest,
+                       public ::testing::WithParamInterface<std::tuple<WindowCase, RunCase>> {};
+
+} // namespace
+
+// What the pane shows in the window, at its first size and on a screen at
+// twice the scale, is whole: no label elided, no cell narrower than its
+// text, the heading as high as its lines.
+TEST_P(GraphTextsTest, NothingIsCutShort)
+{
+    const auto &[window, run] = GetParam();
+    if (window.size.isValid()) {
+        frame().showNormal();
+        frame().resize(window.size);
+    }
+    GraphPane &pane = graphPane(frame());
+    const int before = pane.redrawCount();
+    pane.addSamples(run.samples);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.redrawCount() > before; }, 2000));
+    QTest::qWait(50);
+    QStringList cut = cutShortChartTexts(pane.pingChart()) + cutShortChartTexts(pane.traceChart())
+        + cutShortCells(pane.statisticsTable()) + cutShortHeading(pane.findChild<QLabel *>("GraphTarget"));
+    const TraceTimeline *timeline = pane.traceTimeline();
+    if (timeline->isVisible() && timeline->height() < timeline->minimumSizeHint().height())
+        cut.append(QStringLiteral("timeline %1 px high").arg(timeline->height()));
+    EXPECT_TRUE(cut.isEmpty()) << "window " << frame().size().width() << " x " << frame().size().height()
+                               << ", pane " << pane.width() << " x " << pane.height() << ":\n"
+                               << cut.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndRuns, GraphTextsTest,
+                         ::testing::Combine(::testing::ValuesIn(WindowCases), ::testing::ValuesIn(RunCases)),
+                         [](const auto &testInfo) {
+                             return std::string(std::get<0>(testInfo.param).name) + "_"
+                                 + std::get<1>(testInfo.param).name;
+                         });

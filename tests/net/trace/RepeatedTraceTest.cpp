@@ -134,11 +134,14 @@ TEST_P(RepeatedTraceTest, CancelDuringTheWaitWritesTheFirstRoundAndOneSummary)
     ASSERT_EQ(hop.size(), 9) << f[title + 2].toStdString();
     EXPECT_EQ(hop.mid(0, 4), QStringList({"1", "127.0.0.1", "0.0", "3"}));
 
-    // The Graph pane saw every round; the pane's samples carry them.
-    ASSERT_EQ(samples.size(), 3);
-    for (int i = 0; i < 3; ++i) {
+    // The Graph pane saw every round; the pane's samples carry them, after
+    // the run's target, named once for all rounds.
+    ASSERT_EQ(samples.size(), 4);
+    EXPECT_EQ(samples[0].kind, ProbeSample::Kind::Target);
+    EXPECT_EQ(samples[0].address, "127.0.0.1");
+    for (int i = 1; i < 4; ++i) {
         EXPECT_EQ(samples[i].kind, ProbeSample::Kind::Trace);
-        EXPECT_EQ(samples[i].round, quint32(i + 1));
+        EXPECT_EQ(samples[i].round, quint32(i));
         EXPECT_EQ(samples[i].number, 1u);
         EXPECT_TRUE(samples[i].answered());
     }

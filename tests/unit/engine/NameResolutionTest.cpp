@@ -227,6 +227,52 @@ TEST_F(NameResolutionTest, FailedNameEndsAContinuousRunWithoutSummary)
     EXPECT_FALSE(anyFlag());
 }
 
+namespace {
+
+// What the Graph pane is told of a command whose name is not found: the
+// host while it is looked up, then that no address was found; a Lookup
+// command tells it nothing.
+struct TargetCase {
+    const char *name;
+    void (ProbeController::*command)();
+    QList<ProbeSample::Outcome> outcomes;
+};
+
+const TargetCase TargetCases[] = {
+    {"Ping", &ProbeController::OnPing, {ProbeSample::Outcome::Lost, ProbeSample::Outcome::Failed}},
+    {"Trace", &ProbeController::OnTrace, {ProbeSample::Outcome::Lost, ProbeSample::Outcome::Failed}},
+    {"Lookup", &ProbeController::OnLookup, {}},
+};
+
+} // namespace
+
+class GraphTargetTest : public NameResolutionTest, public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(GraphTargetTest, NameNotFoundIsNamedWithoutAnAddress)
+{
+    QList<ProbeSample> samples;
+    QObject::connect(&controller, &ProbeController::probeSamples,
+                     [&](const QList<ProbeSample> &batch) { samples += batch; });
+    names->fallback = {11001, OneEntry};
+    frame.host = "nosuch.rz.test";
+    (controller.*GetParam().command)();
+    answer();
+    // The samples the answer made are posted once more.
+    QCoreApplication::processEvents();
+    QList<ProbeSample::Outcome> outcomes;
+    for (const ProbeSample &sample : samples) {
+        EXPECT_EQ(sample.kind, ProbeSample::Kind::Target);
+        EXPECT_EQ(sample.name, "nosuch.rz.test");
+        EXPECT_TRUE(sample.address.isEmpty());
+        EXPECT_EQ(sample.runId, samples.front().runId);
+        outcomes.append(sample.outcome);
+    }
+    EXPECT_EQ(outcomes, GetParam().outcomes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, GraphTargetTest, ::testing::ValuesIn(TargetCases),
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
+
 TEST_F(NameResolutionTest, CloseWithdrawsAPendingResolutionInsteadOfWaitingForIt)
 {
     ping("one.rz.test");

@@ -16,6 +16,7 @@
 #include "tests/support/ResultLines.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
@@ -267,9 +268,9 @@ TEST_P(TraceOutcomeTest, RowsPerHopAndNoDontFragmentHint)
     }
 }
 
-// The Graph pane's samples carry each echo's own round trip, to the
-// microsecond, and where its answer puts the sender on the path; the rows
-// keep their whole milliseconds.
+// The Graph pane's samples name the run's target first, then carry each
+// echo's own round trip, to the microsecond, and where its answer puts the
+// sender on the path; the rows keep their whole milliseconds.
 TEST_P(TraceOutcomeTest, SamplesCarryTheEchosOwnMicroseconds)
 {
     QList<ProbeSample> samples;
@@ -280,10 +281,19 @@ TEST_P(TraceOutcomeTest, SamplesCarryTheEchosOwnMicroseconds)
     EchoResult destination = FakeEchoBackend::reply(address(Destination));
     destination.roundTrip = std::chrono::microseconds(1527);
     backend->script({{FakeEchoBackend::reply(address(Destination)), false}, {router, false}, {destination, false}});
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
     trace();
-    ASSERT_TRUE(waitUntil([&] { return samples.size() >= 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return samples.size() >= 3; }, 5000));
 
-    ASSERT_EQ(samples.size(), 2);
+    ASSERT_EQ(samples.size(), 3);
+    const ProbeSample target = samples.takeFirst();
+    EXPECT_EQ(target.kind, ProbeSample::Kind::Target);
+    EXPECT_EQ(target.name, Destination);
+    EXPECT_EQ(target.address, Destination);
+    EXPECT_EQ(target.outcome, ProbeSample::Outcome::Answered);
+    EXPECT_EQ(target.runId, samples[0].runId);
+    EXPECT_GE(target.clockMs, before);
+    EXPECT_LE(target.timeMs, samples[0].timeMs);
     EXPECT_EQ(samples[0].number, 1u);
     EXPECT_EQ(samples[0].roundTrip, std::chrono::microseconds(52));
     EXPECT_EQ(samples[0].place, ProbeSample::PathPlace::Transit);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -45,6 +47,7 @@ ProbeSample sampleOf(const HopProbe &probe, quint64 runId = 7)
         sample.place = probe.place;
         sample.roundTrip = std::chrono::microseconds(std::llround(probe.rttMs * 1000));
     }
+    sample.timeMs = 1000 * qint64(probe.round);
     return sample;
 }
 
@@ -135,6 +138,14 @@ const HopCase HopCases[] = {
 };
 class HopTableCase : public testing::TestWithParam<HopCase> {};
 
+const HopCase &hopCase(std::string_view name)
+{
+    return *std::find_if(std::begin(HopCases), std::end(HopCases),
+                         [&](const HopCase &c) { return name == c.name; });
+}
+
+
+
 } // namespace
 
 TEST_P(HopTableCase, RowsMatchHandComputedValues)
@@ -186,6 +197,40 @@ TEST(HopTableTest, AnotherRunStartsAfreshAndPingSamplesAreIgnored)
     table.add(next);
     EXPECT_EQ(table.hops().size(), 1);
     EXPECT_TRUE(table.hop(1)->silent());
+}
+
+// The timeline's probes: each hop's one by one in the order they came, a
+// lost one without a round trip; the probes of what an earlier round took
+// for the end's hop beyond it go with it.
+TEST(HopTableTest, EveryHopKeepsItsProbesOneByOne)
+{
+    using std::chrono::microseconds;
+    const HopTable table = tableOf(hopCase("DestinationAtItsHopDespiteLossBeforeIt").probes);
+    QList<std::pair<quint32, std::optional<microseconds>>> hop3;
+    for (const HopTable::Probe &probe : table.probes(3)) {
+        hop3.append({probe.round, probe.roundTrip});
+        EXPECT_EQ(probe.timeMs, 1000 * qint64(probe.round));
+    }
+    const QList<std::pair<quint32, std::optional<microseconds>>> expected{
+        {1, microseconds(3000)}, {2, std::nullopt}, {3, microseconds(5000)}, {4, std::nullopt}};
+    EXPECT_EQ(hop3, expected);
+    EXPECT_TRUE(table.probes(4).empty());
+    EXPECT_EQ(table.startMs(), 1000);
+
+    const HopTable nearer = tableOf(hopCase("FirstRoundLostTheDestinationsHop").probes);
+    EXPECT_EQ(nearer.probes(2).size(), 2u);
+    EXPECT_TRUE(nearer.probes(3).empty());
+}
+
+// A run of days keeps the last MaxProbesPerHop probes of a hop.
+TEST(HopTableTest, AHopsProbesAreBounded)
+{
+    HopTable table;
+    for (quint32 round = 1; round <= HopTable::MaxProbesPerHop + 2; ++round)
+        table.add(sampleOf({round, 1, "198.18.1.1", 1}));
+    ASSERT_EQ(table.probes(1).size(), HopTable::MaxProbesPerHop);
+    EXPECT_EQ(table.probes(1).front().round, 3u);
+    EXPECT_EQ(table.hop(1)->statistics.sent(), HopTable::MaxProbesPerHop + 2);
 }
 
 TEST(HopTableTest, CopiesAsTabSeparatedText)
