@@ -60,9 +60,11 @@
 
 namespace {
 
-// How the Results and Graph panes share the window's width at first.
-constexpr int ResultsPaneShare = 900;
-constexpr int GraphPaneShare = 520;
+// How the Results and Graph panes share the window's width at first: half
+// each, which at the first window's width holds a ping's rows on the left
+// and every column of the per-hop table on the right.
+constexpr int ResultsPaneShare = 1;
+constexpr int GraphPaneShare = 1;
 // The window's normal size before any layout was saved (it opens
 // maximised), on a screen with room for it.
 constexpr QSize DefaultWindowSize(1024, 720);

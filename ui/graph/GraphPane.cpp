@@ -230,6 +230,19 @@ void GraphPane::showView(View view)
     m_charts->setCurrentWidget(view == View::Trace ? static_cast<QWidget *>(m_tracePage) : m_pingChart);
 }
 
+// A trace's table keeps its room for the hops; a ping's table has one row,
+// and the room of the hops it does not use goes to the chart. Done when the
+// titles change (a new kind of run), once the header's height follows them.
+void GraphPane::giveTableItsRoom()
+{
+    const QList<int> sizes = m_splitter->sizes();
+    const int both = sizes.value(0) + sizes.value(1);
+    if (both <= 0)
+        return;
+    const int table = std::min(m_view == View::Trace ? m_tableHeight : m_table->minimumHeight(), both - m_charts->minimumHeight());
+    m_splitter->setSizes({both - table, table});
+}
+
 void GraphPane::redraw()
 {
     if (!isVisible()) {
@@ -311,6 +324,7 @@ void GraphPane::fillTable(const QStringList &titles, const QList<QStringList> &r
         m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height()
                                   + m_table->verticalHeader()->defaultSectionSize()
                                   + m_table->horizontalScrollBar()->sizeHint().height() + 2 * m_table->frameWidth());
+        giveTableItsRoom();
     }
     m_table->setRowCount(int(rows.size()));
     // A column is sized to its contents when a text longer than any it was

@@ -95,6 +95,7 @@ private:
     QString startText() const;
     void redraw();
     void showView(View view);
+    void giveTableItsRoom();
     // The timeline under the per-hop chart when `wanted` (a repeated
     // trace) and the page has room for both.
     void showTimeline(bool wanted);

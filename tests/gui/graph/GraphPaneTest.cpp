@@ -165,6 +165,36 @@ TEST_F(GraphPaneTest, PingOfTensOfMicroseconds)
               QStringList({"3", "3", "0.0", "0.0470", "0.0533", "0.0610", "0.0058", "0.0095"}));
 }
 
+// A trace's table keeps room for its hops; a ping's has one row, and the
+// room of the hops goes to the chart, back and forth as the runs change.
+TEST_F(GraphPaneTest, APingsTableGivesTheHopsRoomToTheChart)
+{
+    QTableWidget *table = pane.statisticsTable();
+    const int row = table->verticalHeader()->defaultSectionSize();
+    pane.addSamples({ping(1, 3)});
+    waitForRedraw();
+    ASSERT_EQ(pane.view(), GraphPane::View::Ping);
+    const int pingTable = table->height();
+    EXPECT_GE(pingTable, table->horizontalHeader()->height() + row);
+    const QRect firstRow = table->visualRect(table->model()->index(0, 0));
+    EXPECT_TRUE(table->viewport()->rect().contains(firstRow)) << firstRow;
+    EXPECT_GE(pane.pingChart()->height(), pane.height() - pingTable - 2 * row);
+
+    pane.addSamples({hop(1, 1, "198.18.1.1", 2), hop(1, 2, "198.18.2.1", 3)});
+    waitForRedraw();
+    ASSERT_EQ(pane.view(), GraphPane::View::Trace);
+    const int traceTable = table->height();
+    EXPECT_GE(traceTable, 9 * row);
+    EXPECT_GE(traceTable, pingTable + 5 * row);
+
+    ProbeSample nextPing = ping(1, 3);
+    nextPing.runId = 10;
+    pane.addSamples({nextPing});
+    waitForRedraw();
+    ASSERT_EQ(pane.view(), GraphPane::View::Ping);
+    EXPECT_EQ(table->height(), pingTable);
+}
+
 // The time axis counts round seconds since the start while the run is
 // short, and shows the clock at round times of the clock once it is long.
 TEST_F(GraphPaneTest, TimeAxisCountsRoundSecondsThenShowsTheClock)
