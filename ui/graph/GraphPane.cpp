@@ -233,13 +233,15 @@ void GraphPane::showView(View view)
 // A trace's table keeps its room for the hops; a ping's table has one row,
 // and the room of the hops it does not use goes to the chart. Done when the
 // titles change (a new kind of run), once the header's height follows them.
+// The chart keeps its least height: the splitter would collapse it.
 void GraphPane::giveTableItsRoom()
 {
     const QList<int> sizes = m_splitter->sizes();
     const int both = sizes.value(0) + sizes.value(1);
     if (both <= 0)
         return;
-    const int table = std::min(m_view == View::Trace ? m_tableHeight : m_table->minimumHeight(), both - m_charts->minimumHeight());
+    const int table = std::min(m_view == View::Trace ? m_tableHeight : m_table->minimumHeight(),
+                               both - m_charts->minimumSizeHint().height());
     m_splitter->setSizes({both - table, table});
 }
 
