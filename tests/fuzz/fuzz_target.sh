@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs one libFuzzer target over its seeds and what it makes of them:
+# Runs one libFuzzer target over its sample inputs and what it makes of them:
 #
 #   tests/fuzz/fuzz_target.sh [--fresh] TARGET_BINARY WORK_DIR [LIBFUZZER_OPTION...]
 #
-# The options bound the run (-runs=N, -max_total_time=S, -seed=N). The seeds
-# are those of tests/fuzz/corpus/ for the target: a .hex file holds bytes as
+# The options bound the run (-runs=N, -max_total_time=S and the
+# random generator's start). The sample inputs are those of tests/fuzz/corpus/ for the target: a .hex file holds bytes as
 # pairs of hex digits, annotated ('#' starts a comment), and is written out
 # as those bytes; any other file is taken as it is. The RTF targets also get
 # one sample per string table entry that holds RTF (res/strings.txt), as the
@@ -56,7 +56,7 @@ options=()
 case $target in
 rtf_reader_fuzzer | results_document_fuzzer)
     # (The document target reads an input's first byte as the writer's
-    # style; the RTF seeds serve it all the same.)
+    # style; the RTF samples serve it all the same.)
     corpus=rtf
     options=(-dict="$here/rtf.dict")
     ;;
@@ -64,29 +64,29 @@ settings_import_fuzzer) corpus=settings_import ;;
 icmp_packet_fuzzer) corpus=icmp_packet ;;
 probe_request_fuzzer) corpus=probe_request ;;
 *)
-    echo "fuzz_target.sh: no seeds are known for $target" >&2
+    echo "fuzz_target.sh: no sample inputs are known for $target" >&2
     exit 1
     ;;
 esac
 
-seeds=$work/seeds
-rm -rf "$seeds"
-mkdir -p "$seeds" "$work/artifacts"
+samples=$work/samples
+rm -rf "$samples"
+mkdir -p "$samples" "$work/artifacts"
 [[ $fresh -eq 0 ]] || rm -rf "$work/corpus"
 mkdir -p "$work/corpus"
-for seed in "$here/corpus/$corpus"/*; do
-    case $seed in
-    *.hex) write_hex "$seed" "$seeds/$(basename "$seed" .hex)" ;;
-    *) cp "$seed" "$seeds/" ;;
+for sample in "$here/corpus/$corpus"/*; do
+    case $sample in
+    *.hex) write_hex "$sample" "$samples/$(basename "$sample" .hex)" ;;
+    *) cp "$sample" "$samples/" ;;
     esac
 done
-[[ $corpus != rtf ]] || write_string_table_samples "$seeds"
+[[ $corpus != rtf ]] || write_string_table_samples "$samples"
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS=suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
-# New finds go into the first folder: the seeds stay as they are.
+# New finds go into the first folder: the sample inputs stay as they are.
 if ! "$binary" -timeout=10 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
-    -artifact_prefix="$work/artifacts/" "${options[@]}" "$@" "$work/corpus" "$seeds"; then
+    -artifact_prefix="$work/artifacts/" "${options[@]}" "$@" "$work/corpus" "$samples"; then
     echo "fuzz_target.sh: $target failed; its input is in $work/artifacts" >&2
     exit 1
 fi

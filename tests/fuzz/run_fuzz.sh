@@ -8,7 +8,7 @@
 #   tests/fuzz/run_fuzz.sh SECONDS [BUILD_DIR]
 #
 # Builds the targets with clang in BUILD_DIR (default: build-fuzz in the
-# repository, see build_fuzzers.sh) and runs each from its seeds (see
+# repository, see build_fuzzers.sh) and runs each from its sample inputs (see
 # fuzz_target.sh); the corpus each one grows is kept in BUILD_DIR/fuzz for
 # the next campaign. RERUZA_FUZZ_TARGETS="a b" picks some. Exits non-zero
 # when a target finds a crash, a hang or a leak; the reproducer is left in
