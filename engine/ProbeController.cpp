@@ -1,18 +1,12 @@
 #include "engine/ProbeController.h"
 
-#include "engine/AddressTableRows.h"
-#include "engine/EchoStatusText.h"
+#include "engine/ContinuousPingWorker.h"
 #include "engine/FrameInterface.h"
 #include "engine/HostText.h"
-#include "engine/ContinuousPingWorker.h"
-#include "engine/PingStatistics.h"
 #include "engine/PingWorker.h"
 #include "engine/TraceWorker.h"
-#include "engine/WinsockErrorText.h"
-#include "output/ResultWriter.h"
-#include "output/RtfEscape.h"
-#include "stats/StatisticsText.h"
 #include "platform/EchoService.h"
+#include "stats/ProbeEventSample.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
@@ -42,17 +36,18 @@ OperationKind operationOf(RunContext::Kind kind)
 
 } // namespace
 
-ProbeController::ProbeController(FrameInterface &frame, ResultWriter &writer,
+ProbeController::ProbeController(FrameInterface &frame, ProbeEventSink &view,
                                  platform::EchoService &echo, QObject *parent)
-    : QObject(parent), m_frame(frame), m_writer(writer), m_echo(echo),
+    : QObject(parent), m_frame(frame), m_view(view), m_echo(echo),
       m_posted(this, MaxPostedReports,
                [this] {
-                   m_writer.writeHeldLogEntries();
+                   m_view.endBurst();
                    refreshBarsIfStale();
+                   deliverSamples();
                })
 {
     // A batch of rows goes into the log in one write.
-    m_posted.setBeforeBatch([this] { m_writer.holdLogEntries(); });
+    m_posted.setBeforeBatch([this] { m_view.beginBurst(); });
     m_state.m_strStatus = loadString(StringId::StatusReady);
     // Precise timers keep the countdown's seconds in step with the cycle.
     m_cycleTimer.setTimerType(Qt::PreciseTimer);
@@ -94,16 +89,6 @@ void ProbeController::setHostText(const QString &host)
     m_state.m_strHost = host;
 }
 
-void ProbeController::AppendResult(const QString &text, const QString &argument, TextStyle style)
-{
-    m_writer.AppendResult(text, argument, style);
-}
-
-void ProbeController::AppendStamped(const QString &text)
-{
-    m_writer.AppendStamped(text);
-}
-
 void ProbeController::OnPing()
 {
     if (m_phases.closing())
@@ -119,7 +104,7 @@ void ProbeController::OnPing()
         setStatus(loadString(StringId::StatusCancelingPing));
         m_frame.RefreshBars();
         if (m_nOsMajorVersion > 5)
-            AppendResult(loadString(StringId::RtfCancelingPing), QString(), TextStyle::Failure);
+            notice(Notice::CancelingPing);
         if (!m_state.m_bPinging) {
             // The cancel withdrew the name resolution: no worker will end
             // the operation and say so.
@@ -148,9 +133,7 @@ void ProbeController::OnPing()
     if (m_settings.m_bContinuous) {
         m_phases.start(OperationKind::ContinuousPing);
         m_state.m_contTotals = {};
-        const QString host = HostText::NormalizeHostText(m_frame.hostBoxText());
-        AppendStamped(formatString(loadString(StringId::StartContinuousPingLine),
-                                   {escapeRtf(host), QStringLiteral("%s")}));
+        notice(Notice::StartContinuousPing, HostText::NormalizeHostText(m_frame.hostBoxText()));
     } else {
         m_phases.start(OperationKind::Ping);
     }
@@ -172,7 +155,7 @@ void ProbeController::OnTrace()
         const bool betweenRounds = m_phases.phase(OperationKind::Trace) == OperationPhase::BetweenCycles;
         m_phases.cancel(OperationKind::Trace);
         if (m_nOsMajorVersion > 5)
-            AppendResult(loadString(StringId::RtfCancelingTrace), QString(), TextStyle::Failure);
+            notice(Notice::CancelingTrace);
         if (betweenRounds) {
             // The repeated trace ends here, with its summary.
             writeRepeatedTraceEnd();
@@ -192,15 +175,8 @@ void ProbeController::OnTrace()
 
 void ProbeController::ContinuousSummary()
 {
-    if (!m_phases.closing()) {
-        const PingCounts &totals = m_state.m_contTotals;
-        const PingSummaryLine outcome = pingOutcomeLine(totals);
-        AppendResult(outcome.text, QString(), outcome.style);
-        if (m_settings.m_bStatistics) {
-            for (const PingSummaryLine &line : pingStatisticsLines(totals))
-                AppendResult(line.text, QString(), line.style);
-        }
-    }
+    if (!m_phases.closing())
+        show(PingSummaryEvent{m_state.m_contTotals, m_settings.m_bStatistics});
     setStatus(loadString(StringId::StatusReady));
     m_frame.RefreshBars();
 }
@@ -244,20 +220,16 @@ void ProbeController::StartOperation()
         } else {
             setStatus(formatString(loadString(StringId::StatusLookingUpAddress), {host}));
             if (!m_settings.m_bContinuous && !laterTraceRound())
-                // Formatted here rather than by the writer: an empty host (blanks
-                // only) would leave the writer's "%s" standing in the line.
-                AppendResult(formatString(loadString(StringId::RtfLookingUpAddress), {escapeRtf(host)}),
-                             QString(), TextStyle::Plain);
+                notice(Notice::LookingUpAddress, host);
         }
         m_frame.RefreshBars();
         // The operation goes on in OnHostResolved.
         requestLookupByName(host);
     } else if (m_state.m_bPinging) {
-        AppendStamped(formatString(loadString(StringId::StartPingLine),
-                                   {escapeRtf(host), QStringLiteral("%s")}));
+        notice(Notice::StartPing, host);
         startWorker(WorkerKind::Ping);
     } else if (m_state.m_bTracing) {
-        startTraceRound(escapeRtf(host));
+        startTraceRound(host);
     } else if (m_state.m_bLookingUp) {
         // A dotted address is looked up in reverse; the status stays.
         writeLookupStartLine(host);
@@ -429,7 +401,7 @@ void ProbeController::scheduleNextCycle()
 void ProbeController::startTraceRound(const QString &host)
 {
     if (!laterTraceRound())
-        AppendStamped(formatString(loadString(StringId::StartTraceLine), {host, QStringLiteral("%s")}));
+        notice(Notice::StartTrace, host);
     startWorker(WorkerKind::Trace);
 }
 
@@ -460,20 +432,8 @@ void ProbeController::endPingOrTrace(bool closing)
 
 void ProbeController::writeTraceSummary()
 {
-    if (m_traceStatistics.isEmpty())
-        return;
-    const auto row = [this](int templateId, const QStringList &cells, TextStyle style) {
-        QList<FormatArg> args;
-        for (const QString &cell : cells)
-            args.append(escapeRtf(cell));
-        AppendResult(formatString(loadString(templateId), std::span<const FormatArg>(args.constData(), args.size())),
-                     QString(), style);
-    };
-    AppendResult(formatString(loadString(StringId::TraceSummaryTitle), {m_traceStatistics.rounds()}), QString(),
-                 TextStyle::Plain);
-    row(StringId::TraceSummaryHeaderRow, StatisticsText::hopColumnTitles(), TextStyle::TableHeader);
-    for (const HopTable::Hop &hop : m_traceStatistics.hops())
-        row(StringId::TraceSummaryRow, StatisticsText::hopCells(hop), TextStyle::Plain);
+    if (!m_traceStatistics.isEmpty())
+        show(TraceSummaryEvent{m_traceStatistics.rounds(), m_traceStatistics.hops()});
 }
 
 void ProbeController::stopRun(bool closing)
@@ -507,12 +467,12 @@ void ProbeController::closeRunningOperations()
         if (m_state.m_bPinging || m_state.m_bContinuousActive) {
             setStatus(loadString(StringId::StatusExitingPing));
             m_frame.RefreshBars();
-            AppendResult(loadString(StringId::RtfExitingPing), QString(), TextStyle::Failure);
+            notice(Notice::ExitingPing);
         }
         if (m_state.m_bTracing) {
             setStatus(loadString(StringId::StatusExitingTrace));
             m_frame.RefreshBars();
-            AppendResult(loadString(StringId::RtfExitingTrace), QString(), TextStyle::Failure);
+            notice(Notice::ExitingTrace);
         }
     }
     // A pending resolution would hold the close up until its name server
@@ -529,30 +489,6 @@ void ProbeController::closeRunningOperations()
     // What no worker ends by itself: a continuous run waiting for its next
     // cycle.
     endOperation();
-}
-
-void ProbeController::ShowEchoFailure(const EchoFailureMessage &message)
-{
-    // A trace never sets don't-fragment, so only ping rows may give its hint.
-    const bool dontFragment =
-        EchoFailureRow(message.rowKind) == EchoFailureRow::Ping && m_settings.m_bDontFragment;
-    const QString text = EchoStatusText(message.status, dontFragment);
-    const auto rowTemplate = [&](int stringId) {
-        return AddressTableRows::rowTemplate(stringId, message.wideAddressColumn);
-    };
-    QString row;
-    switch (EchoFailureRow(message.rowKind)) {
-    case EchoFailureRow::Ping:
-        row = formatString(rowTemplate(StringId::PingFailureRow), {message.sequence, text});
-        break;
-    case EchoFailureRow::Trace:
-        row = formatString(rowTemplate(StringId::TraceFailureRow), {message.hop, text});
-        break;
-    default:
-        row = formatString(rowTemplate(StringId::TraceDnsFailureRow), {message.hop, text});
-        break;
-    }
-    AppendResult(row, QString(), TextStyle::FailedEcho);
 }
 
 template <typename Handler>
@@ -588,20 +524,34 @@ void ProbeController::refreshBarsIfStale()
         m_frame.RefreshBars();
 }
 
+QString ProbeController::show(const ProbeEvent &event)
+{
+    noteSample(event);
+    return m_view.show(event);
+}
+
+QString ProbeController::notice(Notice notice, const QString &text, int error)
+{
+    return show(NoticeEvent{notice, text, error});
+}
+
+void ProbeController::noteSample(const ProbeEvent &event)
+{
+    const std::optional<ProbeSample> sample = probeSampleOf(event);
+    if (!sample)
+        return;
+    if (m_phases.traceRound() > 0)
+        m_traceStatistics.add(*sample);
+    // An event of the UI thread's own comes in no batch of the queue.
+    if (m_pendingSamples.isEmpty())
+        QMetaObject::invokeMethod(this, &ProbeController::deliverSamples, Qt::QueuedConnection);
+    m_pendingSamples.append(*sample);
+}
+
 void ProbeController::deliverSamples()
 {
-    QList<ProbeSample> batch;
-    {
-        std::lock_guard lock(m_sampleMutex);
-        batch.swap(m_pendingSamples);
-    }
-    if (batch.isEmpty())
-        return;
-    if (m_phases.traceRound() > 0) {
-        for (const ProbeSample &sample : batch)
-            m_traceStatistics.add(sample);
-    }
-    emit probeSamples(batch);
+    if (!m_pendingSamples.isEmpty())
+        emit probeSamples(std::exchange(m_pendingSamples, {}));
 }
 
 void ProbeController::announceTarget(const QString &host, const QString &address, bool lookupFailed)
@@ -610,39 +560,25 @@ void ProbeController::announceTarget(const QString &host, const QString &address
         return;
     m_announcedRun = m_runSerial;
     m_announcedAddress = address;
-    ProbeSample target;
+    TargetEvent target;
     target.runId = m_runSerial;
-    target.kind = ProbeSample::Kind::Target;
-    target.name = host;
+    target.kind = m_state.m_bTracing ? RunKind::Trace : RunKind::Ping;
+    target.host = host;
     target.address = address;
-    target.outcome = lookupFailed     ? ProbeSample::Outcome::Failed
-                     : address.isEmpty() ? ProbeSample::Outcome::Lost
-                                         : ProbeSample::Outcome::Answered;
-    target.timeMs = ProbeSample::steadyNowMs();
+    target.lookupFailed = lookupFailed;
+    target.atUs = probeClockNowUs();
     target.clockMs = QDateTime::currentMSecsSinceEpoch();
-    sample(target);
+    show(target);
 }
 
-void ProbeController::sample(const ProbeSample &sample)
-{
-    // The first sample of a batch asks the UI thread to take it; later ones
-    // join it until then. The worker holds the lock only for the append.
-    bool first = false;
-    {
-        std::lock_guard lock(m_sampleMutex);
-        first = m_pendingSamples.isEmpty();
-        m_pendingSamples.append(sample);
-    }
-    if (first)
-        QMetaObject::invokeMethod(this, &ProbeController::deliverSamples, Qt::QueuedConnection);
-}
-
-void ProbeController::resultText(const QString &text, TextStyle style)
+void ProbeController::event(ProbeEvent event)
 {
     // Made ready here, on the worker's thread: the UI thread only inserts.
-    postToFrame([this, item = ResultWriter::prepare(text, QString(), style)] {
-        if (!laterTraceRound())
-            m_writer.AppendPrepared(item);
+    std::function<void()> shown = m_view.prepare(event);
+    postToFrame([this, shown = std::move(shown), event = std::move(event)] {
+        if (shown)
+            shown();
+        noteSample(event);
     });
 }
 
@@ -658,14 +594,6 @@ void ProbeController::status(const QString &text, bool refresh)
             m_frame.RefreshBars();
         else if (refresh)
             m_barsStale = true;
-    });
-}
-
-void ProbeController::echoFailure(const EchoFailureMessage &message)
-{
-    postToFrame([this, message] {
-        if (!laterTraceRound())
-            ShowEchoFailure(message);
     });
 }
 

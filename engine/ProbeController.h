@@ -5,26 +5,22 @@
 #include "engine/OperationState.h"
 #include "engine/ReportQueue.h"
 #include "engine/RunContext.h"
-#include "engine/WorkerMessages.h"
 #include "platform/HostEntry.h"
 #include "platform/HostResolver.h"
 #include "settings/ProbeSettings.h"
 #include "stats/HopTable.h"
 
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QTimer>
 
-#include <QList>
-
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 class FrameInterface;
-class ResultWriter;
 namespace platform {
 class EchoService;
 }
@@ -46,7 +42,7 @@ class EchoService;
 class ProbeController : public QObject, private RunReports {
     Q_OBJECT
 public:
-    ProbeController(FrameInterface &frame, ResultWriter &writer, platform::EchoService &echo,
+    ProbeController(FrameInterface &frame, ProbeEventSink &view, platform::EchoService &echo,
                     QObject *parent = nullptr);
     ~ProbeController() override;
 
@@ -92,10 +88,6 @@ public:
     // runs. Returns when it is safe to save and tear down.
     void closeRunningOperations();
 
-    // Output on the UI thread.
-    void AppendResult(const QString &text, const QString &argument, TextStyle style);
-    void AppendStamped(const QString &text);
-    void ShowEchoFailure(const EchoFailureMessage &message);
 
     // The system's major version for the version-dependent paths of the
     // cancel commands: this platform's echo waits can be interrupted, so it
@@ -108,9 +100,8 @@ public:
 signals:
     // The last worker thread has ended.
     void workersEnded();
-    // Probe outcomes for the Graph pane, in the order they were made, at
-    // most one batch per pass of the event loop, ahead of the run's last
-    // report. They never go through the Results pane.
+    // Probe outcomes for the Graph pane, read from the events in the order
+    // they were made, one batch per batch of events.
     void probeSamples(const QList<ProbeSample> &samples);
 
 private:
@@ -161,6 +152,12 @@ private:
     void deliverReportsBeforeStop();
     // After a batch of posted reports: the bars once, if a status asked.
     void refreshBarsIfStale();
+    // An event of the UI thread's own, shown at once; returns its first line.
+    QString show(const ProbeEvent &event);
+    QString notice(Notice notice, const QString &text = QString(), int error = 0);
+    // A shown event's sample, for the Graph pane and the repeated trace's
+    // per-hop table (at once), handed on after the batch.
+    void noteSample(const ProbeEvent &event);
     void deliverSamples();
     // Tells the Graph pane what the current run probes (a Target sample):
     // once when the run starts, again when its address is known or its
@@ -168,17 +165,15 @@ private:
     void announceTarget(const QString &host, const QString &address, bool lookupFailed = false);
 
     // RunReports: called on the worker's thread.
-    void resultText(const QString &text, TextStyle style) override;
+    void event(ProbeEvent event) override;
     void status(const QString &text, bool refresh) override;
-    void echoFailure(const EchoFailureMessage &message) override;
     void warning(const QString &text) override;
     void beep() override;
-    void sample(const ProbeSample &sample) override;
     void requestHopName(RunContext &run, quint32 hop, const platform::IpAddress &address) override;
     void finished(RunContext &run) override;
 
     FrameInterface &m_frame;
-    ResultWriter &m_writer;
+    ProbeEventSink &m_view;
     platform::EchoService &m_echo;
 
     ProbeSettings m_settings;
@@ -204,8 +199,7 @@ private:
     // m_phases'). Later rounds write nothing into the Results pane; the
     // Graph pane shows them.
     HopTable m_traceStatistics;
-    std::mutex m_sampleMutex;
-    QList<ProbeSample> m_pendingSamples; // guarded by m_sampleMutex
+    QList<ProbeSample> m_pendingSamples; // shown, not handed to the Graph pane yet
 
     static constexpr int MaxPostedReports = 512;
     ReportQueue m_posted;                  // the worker's rows and statuses on their way

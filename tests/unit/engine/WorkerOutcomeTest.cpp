@@ -5,6 +5,7 @@
 
 #include "engine/HopWindow.h"
 #include "engine/ProbeController.h"
+#include "output/ResultEventWriter.h"
 #include "output/ResultWriter.h"
 #include "platform/EchoService.h"
 #include "platform/IpStatus.h"
@@ -100,9 +101,10 @@ protected:
     FakeFrame frame;
     RecordingSinks sinks;
     ResultWriter writer{sinks, &sinks, &fixedNow};
+    ResultEventWriter events{writer};
     std::shared_ptr<FakeEchoBackend> backend = FakeEchoBackend::create();
     platform::EchoService echo{backend};
-    ProbeController controller{frame, writer, echo};
+    ProbeController controller{frame, events, echo};
     std::shared_ptr<FakeNameService> names = FakeNameService::create();
 };
 
