@@ -484,8 +484,11 @@ TEST_F(WorkerOutcomeTest, PressesDuringTheCancelGiveOneSummary)
     ASSERT_TRUE(waitUntil([this] { return backend->held(); }, 5000));
     // Cancel, then press again and again while the worker is winding down:
     // the run stays the one operation until its last report, so each press
-    // is one more cancel, never a second run.
-    int presses = 0;
+    // is one more cancel, never a second run. The second press comes before
+    // this thread handles anything: the worker's last report waits for it.
+    controller.OnPing();
+    controller.OnPing();
+    int presses = 2;
     while (controller.state().m_bPinging && presses < 10000) {
         controller.OnPing();
         ++presses;
