@@ -1,12 +1,7 @@
 #include "engine/ProbeController.h"
 
-#include "engine/ContinuousPingWorker.h"
 #include "engine/FrameInterface.h"
 #include "engine/HostText.h"
-#include "engine/PingWorker.h"
-#include "engine/TraceWorker.h"
-#include "platform/EchoService.h"
-#include "stats/ProbeEventSample.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
@@ -15,11 +10,9 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QMutexLocker>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -39,15 +32,11 @@ OperationKind operationOf(RunContext::Kind kind)
 ProbeController::ProbeController(FrameInterface &frame, ProbeEventSink &view,
                                  platform::EchoService &echo, QObject *parent)
     : QObject(parent), m_frame(frame), m_view(view), m_echo(echo),
-      m_posted(this, MaxPostedReports,
-               [this] {
-                   m_view.endBurst();
-                   refreshBarsIfStale();
-                   deliverSamples();
-               })
+      m_host(*this, view, echo)
 {
-    // A batch of rows goes into the log in one write.
-    m_posted.setBeforeBatch([this] { m_view.beginBurst(); });
+    // The per-hop table first: the summary a run's end writes reads it.
+    connect(&m_host, &RunHost::probeSamples, this, &ProbeController::takeSamples);
+    connect(&m_host, &RunHost::probeSamples, this, &ProbeController::probeSamples);
     m_state.m_strStatus = loadString(StringId::StatusReady);
     // Precise timers keep the countdown's seconds in step with the cycle.
     m_cycleTimer.setTimerType(Qt::PreciseTimer);
@@ -244,7 +233,7 @@ void ProbeController::StartOperation()
 
 void ProbeController::startWorker(WorkerKind kind)
 {
-    auto run = std::make_shared<RunContext>(kind, m_settings, m_echo, static_cast<RunReports &>(*this));
+    const std::shared_ptr<RunContext> run = m_host.newRun(kind, m_settings);
     run->host = hostText();
     run->pingData = m_settings.pingData();
     run->destination = m_state.m_destination.value_or(platform::IpAddress());
@@ -259,22 +248,7 @@ void ProbeController::startWorker(WorkerKind kind)
     }
 
     m_phases.workerStarted(operationOf(kind));
-    try {
-        m_workers.emplace_back([this, run] {
-            switch (run->kind) {
-            case WorkerKind::Ping: PingWorker(*run); break;
-            case WorkerKind::ContinuousPing: ContinuousPingWorker(*run); break;
-            case WorkerKind::Trace: TraceWorker(*run); break;
-            }
-            // The thread's last act: the controller joins it and, with the
-            // last one, tells the close that every worker has ended.
-            QMetaObject::invokeMethod(
-                this, [this, id = std::this_thread::get_id()] { onWorkerExited(id); },
-                Qt::QueuedConnection);
-        });
-        m_run = std::move(run);
-    } catch (const std::system_error &) {
-        // EAGAIN: the system refused another thread.
+    if (!m_host.start(run)) {
         m_frame.showPlainMessage(loadString(kind == WorkerKind::Trace ? StringId::MsgTraceThreadFailed
                                                                       : StringId::MsgPingThreadFailed),
                                  PlainBoxIcon::Warning);
@@ -284,23 +258,8 @@ void ProbeController::startWorker(WorkerKind kind)
     }
 }
 
-void ProbeController::onWorkerExited(std::thread::id id)
+void ProbeController::runFinished(RunContext &run)
 {
-    const auto it = std::find_if(m_workers.begin(), m_workers.end(),
-                                 [id](const std::thread &worker) { return worker.get_id() == id; });
-    if (it != m_workers.end()) {
-        // The thread has nothing left to do but return.
-        it->join();
-        m_workers.erase(it);
-    }
-    if (m_workers.empty())
-        emit workersEnded();
-}
-
-void ProbeController::onRunFinished(RunContext &run)
-{
-    if (m_run.get() == &run)
-        m_run.reset();
     // Only a stopped run leaves look-ups behind, and stopRun() abandoned
     // them; none may outlive its run all the same.
     abandonHopLookups();
@@ -438,14 +397,7 @@ void ProbeController::writeTraceSummary()
 
 void ProbeController::stopRun(bool closing)
 {
-    // What the worker posts from here on may already answer the stop.
-    m_reportsBeforeStop = m_posted.postedSoFar();
-    if (m_run) {
-        if (closing)
-            m_run->stop.close();
-        else
-            m_run->stop.cancel();
-    }
+    m_host.stop(closing);
     abandonHopLookups();
 }
 
@@ -483,7 +435,7 @@ void ProbeController::closeRunningOperations()
         // Workers block in their reports until this thread handles them, so
         // keep processing events until the last one has ended.
         QEventLoop loop;
-        connect(this, &ProbeController::workersEnded, &loop, &QEventLoop::quit);
+        connect(&m_host, &RunHost::workersEnded, &loop, &QEventLoop::quit);
         loop.exec();
     }
     // What no worker ends by itself: a continuous run waiting for its next
@@ -491,34 +443,7 @@ void ProbeController::closeRunningOperations()
     endOperation();
 }
 
-template <typename Handler>
-void ProbeController::sendToFrame(Handler &&handler)
-{
-    Q_ASSERT(QThread::currentThread() != thread());
-    // The reports the worker posted before this one come first, also those
-    // a batch left for its next wake-up.
-    QMetaObject::invokeMethod(
-        this,
-        [this, &handler] {
-            m_posted.deliverQueued();
-            handler();
-        },
-        Qt::BlockingQueuedConnection);
-}
-
-template <typename Handler>
-void ProbeController::postToFrame(Handler &&handler)
-{
-    Q_ASSERT(QThread::currentThread() != thread());
-    m_posted.post(std::forward<Handler>(handler));
-}
-
-void ProbeController::deliverReportsBeforeStop()
-{
-    m_posted.deliverUpTo(m_reportsBeforeStop);
-}
-
-void ProbeController::refreshBarsIfStale()
+void ProbeController::reportsHandled()
 {
     if (std::exchange(m_barsStale, false))
         m_frame.RefreshBars();
@@ -526,7 +451,7 @@ void ProbeController::refreshBarsIfStale()
 
 QString ProbeController::show(const ProbeEvent &event)
 {
-    noteSample(event);
+    m_host.noteSample(event);
     return m_view.show(event);
 }
 
@@ -535,23 +460,12 @@ QString ProbeController::notice(Notice notice, const QString &text, int error)
     return show(NoticeEvent{notice, text, error});
 }
 
-void ProbeController::noteSample(const ProbeEvent &event)
+void ProbeController::takeSamples(const QList<ProbeSample> &samples)
 {
-    const std::optional<ProbeSample> sample = probeSampleOf(event);
-    if (!sample)
+    if (m_phases.traceRound() == 0)
         return;
-    if (m_phases.traceRound() > 0)
-        m_traceStatistics.add(*sample);
-    // An event of the UI thread's own comes in no batch of the queue.
-    if (m_pendingSamples.isEmpty())
-        QMetaObject::invokeMethod(this, &ProbeController::deliverSamples, Qt::QueuedConnection);
-    m_pendingSamples.append(*sample);
-}
-
-void ProbeController::deliverSamples()
-{
-    if (!m_pendingSamples.isEmpty())
-        emit probeSamples(std::exchange(m_pendingSamples, {}));
+    for (const ProbeSample &sample : samples)
+        m_traceStatistics.add(sample);
 }
 
 void ProbeController::announceTarget(const QString &host, const QString &address, bool lookupFailed)
@@ -571,59 +485,36 @@ void ProbeController::announceTarget(const QString &host, const QString &address
     show(target);
 }
 
-void ProbeController::event(ProbeEvent event)
+void ProbeController::runStatus(const QString &text, bool refresh)
 {
-    // Made ready here, on the worker's thread: the UI thread only inserts.
-    std::function<void()> shown = m_view.prepare(event);
-    postToFrame([this, shown = std::move(shown), event = std::move(event)] {
-        if (shown)
-            shown();
-        noteSample(event);
-    });
+    // Applied in order with the rows. A ping repeats its status with every
+    // echo: the bars are refreshed at once when it changes, else once after
+    // the batch, not once per row.
+    const bool changed = statusText() != text;
+    setStatus(text);
+    if (refresh && changed)
+        m_frame.RefreshBars();
+    else if (refresh)
+        m_barsStale = true;
 }
 
-void ProbeController::status(const QString &text, bool refresh)
+void ProbeController::runWarning(const QString &text)
 {
-    // Applied on the UI thread in order with the rows. A ping repeats its
-    // status with every echo: the bars are refreshed at once when it
-    // changes, else once after the batch, not once per row.
-    postToFrame([this, text, refresh] {
-        const bool changed = statusText() != text;
-        setStatus(text);
-        if (refresh && changed)
-            m_frame.RefreshBars();
-        else if (refresh)
-            m_barsStale = true;
-    });
+    m_frame.showPlainMessage(text, PlainBoxIcon::Warning);
 }
 
-void ProbeController::warning(const QString &text)
+void ProbeController::runBeep()
 {
-    sendToFrame([this, &text] { m_frame.showPlainMessage(text, PlainBoxIcon::Warning); });
+    m_frame.beep();
 }
 
-void ProbeController::beep()
+void ProbeController::hopNameWanted(RunContext &run, quint32 hop, const platform::IpAddress &address)
 {
-    QMetaObject::invokeMethod(this, [this] { m_frame.beep(); }, Qt::QueuedConnection);
-}
-
-void ProbeController::requestHopName(RunContext &run, quint32 hop, const platform::IpAddress &address)
-{
-    postToFrame([this, &run, hop, address] {
-        // Posted before a stop, handled after it: the run asks no more.
-        if (run.stop.stopping())
-            return;
-        const platform::HostResolver::Handle handle = m_resolver.requestByAddress(address);
-        if (handle == 0) {
-            // The resolver refused the request: the hop has no name to show.
-            run.stop.deliverHopName(hop, std::nullopt);
-            return;
-        }
-        m_hopLookups.emplace(handle, hop);
-    });
-}
-
-void ProbeController::finished(RunContext &run)
-{
-    sendToFrame([this, &run] { onRunFinished(run); });
+    const platform::HostResolver::Handle handle = m_resolver.requestByAddress(address);
+    if (handle == 0) {
+        // The resolver refused the request: the hop has no name to show.
+        run.stop.deliverHopName(hop, std::nullopt);
+        return;
+    }
+    m_hopLookups.emplace(handle, hop);
 }

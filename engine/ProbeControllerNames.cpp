@@ -133,8 +133,8 @@ void ProbeController::OnHostResolved(quintptr handle, int error, const platform:
         // A trace hop's name: the worker takes it when its row is due.
         const quint32 hop = hopLookup->second;
         m_hopLookups.erase(hopLookup);
-        if (m_run)
-            m_run->stop.deliverHopName(hop, error == 0 && !entry.officialName.isEmpty()
+        if (RunContext *run = m_host.currentRun())
+            run->stop.deliverHopName(hop, error == 0 && !entry.officialName.isEmpty()
                                                 ? std::optional<QString>(QString::fromLocal8Bit(entry.officialName))
                                                 : std::nullopt);
     } else if (handle != 0 && handle == m_localLookup) {
