@@ -1,11 +1,7 @@
 #include "engine/ContinuousPingWorker.h"
 
-#include "engine/AddressTableRows.h"
-#include "engine/PingStatistics.h"
 #include "engine/PingRequestLoop.h"
 #include "engine/RunContext.h"
-#include "res/StringIds.h"
-#include "res/StringTable.h"
 #include "settings/ProbeSettings.h"
 
 namespace {
@@ -19,12 +15,18 @@ int runCycle(RunContext &run)
     // Only this cycle writes the run's totals; the controller reads them
     // after the cycle's last report or while no cycle runs.
     PingCounts &totals = *run.totals;
-    if (run.settings.m_bVerbose && totals.sent == 0)
-        run.reports.resultText(
-            AddressTableRows::rowTemplate(StringId::PingHeaderRow, run.destination.isV6()), TextStyle::TableHeader);
-    PingRequestLoop(run, handle.get(), totals, {/*otherHostStyle*/ TextStyle::Plain, /*quietWhenStopping*/ true})
-        .run();
+    auto start = makeRunEvent<RunStartEvent>(run.tag(), run.shownDetail());
+    start.noEchoYet = totals.sent == 0;
+    run.reports.event(std::move(start));
+    PingRequestLoop loop(run, handle.get(), totals);
+    loop.run();
 
+    // The run's summary is the controller's, when the whole run ends.
+    auto end = makeRunEvent<RunEndEvent>(run.tag(), run.shownDetail());
+    end.ending = loop.stopped() ? RunEndEvent::Ending::Stopped : RunEndEvent::Ending::Completed;
+    end.closeAsked = run.stop.closing();
+    end.counts = totals;
+    run.reports.event(std::move(end));
     // After every cycle.
     if (run.settings.m_bBeep == 1)
         run.reports.beep();

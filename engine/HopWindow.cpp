@@ -9,19 +9,7 @@ using platform::EchoResult;
 
 bool HopWindow::endsPath(const EchoResult &result, const platform::IpAddress &destination)
 {
-    if (result.isReplyFrom(destination))
-        return true;
-    if (!result.answered())
-        return false;
-    switch (result.status) {
-    case IpStatus::DestNetUnreachable:
-    case IpStatus::DestHostUnreachable:
-    case IpStatus::DestProtocolUnreachable:
-    case IpStatus::DestPortUnreachable:
-        return true;
-    default:
-        return false;
-    }
+    return result.endsPath(destination);
 }
 
 int HopWindow::inFlight() const

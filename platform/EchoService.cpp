@@ -63,6 +63,23 @@ bool EchoResult::isReplyFrom(const IpAddress &destination) const
     return outcome == EchoOutcome::Answered && status == IpStatus::Success && address == destination;
 }
 
+bool EchoResult::endsPath(const IpAddress &destination) const
+{
+    if (isReplyFrom(destination))
+        return true;
+    if (!answered())
+        return false;
+    switch (status) {
+    case IpStatus::DestNetUnreachable:
+    case IpStatus::DestHostUnreachable:
+    case IpStatus::DestProtocolUnreachable:
+    case IpStatus::DestPortUnreachable:
+        return true;
+    default:
+        return false;
+    }
+}
+
 EchoResult EchoResult::withOutcome(EchoOutcome outcome)
 {
     EchoResult result;

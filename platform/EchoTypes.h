@@ -57,6 +57,9 @@ struct EchoResult {
     // The one answer a ping counts as received: an echo reply from the
     // destination itself.
     bool isReplyFrom(const IpAddress &destination) const;
+    // Nothing lies beyond the answering host: the destination's echo reply,
+    // or an unreachable answer (from the destination or a router).
+    bool endsPath(const IpAddress &destination) const;
 
     static EchoResult withOutcome(EchoOutcome outcome);
     static EchoResult sendFailed(int error);

@@ -45,6 +45,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <sys/resource.h>
 #include <cstring>
 #include <map>
 #include <unistd.h>
@@ -104,23 +106,25 @@ int logRows(const QString &path)
     return int(log.readAll().count("\\row"));
 }
 
-// CPU seconds each thread of this process has used so far, by thread id.
-std::map<QString, double> threadCpuSeconds()
+// CPU seconds used so far: by the whole process, ended threads included
+// (a worker's own /proc entry goes when it ends), and by the calling thread.
+struct CpuSeconds {
+    double process = 0;
+    double thisThread = 0;
+};
+
+double seconds(const rusage &usage)
 {
-    std::map<QString, double> seconds;
-    const double ticks = double(::sysconf(_SC_CLK_TCK));
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // After the command name in parentheses: utime and stime are the
-        // 12th and 13th fields.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            seconds[task] = (fields[11].toDouble() + fields[12].toDouble()) / ticks;
-    }
-    return seconds;
+    const auto of = [](const timeval &time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return of(usage.ru_utime) + of(usage.ru_stime);
+}
+
+CpuSeconds cpuSeconds()
+{
+    rusage process{}, thread{};
+    ::getrusage(RUSAGE_SELF, &process);
+    ::getrusage(RUSAGE_THREAD, &thread);
+    return {seconds(process), seconds(thread)};
 }
 
 } // namespace
@@ -196,7 +200,7 @@ int main(int argc, char **argv)
             wait.quit();
     });
 
-    const std::map<QString, double> cpuBefore = threadCpuSeconds();
+    const CpuSeconds cpuBefore = cpuSeconds();
     run.start();
     frame.OnPing();
     const qint64 startMs = run.elapsed();
@@ -207,14 +211,10 @@ int main(int argc, char **argv)
     wait.exec();
     const double ours = run.elapsed() / 1000.0;
     ticker.stop();
-    const std::map<QString, double> cpuAfter = threadCpuSeconds();
-    const QString uiThread = QString::number(::getpid());
-    double uiCpu = 0, otherCpu = 0;
-    for (const auto &[task, seconds] : cpuAfter) {
-        const auto before = cpuBefore.find(task);
-        const double used = seconds - (before != cpuBefore.end() ? before->second : 0);
-        (task == uiThread ? uiCpu : otherCpu) += used;
-    }
+    // Read on the UI thread after the last worker has ended.
+    const CpuSeconds cpuAfter = cpuSeconds();
+    const double uiCpu = cpuAfter.thisThread - cpuBefore.thisThread;
+    const double otherCpu = (cpuAfter.process - cpuBefore.process) - uiCpu;
 
     const int expectedRows = shape.packets * shape.cycles;
     const int inPane = paneRows(frame);
@@ -239,7 +239,10 @@ int main(int argc, char **argv)
         if (theirs > 0)
             std::printf("ratio: %.1fx\n", ours / theirs);
     }
-    std::printf("CPU during the run: UI thread %.2f s, other threads %.2f s\n", uiCpu, otherCpu);
+    std::printf("CPU during the run: UI thread %.2f s, workers and other threads %.2f s", uiCpu, otherCpu);
+    if (continuous)
+        std::printf(" (%.2f ms per echo)", 1000.0 * (uiCpu + otherCpu) / expectedRows);
+    std::printf("\n");
     std::printf("the Ping command itself took %lld ms\n", static_cast<long long>(startMs));
     std::printf("longest time the event loop did not answer: %lld ms (ending %lld ms into the run)\n",
                 static_cast<long long>(longestGapMs), static_cast<long long>(longestGapEndMs));
