@@ -5,27 +5,20 @@
 // written in order, and nothing is sent beyond an end of the path that has
 // answered.
 
-#include "engine/HopWindow.h"
-#include "platform/IpStatus.h"
+#include "tests/unit/engine/HopWindowAnswers.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
-#include <set>
 #include <string>
 
 using namespace std::chrono_literals;
-using platform::EchoOutcome;
+using namespace hopwindowtest;
 using platform::EchoResult;
-using Clock = HopWindow::Clock;
 
 namespace {
 
-constexpr quint32 Destination = 0x0204'12c6; // 198.18.4.2
-constexpr quint32 Router = 0x0101'12c6;      // 198.18.1.1
 constexpr Clock::duration Timeout = 5s;
-const Clock::time_point T0 = Clock::time_point() + 1h;
 constexpr Clock::duration Never = Clock::duration::max();
 
 // A path, one letter per hop, the last one standing for every hop beyond
@@ -41,16 +34,9 @@ std::optional<EchoResult> answerAt(const std::string &path, quint32 hop)
 {
     const char letter = path[std::min<size_t>(hop, path.size()) - 1];
     const Clock::duration hopTime = hop * 1ms;
-    const auto answer = [](quint32 from, quint32 status, Clock::duration roundTrip) {
-        EchoResult result = EchoResult::withOutcome(EchoOutcome::Answered);
-        result.address = from;
-        result.status = status;
-        result.roundTrip = roundTrip;
-        return result;
-    };
     switch (letter) {
-    case 'R': return answer(Router, IpStatus::TtlExpiredTransit, hopTime);
-    case 's': return answer(Router, IpStatus::TtlExpiredTransit, 2s);
+    case 'R': return transit(hopTime);
+    case 's': return transit(2s);
     case 'D': return answer(Destination, IpStatus::Success, hopTime);
     case 'U': return answer(Router, IpStatus::DestHostUnreachable, hopTime);
     case 'u': return answer(Router, IpStatus::DestHostUnreachable, 1s);
@@ -95,7 +81,7 @@ TraceRun trace(const PathCase &test)
 {
     HopWindow window(Destination);
     std::multimap<Clock::time_point, platform::ProbeAnswer> inFlight;
-    std::set<quint32> sent;
+    quint32 lastSent = 0;
     std::optional<quint32> endAnswered;
     Clock::time_point now = T0;
     TraceRun run;
@@ -103,8 +89,9 @@ TraceRun trace(const PathCase &test)
         const bool limitChanged = now - T0 >= test.limitChangeAt;
         const quint32 hopLimit = limitChanged ? test.changedLimit : test.hopLimit;
         while (const auto hop = window.nextToSend(hopLimit)) {
-            EXPECT_TRUE(sent.empty() || *hop > *sent.rbegin()) << "hop " << *hop << " sent out of order";
-            EXPECT_TRUE(sent.insert(*hop).second) << "hop " << *hop << " asked twice";
+            // In increasing order, so each hop (and its router) once.
+            EXPECT_GT(*hop, lastSent) << "hop " << *hop << " sent again or out of order";
+            lastSent = *hop;
             EXPECT_FALSE(endAnswered && *hop > *endAnswered) << "hop " << *hop << " sent beyond the end";
             window.sent(*hop, {Destination, quint16(*hop), now}, Timeout);
             if (const auto answer = answerAt(test.path, *hop))

@@ -2,37 +2,16 @@
 // the window, the order of the verdicts, the silence rule and the end of
 // the path.
 
-#include "engine/HopWindow.h"
-#include "platform/IpStatus.h"
+#include "tests/unit/engine/HopWindowAnswers.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 using namespace std::chrono_literals;
+using namespace hopwindowtest;
 using platform::EchoOutcome;
 using platform::EchoResult;
-using Clock = HopWindow::Clock;
 
 namespace {
-
-constexpr quint32 Destination = 0x0204'12c6; // 198.18.4.2
-constexpr quint32 Router = 0x0101'12c6;      // 198.18.1.1
-const Clock::time_point T0 = Clock::time_point() + 1h;
-
-EchoResult answer(quint32 from, quint32 status, Clock::duration roundTrip)
-{
-    EchoResult result = EchoResult::withOutcome(EchoOutcome::Answered);
-    result.address = from;
-    result.status = status;
-    result.roundTrip = roundTrip;
-    return result;
-}
-
-EchoResult transit(Clock::duration roundTrip)
-{
-    return answer(Router, IpStatus::TtlExpiredTransit, roundTrip);
-}
 
 // A window whose hops 1..count went out at T0 with a 5 s time-out; probe
 // sequences are the hop numbers.
