@@ -51,12 +51,20 @@ ReportFile::Outcome ReportFile::writeBytes(const QString &path, const QByteArray
     const auto failed = [&] {
         return Outcome{QStringLiteral("Could not write the report to %1: %2").arg(shown(path), file.errorString())};
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, and written until every byte is out or a write fails: with
+    // QFileDevice's buffer, a disk that fills up part-way (write(2) takes a
+    // part, then fails with ENOSPC or EFBIG) goes unnoticed by Qt 6.4's
+    // commit(), which then puts the part in place of the old file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed();
-    if (file.write(bytes) != bytes.size()) {
-        const Outcome outcome = failed();
-        file.cancelWriting();
-        return outcome;
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            const Outcome outcome = failed();
+            file.cancelWriting();
+            return outcome;
+        }
+        done += written;
     }
     if (!file.commit())
         return failed();

@@ -54,7 +54,7 @@ QString ReportTime::formatted(bool iso) const
     const QString offset = iso && m_offsetSeconds == 0
         ? QStringLiteral("Z")
         : QStringLiteral("%1%2:%3")
-              .arg(m_offsetSeconds < 0 ? u'-' : u'+')
+              .arg(QChar(m_offsetSeconds < 0 ? u'-' : u'+'))
               .arg(offsetMinutes / 60, 2, 10, QChar(u'0'))
               .arg(offsetMinutes % 60, 2, 10, QChar(u'0'));
     return shown.toString(iso ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss"))
