@@ -28,6 +28,9 @@ QString tableText(const ReportTable &table)
         QString padded;
         for (qsizetype column = 0; column < line.size(); ++column)
             padded += column + 1 < line.size() ? line[column].leftJustified(widths[column] + 2) : line[column];
+        // Empty last cells leave no trailing blanks.
+        while (padded.endsWith(u' '))
+            padded.chop(1);
         text += padded + u'\n';
     }
     return text;
