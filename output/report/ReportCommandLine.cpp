@@ -29,6 +29,12 @@ struct OptionRule {
     QStringList words;
     unsigned kinds;
     void (*apply)(ReportCommand &command, int value);
+    // For --help: what the value is called (a word's list when none), what
+    // the option does and its default; no help for --report, which the usage
+    // line shows.
+    const char *valueName;
+    const char *help;
+    const char *byDefault;
 };
 
 const QStringList KindWords{QStringLiteral("ping"), QStringLiteral("trace"), QStringLiteral("lookup")};
@@ -38,22 +44,31 @@ const QStringList FormatWords{QStringLiteral("json"), QStringLiteral("csv"), QSt
                               QStringLiteral("html"), QStringLiteral("text")};
 
 // The ranges are Options.def's: Packets 5000, Timeout 99, Hops 255, the
-// continuous interval 99; rounds share the packets' limit.
+// continuous interval 99; rounds share the packets' limit. The defaults
+// are ReportCommand's.
 const std::array<OptionRule, 11> Rules{{
-    {"report", Takes::Word, 0, 0, KindWords, AnyKind, [](ReportCommand &c, int v) { c.kind = Kind(v); }},
-    {"count", Takes::Number, 1, 5000, {}, Ping, [](ReportCommand &c, int v) { c.count = v; }},
-    {"timeout", Takes::Number, 1, 99, {}, Ping | Trace, [](ReportCommand &c, int v) { c.timeoutSeconds = v; }},
-    {"hops", Takes::Number, 1, 255, {}, Trace, [](ReportCommand &c, int v) { c.hops = v; }},
-    {"interval", Takes::Number, 1, 99, {}, Ping | Trace, [](ReportCommand &c, int v) { c.intervalSeconds = v; }},
-    {"rounds", Takes::Number, 1, 5000, {}, Ping | Trace, [](ReportCommand &c, int v) { c.rounds = v; }},
+    {"report", Takes::Word, 0, 0, KindWords, AnyKind, [](ReportCommand &c, int v) { c.kind = Kind(v); }, nullptr,
+     nullptr, nullptr},
+    {"count", Takes::Number, 1, 5000, {}, Ping, [](ReportCommand &c, int v) { c.count = v; }, "N",
+     "echoes per round", "5"},
+    {"timeout", Takes::Number, 1, 99, {}, Ping | Trace, [](ReportCommand &c, int v) { c.timeoutSeconds = v; }, "S",
+     "seconds to wait for an answer", "5"},
+    {"hops", Takes::Number, 1, 255, {}, Trace, [](ReportCommand &c, int v) { c.hops = v; }, "N", "the hop limit", "30"},
+    {"rounds", Takes::Number, 1, 5000, {}, Ping | Trace, [](ReportCommand &c, int v) { c.rounds = v; }, "N",
+     "rounds to run", "1"},
+    {"interval", Takes::Number, 1, 99, {}, Ping | Trace, [](ReportCommand &c, int v) { c.intervalSeconds = v; }, "S",
+     "seconds between rounds", "2"},
     {"ip", Takes::Word, 0, 0, IpWords, Ping | Trace,
-     [](ReportCommand &c, int v) { c.ip = v == 0 ? ReportCommand::IpFamily::V4 : ReportCommand::IpFamily::V6; }},
+     [](ReportCommand &c, int v) { c.ip = v == 0 ? ReportCommand::IpFamily::V4 : ReportCommand::IpFamily::V6; }, nullptr,
+     "which of a name's addresses to probe", "the first"},
     {"protocol", Takes::Word, 0, 0, ProtocolWords, Trace,
-     [](ReportCommand &c, int v) { c.protocol = RunReport::Protocol(v); }},
-    {"port", Takes::Number, 1, 65535, {}, Trace, [](ReportCommand &c, int v) { c.port = quint16(v); }},
+     [](ReportCommand &c, int v) { c.protocol = RunReport::Protocol(v); }, "P", "how hops are probed", "icmp"},
+    {"port", Takes::Number, 1, 65535, {}, Trace, [](ReportCommand &c, int v) { c.port = quint16(v); }, "N",
+     "the port of udp or tcp probes", "the protocol's usual"},
+    {"names", Takes::Nothing, 0, 0, {}, Trace, [](ReportCommand &c, int) { c.names = true; }, nullptr,
+     "look up every hop's name", nullptr},
     {"format", Takes::Word, 0, 0, FormatWords, AnyKind,
-     [](ReportCommand &c, int v) { c.format = *reportFormatNamed(FormatWords[v]); }},
-    {"names", Takes::Nothing, 0, 0, {}, Trace, [](ReportCommand &c, int) { c.names = true; }},
+     [](ReportCommand &c, int v) { c.format = *reportFormatNamed(FormatWords[v]); }, "F", "the report's format", "text"},
 }};
 
 const OptionRule *ruleNamed(const QString &name)
@@ -69,12 +84,15 @@ QString optionText(const OptionRule &rule)
     return QStringLiteral("--") + QLatin1String(rule.name);
 }
 
-QString kindsText(unsigned kinds)
+// "ping only", "ping and trace"; with a separator, the bare list.
+QString kindsText(unsigned kinds, const QString &separator = QString())
 {
     QStringList names;
     for (qsizetype kind = 0; kind < KindWords.size(); ++kind)
         if (kinds & (1u << kind))
             names.append(KindWords[kind]);
+    if (!separator.isEmpty())
+        return names.join(separator);
     return names.size() == 1 ? names[0] + QStringLiteral(" only") : names.join(QStringLiteral(" and "));
 }
 
@@ -259,24 +277,34 @@ bool asksForReport(const QStringList &arguments)
 
 QString reportUsageText(const QString &programName)
 {
-    return QStringLiteral(
-               "Usage: %1 --report ping|trace|lookup HOST [options]\n"
-               "\n"
-               "Runs one ping, trace or look-up of HOST without a window and prints its report.\n"
-               "\n"
-               "  --count N          ping: echoes per round, 1-5000 (5)\n"
-               "  --timeout S        ping, trace: seconds to wait for an answer, 1-99 (5)\n"
-               "  --hops N           trace: the hop limit, 1-255 (30)\n"
-               "  --rounds N         ping, trace: rounds to run, 1-5000 (1)\n"
-               "  --interval S       ping, trace: seconds between rounds, 1-99 (2)\n"
-               "  --ip 4|6           ping, trace: the address family of a name (the first address)\n"
-               "  --protocol P       trace: icmp, udp or tcp (icmp)\n"
-               "  --port N           trace with udp or tcp: the port, 1-65535 (the protocol's usual)\n"
-               "  --names            trace: look up every hop's name\n"
-               "  --format F         json, csv, md, html or text (text)\n"
-               "  --help             this text\n"
-               "  --version          the program's version\n"
-               "\n"
-               "Exit status: 0 the host answered, 1 it did not, 2 bad arguments or no permission to probe.\n")
-        .arg(programName);
+    QString text = QStringLiteral("Usage: %1 --report ping|trace|lookup HOST [options]\n\n"
+                                  "Runs one ping, trace or look-up of HOST without a window and prints its "
+                                  "report.\n\n")
+                       .arg(programName);
+    const auto line = [](const QString &option, const QString &help) {
+        return QStringLiteral("  ") + option.leftJustified(18) + u' ' + help + u'\n';
+    };
+    for (const OptionRule &rule : Rules) {
+        if (!rule.help)
+            continue;
+        const QString wordList = rule.words.join(u'|');
+        QString option = optionText(rule);
+        if (rule.takes != Takes::Nothing)
+            option += u' ' + (rule.valueName ? QString::fromLatin1(rule.valueName) : wordList);
+        QString help = QLatin1String(rule.help);
+        if (rule.kinds != AnyKind)
+            help = kindsText(rule.kinds, QStringLiteral(", ")) + QStringLiteral(": ") + help;
+        if (rule.takes == Takes::Number)
+            help += QStringLiteral(", %1-%2").arg(rule.minimum).arg(rule.maximum);
+        else if (rule.takes == Takes::Word && rule.valueName)
+            help += QStringLiteral(", ") + wordList;
+        if (rule.byDefault)
+            help += QStringLiteral(" (%1)").arg(QLatin1String(rule.byDefault));
+        text += line(option, help);
+    }
+    text += line(QStringLiteral("--help"), QStringLiteral("this text"));
+    text += line(QStringLiteral("--version"), QStringLiteral("the program's version"));
+    return text
+        + QStringLiteral("\nExit status: 0 the host answered, 1 it did not, "
+                         "2 bad arguments or no permission to probe.\n");
 }

@@ -1,6 +1,7 @@
 #include "output/report/ReportCommandLine.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -162,6 +163,63 @@ TEST(ReportCommandLineTest, TheReportListsTheOptionsThatShapedTheRun)
     EXPECT_EQ(valueOf("names"), QVariant(true));
     EXPECT_FALSE(valueOf("count").isValid()) << "a ping's option in a trace's report";
     EXPECT_TRUE(std::get<Command>(parsed("--report lookup host")).reportOptions().isEmpty());
+}
+
+// Every option as --help states it, for every kind: the kinds it names
+// take it at both ends of its range and with each of its words, one
+// beyond either end is refused, and the other kinds refuse it.
+TEST(ReportCommandLineTest, EveryOptionInTheHelpTakesTheEndsOfItsRangeAndEachWordForEachKindItNames)
+{
+    static const QRegularExpression optionLine(
+        QStringLiteral(R"(^  --([a-z]+)(?: (\S+))? +(?:((?:ping|trace|lookup)(?:, (?:ping|trace|lookup))*): )?(.*)$)"));
+    static const QRegularExpression range(QStringLiteral(R"(, (\d+)-(\d+)\b)"));
+    static const QRegularExpression words(QStringLiteral(R"((?:^| |, )([a-z0-9]+(?:\|[a-z0-9]+)+)\b)"));
+    int optionsSeen = 0;
+    for (const QString &line : reportUsageText().split(u'\n')) {
+        const QRegularExpressionMatch match = optionLine.match(line);
+        if (!match.hasMatch() || match.captured(1) == QStringLiteral("help") || match.captured(1) == QStringLiteral("version"))
+            continue;
+        ++optionsSeen;
+        const QString option = QStringLiteral("--") + match.captured(1);
+        const QStringList kinds = match.captured(3).isEmpty() ? QStringList{"ping", "trace", "lookup"}
+                                                              : match.captured(3).split(QStringLiteral(", "));
+        QStringList good;
+        QStringList bad;
+        if (const QRegularExpressionMatch bounds = range.match(match.captured(4)); bounds.hasMatch()) {
+            good = {bounds.captured(1), bounds.captured(2)};
+            bad = {QString::number(bounds.captured(1).toInt() - 1), QString::number(bounds.captured(2).toInt() + 1)};
+        } else if (const QRegularExpressionMatch list = words.match(match.captured(2) + u' ' + match.captured(4));
+                   list.hasMatch()) {
+            good = list.captured(1).split(u'|');
+        }
+        for (const QString &kind : kinds) {
+            // A port wants a protocol that has ports.
+            const QStringList base = QStringList{"reruza", "--report", kind, "host"}
+                + (option == QStringLiteral("--port") ? QStringList{"--protocol", "udp"} : QStringList{});
+            const auto accepts = [&](const QStringList &value) {
+                return std::holds_alternative<Command>(parseReportCommandLine(base + QStringList{option} + value));
+            };
+            if (match.captured(2).isEmpty()) {
+                EXPECT_TRUE(accepts({})) << line.toStdString() << " for " << kind.toStdString();
+            } else {
+                EXPECT_FALSE(good.isEmpty()) << "no value to try: " << line.toStdString();
+            }
+            for (const QString &value : good)
+                EXPECT_TRUE(accepts({value})) << line.toStdString() << " " << value.toStdString();
+            for (const QString &value : bad)
+                EXPECT_FALSE(accepts({value})) << line.toStdString() << " " << value.toStdString();
+        }
+        const QStringList given = QStringList{option} + good.mid(0, 1);
+        for (const QString &kind : QStringList{"ping", "trace", "lookup"}) {
+            if (kinds.contains(kind))
+                continue;
+            const auto result = parseReportCommandLine(QStringList{"reruza", "--report", kind, "host"} + given);
+            ASSERT_TRUE(std::holds_alternative<UsageError>(result)) << line.toStdString() << " for " << kind.toStdString();
+            EXPECT_TRUE(std::get<UsageError>(result).message.contains(QStringLiteral("applies to")))
+                << line.toStdString() << " for " << kind.toStdString();
+        }
+    }
+    EXPECT_GT(optionsSeen, 0) << "no option lines in --help";
 }
 
 } // namespace
