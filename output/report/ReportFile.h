@@ -17,7 +17,9 @@
 // overwritten (the kernel's fs.protected_symlinks does not stop a rename
 // into the link's target). Anything else that is no regular file (a named
 // pipe, socket, device or folder) is refused too: QSaveFile would replace a
-// pipe with a regular file, taking it away from its reader.
+// pipe with a regular file, taking it away from its reader. The look at
+// the path and QSaveFile's own are a moment apart; a link put there in that
+// moment is followed as QSaveFile follows one.
 namespace ReportFile {
 
 struct Outcome {

@@ -137,7 +137,8 @@ void makePrintable(ReportTable &table)
 
 QString ReportTables::title(const RunReport &report)
 {
-    return QStringLiteral("ReRuza %1 report: %2").arg(reportName(report.kind), printable(report.host));
+    return QStringLiteral("ReRuza %1 report: %2")
+        .arg(reportName(report.kind), printable(report.host).replace(u'\n', u' '));
 }
 
 QList<ReportTable> ReportTables::tables(const RunReport &report)

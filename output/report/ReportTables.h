@@ -22,7 +22,7 @@ struct ReportTable {
 
 namespace ReportTables {
 
-// "ReRuza ping report: HOST".
+// "ReRuza ping report: HOST", one line.
 QString title(const RunReport &report);
 QList<ReportTable> tables(const RunReport &report);
 // The text with its control characters but '\n' replaced (see above).
