@@ -37,6 +37,8 @@ struct OptionRule {
     const char *byDefault;
 };
 
+// Each list in the order of its enumeration (RunReport::Kind, Protocol):
+// apply() takes the word's index for its value.
 const QStringList KindWords{QStringLiteral("ping"), QStringLiteral("trace"), QStringLiteral("lookup")};
 const QStringList IpWords{QStringLiteral("4"), QStringLiteral("6")};
 const QStringList ProtocolWords{QStringLiteral("icmp"), QStringLiteral("udp"), QStringLiteral("tcp")};

@@ -22,8 +22,8 @@
 // argument or after "=" ("--count 3", "--count=3"); "--" ends the options.
 // Every option may be given once; one that does not apply to the kind of
 // run ("--hops" for a ping) is an error rather than ignored, so a script
-// learns of its mistake. "--help" or "--version" anywhere wins over
-// everything else, errors included.
+// learns of its mistake. "--help" or "--version" anywhere before a "--"
+// wins over everything else, errors included.
 //
 // Defaults and ranges are the program's options' own (settings/Options.def:
 // Packets, Timeout, Hops, the continuous interval), not the values stored
