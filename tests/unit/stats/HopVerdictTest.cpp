@@ -2,6 +2,8 @@
 #include "stats/LossBounds.h"
 #include "stats/VerdictText.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +51,12 @@ struct PathCase {
     std::vector<Kind> kinds;
     const char *sentence;
 };
+
+// Failures name the row, not its bytes.
+void PrintTo(const PathCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 const PathCase PathCases[] = {
     {"FewRounds", 9, {0, 0, 0}, {Kind::TooFewRounds, Kind::TooFewRounds, Kind::TooFewRounds},
@@ -130,6 +138,11 @@ struct BoundCase {
     quint64 moreLost, lessLost, sent;
     bool significant;
 };
+
+void PrintTo(const BoundCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 // The figures LossBounds' comment gives.
 const BoundCase BoundCases[] = {

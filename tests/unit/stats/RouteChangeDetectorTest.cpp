@@ -1,6 +1,8 @@
 #include "stats/RouteChangeDetector.h"
 #include "stats/VerdictText.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +69,12 @@ struct ChangeCase {
     std::vector<Round> rounds;
     std::vector<const char *> lines; // with the round of each change, "12: ..."
 };
+
+// Failures name the row, not its bytes.
+void PrintTo(const ChangeCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 RouteChange::Kind kindOfLine(const char *line)
 {
