@@ -7,14 +7,11 @@ std::optional<RouteChange> RouteChangeDetector::routerAnswered(quint32 round, qu
 {
     HopState &state = m_hops[hop];
     const QString last = state.lastAddress;
-    const bool learning = state.answers < LearningAnswers;
+    const bool change = !last.isEmpty() && last != address && isChange(state.seen.contains(address), state.answers);
     ++state.answers;
     state.lastAddress = address;
-    const bool known = state.seen.contains(address);
     state.seen.insert(address);
-    if (last.isEmpty() || last == address)
-        return std::nullopt;
-    if (m_flowsVary && (known || learning))
+    if (!change)
         return std::nullopt;
     return RouteChange{RouteChange::Kind::Router, hop, 0, last, address, round};
 }
@@ -41,19 +38,22 @@ QList<RouteChange> RouteChangeDetector::addRound(quint32 round, const QList<Prob
         if (answer.place != ProbeSample::PathPlace::End)
             continue;
         const quint32 hop = answer.number;
+        const bool change = isChange(m_endHopsSeen.contains(hop), m_endAnswers);
+        ++m_endAnswers;
+        m_endHopsSeen.insert(hop);
         if (!m_endHop) {
             m_endHop = hop;
         } else if (hop < *m_endHop) {
             // A router answered between the new hop and the old: the path
             // is shorter, not a lost probe's echo.
-            const bool routerWasThere = m_hops.lower_bound(hop) != m_hops.end()
-                                        && m_hops.lower_bound(hop)->first < *m_endHop;
-            if (routerWasThere)
+            const auto router = m_hops.lower_bound(hop);
+            if (change && router != m_hops.end() && router->first < *m_endHop)
                 changes.append({RouteChange::Kind::Destination, hop, *m_endHop, {}, answer.address, round});
-            m_hops.erase(m_hops.lower_bound(hop), m_hops.end());
+            m_hops.erase(router, m_hops.end());
             m_endHop = hop;
         } else if (hop > *m_endHop && m_pathGrew) {
-            changes.append({RouteChange::Kind::Destination, hop, *m_endHop, {}, answer.address, round});
+            if (change)
+                changes.append({RouteChange::Kind::Destination, hop, *m_endHop, {}, answer.address, round});
             m_endHop = hop;
         }
         m_pathGrew = false;

@@ -49,7 +49,10 @@ struct RouteChange {
 // end is then met further on; it moved nearer when the end answers below
 // its hop where a router answered before (without that router the earlier
 // hop was only a lost probe's). When the destination moves nearer, what
-// is known of the hops from its new hop on is forgotten.
+// is known of the hops from its new hop on is forgotten. Varying flows may
+// take paths of unequal length: as with a router's addresses, the
+// destination's hops are learnt for its first LearningAnswers answers, and
+// a hop it was at before is no change.
 class RouteChangeDetector {
 public:
     static constexpr int LearningAnswers = 16;
@@ -68,9 +71,17 @@ private:
     };
 
     std::optional<RouteChange> routerAnswered(quint32 round, quint32 hop, const QString &address);
+    // Whether an address (or the destination's hop) the flows reach is new
+    // enough to be a change.
+    bool isChange(bool seenBefore, int answersBefore) const
+    {
+        return !m_flowsVary || (!seenBefore && answersBefore >= LearningAnswers);
+    }
 
     bool m_flowsVary;
     std::map<quint32, HopState> m_hops; // the hops where a router answered
     std::optional<quint32> m_endHop;
+    QSet<quint32> m_endHopsSeen;
+    int m_endAnswers = 0;
     bool m_pathGrew = false; // a router answered at the end's hop; the end is to be found again
 };

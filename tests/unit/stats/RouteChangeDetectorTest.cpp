@@ -106,6 +106,13 @@ const ChangeCase ChangeCases[] = {
     {"DestinationMovesFarther", false,
      then(times(2, Path), times(2, {"198.18.1.2", "198.18.2.2", "198.18.3.2", "198.18.4.2", Destination})),
      {"3: Route change: the destination is at hop 5 (was hop 4)"}},
+    // Varying flows may reach the destination over paths of unequal length.
+    {"UnequalPathsOfVaryingFlowsAreNoChange", true,
+     alternating(40, Path, {"198.18.1.2", "198.18.7.2", "198.18.3.2", "198.18.4.2", Destination}), {}},
+    {"UnequalPathsOfStableFlowsAreChanges", false,
+     alternating(3, Path, {"198.18.1.2", "198.18.2.2", "198.18.3.2", "198.18.4.2", Destination}),
+     {"2: Route change: the destination is at hop 5 (was hop 4)",
+      "3: Route change: the destination is at hop 4 (was hop 5)"}},
     // A round that lost the probe of the destination's hop meets it one
     // hop later; a first round that did so put it one hop too far.
     {"LostProbeOfTheDestinationsHop", false,
