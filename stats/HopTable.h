@@ -14,8 +14,9 @@
 
 // Per-hop statistics of a trace repeated round after round, as mtr keeps
 // them: for every hop the addresses that answered for it (more than one
-// means the route changed between rounds), their names, and the round-trip
-// statistics of its probes. A hop that never answered is silent. A sample
+// means the route changed between rounds, or varying flows took several
+// paths), each with its own answers' round trips, their names, and the
+// round-trip statistics of its probes. A hop that never answered is silent. A sample
 // of another run starts the table afresh. Any thread, one at a time.
 //
 // A hop is the probes sent with one TTL: its loss counts only them. The

@@ -128,7 +128,7 @@ TEST(HopVerdictTest, StartsAddUpToTheDestinationsLoss)
     EXPECT_EQ(verdicts[4].lossFrom, 4u);
     EXPECT_TRUE(verdicts[4].isEnd);
     const QStringList labels{VerdictText::hopLabel(verdicts[1]), VerdictText::hopLabel(verdicts[2])};
-    EXPECT_EQ(labels, QStringList({"Loss starts here (10 % to the destination)", "Carries the loss from hop 2"}));
+    EXPECT_EQ(labels, QStringList({"Loss starts here (10 % end to end)", "Carries the loss from hop 2"}));
 }
 
 namespace {
