@@ -13,20 +13,9 @@ int runCycle(RunContext &run)
         return 1;
 
     // Only this cycle writes the run's totals; the controller reads them
-    // after the cycle's last report or while no cycle runs.
-    PingCounts &totals = *run.totals;
-    auto start = makeRunEvent<RunStartEvent>(run.tag(), run.shownDetail());
-    start.noEchoYet = totals.sent == 0;
-    run.reports.event(std::move(start));
-    PingRequestLoop loop(run, handle.get(), totals);
-    loop.run();
-
-    // The run's summary is the controller's, when the whole run ends.
-    auto end = makeRunEvent<RunEndEvent>(run.tag(), run.shownDetail());
-    end.ending = loop.stopped() ? RunEndEvent::Ending::Stopped : RunEndEvent::Ending::Completed;
-    end.closeAsked = run.stop.closing();
-    end.counts = totals;
-    run.reports.event(std::move(end));
+    // after the cycle's last report or while no cycle runs. The run's
+    // summary is the controller's, when the whole run ends.
+    PingRequestLoop(run, handle.get(), *run.totals).run();
     // After every cycle.
     if (run.settings.m_bBeep == 1)
         run.reports.beep();

@@ -49,6 +49,21 @@ void PingRequestLoop::noteAddress(const platform::IpAddress &address)
 
 void PingRequestLoop::run()
 {
+    // A continuous run's later cycles go on with the table of its first.
+    auto start = makeRunEvent<RunStartEvent>(m_tag, m_run.shownDetail());
+    start.noEchoYet = m_counts.sent == 0;
+    m_run.reports.event(std::move(start));
+    requestAll();
+
+    auto end = makeRunEvent<RunEndEvent>(m_tag, m_run.shownDetail());
+    end.ending = m_stopped ? RunEndEvent::Ending::Stopped : RunEndEvent::Ending::Completed;
+    end.closeAsked = m_run.stop.closing();
+    end.counts = m_counts;
+    m_run.reports.event(std::move(end));
+}
+
+void PingRequestLoop::requestAll()
+{
     const ProbeSettings &settings = m_run.settings;
     // The count is re-read every round: a change in the options pane takes
     // effect from the next request. A stop is honoured before every echo

@@ -26,13 +26,13 @@ class PingRequestLoop {
 public:
     PingRequestLoop(RunContext &run, int handle, PingCounts &counts);
 
-    // Runs requests 1 .. m_nPackets (re-read every round) until done, or
-    // until a cancel or the close.
+    // The run's start event, requests 1 .. m_nPackets (re-read every
+    // round) until done or until a cancel or the close, and the run's end
+    // event with the counts.
     void run();
-    // A cancel or the close ended the loop early.
-    bool stopped() const { return m_stopped; }
 
 private:
+    void requestAll();
     void sendRequest();
     void setPingingStatus();
     // Follows the answering address in the status text, made again only

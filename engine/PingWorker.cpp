@@ -12,16 +12,8 @@ int runPing(RunContext &run)
     if (!handle.valid())
         return 1;
 
-    run.reports.event(makeRunEvent<RunStartEvent>(run.tag(), run.shownDetail()));
     PingCounts counts;
-    PingRequestLoop loop(run, handle.get(), counts);
-    loop.run();
-
-    auto end = makeRunEvent<RunEndEvent>(run.tag(), run.shownDetail());
-    end.ending = loop.stopped() ? RunEndEvent::Ending::Stopped : RunEndEvent::Ending::Completed;
-    end.closeAsked = run.stop.closing();
-    end.counts = counts;
-    run.reports.event(std::move(end));
+    PingRequestLoop(run, handle.get(), counts).run();
     if (run.settings.m_bBeep == 1)
         run.reports.beep();
     return 0;
