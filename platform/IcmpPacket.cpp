@@ -131,6 +131,8 @@ std::optional<Message> parseIcmpMessage(std::span<const std::uint8_t> message)
         msg.payload = message.subspan(HeaderSize);
     } else if (isError(msg.type)) {
         parseQuotedPacket(message.subspan(HeaderSize), msg);
+        msg.mtu = namedMtu(message, IpAddress::Family::V4);
+        msg.extensions = decodeMessageExtensions(message, IpAddress::Family::V4);
     }
     return msg;
 }
@@ -149,8 +151,20 @@ std::optional<Message> parseIcmp6Message(std::span<const std::uint8_t> message)
         msg.payload = message.subspan(HeaderSize);
     } else if (isError(msg.type, IpAddress::Family::V6)) {
         parseQuoted6Packet(message.subspan(HeaderSize), msg);
+        msg.mtu = namedMtu(message, IpAddress::Family::V6);
+        msg.extensions = decodeMessageExtensions(message, IpAddress::Family::V6);
     }
     return msg;
+}
+
+std::uint32_t namedMtu(std::span<const std::uint8_t> message, IpAddress::Family family)
+{
+    if (message.size() < HeaderSize)
+        return 0;
+    if (family == IpAddress::Family::V6)
+        return message[0] == Type6PacketTooBig ? std::uint32_t(read16(message, 4)) << 16 | read16(message, 6) : 0;
+    constexpr std::uint8_t CodeFragmentationNeeded = 4;
+    return message[0] == TypeDestUnreachable && message[1] == CodeFragmentationNeeded ? read16(message, 6) : 0;
 }
 
 std::optional<Message> parseIpPacket(std::span<const std::uint8_t> packet)
