@@ -80,12 +80,16 @@ struct Message {
     IpAddress quotedDestination;         // errors: destination of the quoted packet
     std::uint32_t mtu = 0;               // the next hop's MTU; 0: none named
     Extensions extensions;
+    // The bytes they were decoded from (RFC 4884 extension structure, inside
+    // the message); empty when none decoded.
+    std::span<const std::uint8_t> extensionStructure;
 };
 
 // The MTU a "fragmentation needed" (RFC 1191: type 3 code 4, the next-hop
 // MTU in bytes 6 and 7) or "packet too big" (RFC 4443 3.2: type 2, bytes 4
 // to 7) names; 0 for other messages, and where the router named none.
 std::uint32_t namedMtu(std::span<const std::uint8_t> message, IpAddress::Family family);
+bool carriesMtu(std::uint8_t type, std::uint8_t code, IpAddress::Family family);
 
 // What a raw ICMP socket receives: an IPv4 header followed by the ICMP
 // message. Nothing for packets that are not well-formed IPv4 ICMP with a
