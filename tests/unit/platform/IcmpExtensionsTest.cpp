@@ -1,5 +1,6 @@
 #include "platform/IcmpExtensions.h"
 #include "platform/IcmpPacket.h"
+#include "tests/unit/platform/IcmpTestBytes.h"
 
 #include <QtGlobal>
 
@@ -19,27 +20,7 @@ using icmp::MplsLabel;
 
 namespace {
 
-using Bytes = std::vector<quint8>;
-
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes &part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-Bytes withByte(Bytes bytes, std::size_t index, quint8 value)
-{
-    bytes.at(index) = value;
-    return bytes;
-}
-
-Bytes truncated(Bytes bytes, std::size_t size)
-{
-    bytes.resize(size);
-    return bytes;
-}
+using namespace icmptest;
 
 // The original datagram field as RFC 4884 wants it before extensions:
 // zero-padded to 128 bytes.
@@ -235,27 +216,6 @@ Bytes fragmentationNeeded(quint8 lengthWords)
             0x00, 0x00,                    // checksum
             0x00, lengthWords, 0x05, 0x00}; // unused; length in 32-bit words; next-hop MTU 1280
 }
-
-Bytes withChecksum(Bytes message)
-{
-    message.at(2) = message.at(3) = 0;
-    const quint16 sum = icmp::checksum(message);
-    message[2] = quint8(sum >> 8);
-    message[3] = quint8(sum);
-    return message;
-}
-
-// Our echo request to 2001:db8:1::2 (id 0x1234, seq 9) as a router quotes it.
-const Bytes Quoted6EchoRequest = {
-    0x60, 0x00, 0x00, 0x00, // version 6, traffic class 0, flow label 0
-    0x00, 0x0d, 0x3a, 0x01, // payload length 13; next header 58 (ICMPv6); hop limit 1
-    0x20, 0x01, 0x0d, 0xb8, 0x00, 0x00, 0x00, 0x00, // source 2001:db8::2
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02,
-    0x20, 0x01, 0x0d, 0xb8, 0x00, 0x01, 0x00, 0x00, // destination 2001:db8:1::2
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02,
-    0x80, 0x00, 0x00, 0x00, // type 128 echo request, code 0, checksum
-    0x12, 0x34, 0x00, 0x09, // identifier 0x1234, sequence 9
-};
 
 Bytes hopLimitExceeded(quint8 lengthWords)
 {
