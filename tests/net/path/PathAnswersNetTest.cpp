@@ -104,7 +104,7 @@ protected:
 };
 
 // The sysctl that makes a Linux router append interface information
-// (Linux 6.18); without it the routers' answers carry nothing.
+// (recent kernels only); without it the routers' answers carry nothing.
 bool kernelAppendsInterfaceInformation(bool v6)
 {
     return std::filesystem::exists(v6 ? "/proc/sys/net/ipv6/icmp/errors_extension_mask"
