@@ -554,8 +554,9 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         }
         if (error.ee_origin != (isV6() ? SO_EE_ORIGIN_ICMP6 : SO_EE_ORIGIN_ICMP))
             continue;
-        // The queued payload is our echo request's ICMP header as the router
-        // quoted it; the kernel matched the identifier already.
+        // The queued payload starts with our echo request's ICMP header as
+        // the router quoted it (the rest of the quote, and a multi-part
+        // answer's extensions, follow); the kernel matched the identifier.
         const std::span<const quint8> quoted(m_receiveBuffer.data(), std::size_t(received));
         const auto echo = icmp::parseQuotedEcho(quoted, m_family);
         if (!echo)
