@@ -91,11 +91,14 @@ void enableMultipartErrors(int fd, int level, int option)
 
 // The extensions of an error queue entry: its payload is the quoted packet
 // from our ICMP header on, padded to the original datagram's length, then
-// the structure, where the kernel found one it could check.
-icmp::Extensions entryExtensions(const sock_extended_err &error, std::span<const quint8> payload)
+// the structure, where the kernel found one it could check. The kernel
+// also looks for them in a parameter problem, which raw sockets do not.
+icmp::Extensions entryExtensions(const sock_extended_err &error, std::span<const quint8> payload,
+                                 IpAddress::Family family)
 {
     const std::size_t offset = error.ee_rfc4884.len;
-    if (offset == 0 || (error.ee_rfc4884.flags & SO_EE_RFC4884_FLAG_INVALID) || offset > payload.size())
+    if (!icmp::carriesExtensions(error.ee_type, family) || offset == 0
+        || (error.ee_rfc4884.flags & SO_EE_RFC4884_FLAG_INVALID) || offset > payload.size())
         return {};
     return icmp::decodeExtensionStructure(payload.subspan(offset));
 }
@@ -583,7 +586,7 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         if (icmp::carriesMtu(error.ee_type, error.ee_code, m_family))
             result.mtu = error.ee_info;
         if (!read.truncated())
-            result.extensions = entryExtensions(error, quoted);
+            result.extensions = entryExtensions(error, quoted, m_family);
         return ProbeAnswer{ticket->sequence, result};
     }
     return std::nullopt;

@@ -169,14 +169,14 @@ bool decodeObject(std::uint8_t classNum, std::uint8_t cType, std::span<const std
     return true; // a class we do not read: skipped by its length
 }
 
-bool isMultipartType(std::uint8_t type, IpAddress::Family family)
+} // namespace
+
+bool carriesExtensions(std::uint8_t type, IpAddress::Family family)
 {
     if (family == IpAddress::Family::V6)
         return type == Type6TimeExceeded || type == Type6DestUnreachable;
     return type == TypeTimeExceeded || type == TypeDestUnreachable;
 }
-
-} // namespace
 
 Extensions decodeExtensionStructure(std::span<const std::uint8_t> structure)
 {
@@ -205,7 +205,7 @@ Extensions decodeExtensionStructure(std::span<const std::uint8_t> structure)
 
 std::optional<std::size_t> extensionOffset(std::span<const std::uint8_t> message, IpAddress::Family family)
 {
-    if (message.size() < HeaderSize || !isMultipartType(message[0], family))
+    if (message.size() < HeaderSize || !carriesExtensions(message[0], family))
         return std::nullopt;
     const bool v6 = family == IpAddress::Family::V6;
     const std::size_t words = v6 ? message[4] : message[5];

@@ -67,6 +67,10 @@ constexpr std::size_t MinOriginalDatagram = 128;
 // 1) and interface information (class 2) are skipped by their length.
 Extensions decodeExtensionStructure(std::span<const std::uint8_t> structure);
 
+// True for the answers whose extensions are read: time exceeded and
+// destination unreachable (RFC 4884 4, RFC 4443 for ICMPv6).
+bool carriesExtensions(std::uint8_t type, IpAddress::Family family);
+
 // Where the extension structure of a whole ICMP or ICMPv6 message (its own
 // header first) starts, if it has one: a time-exceeded or
 // destination-unreachable answer whose length field (IPv4: byte 5, in 32-bit

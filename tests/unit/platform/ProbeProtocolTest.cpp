@@ -201,6 +201,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Replies ---
 
+// The helper's answer to a probe: "fragmentation needed" from 198.18.140.2
+// naming 1400, with the extension structure the router appended.
+const Bytes TooBigAnswerBytes = {
+    0x02, 0x04, 0x00, 0x00,   // version 2, Answer, reserved
+    0x00, 0x00, 0x00, 0x08,   // token 8
+    0x00, 0x00, 0x2b, 0x01,   // IP status 11009 packet too big
+    0x04, 0x3f, 0x00, 0x00,   // IPv4, TTL 63; no data
+    198, 18, 140, 2,          // from
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // the rest of its 16 bytes
+    0x00, 0x00, 0x00, 0x00,   // scope
+    0x00, 0x00, 0x00, 0x00, 0x3b, 0x9a, 0xca, 0x00, // sent at 1 s
+    0x00, 0x00, 0x00, 0x00, 0x3b, 0x9b, 0xb4, 0x60, // received 60 us later
+    0x00, 0x00, 0x05, 0x78,   // MTU named 1400
+    0x00, 0x04, 0x00, 0x00,   // extension structure of 4 bytes; reserved
+    0x20, 0x00, 0xdf, 0xff,   // the structure: version 2, checksum, no objects
+};
+
+TEST(ProbeProtocolTest, AnswerOnTheWireIsAsDocumented)
+{
+    const Answer tooBig{8, 11009, v4("198.18.140.2"), 63, 1000000000, 1000060000, {}, 1400, {0x20, 0x00, 0xdf, 0xff}};
+    EXPECT_EQ(encodeReply(tooBig), TooBigAnswerBytes);
+}
+
 TEST(ProbeProtocolTest, RepliesComeBackAsTheyWereSent)
 {
     Answer reply4{7, 0, v4("127.0.0.1"), 64, 1000, 1250, {'V', 'e', 'l', 0, 0}, 0, {}};
