@@ -9,6 +9,7 @@
 #include "tests/support/ProbeHelperPath.h"
 #include "tests/support/SocketKindName.h"
 
+#include "engine/PathMtuSearch.h"
 #include "platform/EchoService.h"
 #include "platform/IpStatus.h"
 
@@ -23,6 +24,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -97,6 +99,34 @@ protected:
                 return;
         }
         FAIL() << destination << " never answered";
+    }
+
+    // The search over the real path to the destination, hop by hop as a
+    // trace asks it, each probe's fate told as the search takes it. Every
+    // link from this host is 1500 bytes; a probe that vanishes is given
+    // up after a short wait, since answers here take well under a millisecond.
+    PathMtuSearch search(const char *destination, int hops)
+    {
+        constexpr int MaxProbesPerHop = 40;
+        PathMtuSearch search(isV6(GetParam()) ? 1280 : 68, 1500);
+        for (int hop = 1; hop <= hops; ++hop) {
+            for (int probes = 0; probes < MaxProbesPerHop; ++probes) {
+                const auto size = search.nextSize(hop);
+                if (!size)
+                    break;
+                const EchoResult result = echo(destination, hop, *size, 250ms);
+                if (result.outcome == EchoOutcome::TimedOut)
+                    search.vanished(hop, *size);
+                else if (result.status == IpStatus::PacketTooBig)
+                    search.tooBig(hop, *size, int(result.mtu));
+                else if (result.status == IpStatus::TtlExpiredTransit || result.isReplyFrom(address(destination)))
+                    search.passed(hop, *size);
+                else
+                    ADD_FAILURE() << "hop " << hop << ", " << *size << " bytes: outcome " << int(result.outcome)
+                                  << ", status " << result.status;
+            }
+        }
+        return search;
     }
 
     std::unique_ptr<EchoService> m_service;
@@ -211,6 +241,27 @@ TEST_P(PathAnswersNetTest, ABlackHoleSwallowsOnlyTheLargeProbes)
     // ... but not that it is too big for the next link.
     EXPECT_EQ(echo(host, -1, 1400, 1s).outcome, EchoOutcome::TimedOut);
     EXPECT_TRUE(echo(host, -1, testbed::kMtuLink2).isReplyFrom(address(host)));
+}
+
+// The primitives together: the search settles every hop's MTU over the real
+// path, from what the routers name, and finds the black hole by searching.
+TEST_P(PathAnswersNetTest, TheSearchSettlesEachHopAndFindsTheBlackHole)
+{
+    const char *named = pick(testbed::kMtuHost, testbed::kMtuHost6);
+    expectReachable(named);
+    const PathMtuSearch toNamed = search(named, 5);
+    const std::vector<std::optional<int>> namedMtus = {1500, 1500, testbed::kMtuLink1, testbed::kMtuLink2,
+                                                       testbed::kMtuLink2};
+    for (int hop = 1; hop <= 5; ++hop)
+        EXPECT_EQ(toNamed.mtu(hop), namedMtus[std::size_t(hop - 1)]) << "hop " << hop;
+    EXPECT_EQ(toNamed.blackHole(), std::nullopt);
+
+    const char *hidden = pick(testbed::kBlackHoleHost, testbed::kBlackHoleHost6);
+    expectReachable(hidden);
+    const PathMtuSearch toHidden = search(hidden, 4);
+    EXPECT_EQ(toHidden.mtu(3), 1500);
+    EXPECT_EQ(toHidden.mtu(4), testbed::kMtuLink2);
+    EXPECT_EQ(toHidden.blackHole(), (PathMtuSearch::BlackHole{3, 4, 1500, testbed::kMtuLink2}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PathAnswersNetTest,
