@@ -1,9 +1,11 @@
 #include "platform/EchoService.h"
 
 #include "platform/EchoSocket.h"
+#include "platform/IcmpPacket.h"
 #include "platform/IpStatus.h"
 #include "platform/ReceiveStamp.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <mutex>
@@ -51,6 +53,24 @@ std::mutex defaultProbeHelperMutex;
 std::string defaultProbeHelperPath; // guarded by defaultProbeHelperMutex; empty: beside the program
 
 } // namespace
+
+QByteArray EchoRequest::payload() const
+{
+    if (packetSize <= 0)
+        return data;
+    const int ipHeader = int(destination.isV6() ? icmp::Ip6HeaderSize : icmp::MinIpHeaderSize);
+    const int size = std::max(0, packetSize - ipHeader - int(icmp::HeaderSize));
+    QByteArray fitted = data.left(size);
+    fitted.append(size - fitted.size(), '\0');
+    return fitted;
+}
+
+Fragmentation EchoRequest::fragmentation() const
+{
+    if (packetSize > 0)
+        return Fragmentation::ProbeMtu;
+    return dontFragment ? Fragmentation::DontFragment : Fragmentation::Allowed;
+}
 
 quint32 EchoResult::roundTripMs() const
 {

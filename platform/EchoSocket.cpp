@@ -79,6 +79,30 @@ IpAddress socketAddress(const sockaddr_storage &address)
     return {};
 }
 
+// IP_RECVERR_RFC4884, IPV6_RECVERR_RFC4884 (Linux 5.9): an error queue
+// entry says where the extension structure of a multi-part answer starts
+// in its payload (sock_extended_err.ee_rfc4884). ENOPROTOOPT on an older
+// kernel: the answers come without their extensions, nothing else changes.
+void enableMultipartErrors(int fd, int level, int option)
+{
+    const int on = 1;
+    ::setsockopt(fd, level, option, &on, sizeof on);
+}
+
+// The extensions of an error queue entry: its payload is the quoted packet
+// from our ICMP header on, padded to the original datagram's length, then
+// the structure, where the kernel found one it could check. The kernel
+// also looks for them in a parameter problem, which raw sockets do not.
+icmp::Extensions entryExtensions(const sock_extended_err &error, std::span<const quint8> payload,
+                                 IpAddress::Family family)
+{
+    const std::size_t offset = error.ee_rfc4884.len;
+    if (!icmp::carriesExtensions(error.ee_type, family) || offset == 0
+        || (error.ee_rfc4884.flags & SO_EE_RFC4884_FLAG_INVALID) || offset > payload.size())
+        return {};
+    return icmp::decodeExtensionStructure(payload.subspan(offset));
+}
+
 // The same host, whatever zone the kernel reports a global address with.
 bool sameHost(const IpAddress &a, const IpAddress &b)
 {
@@ -172,6 +196,7 @@ bool EchoSocket::configureSocket6(EchoSocketKind kind, int fd, int *error)
             *error = errno;
             return false;
         }
+        enableMultipartErrors(fd, SOL_IPV6, IPV6_RECVERR_RFC4884);
         return true;
     }
     // A raw socket receives the errors as packets.
@@ -196,6 +221,7 @@ bool EchoSocket::configureSocket(EchoSocketKind kind, IpAddress::Family family, 
             *error = errno;
             return false;
         }
+        enableMultipartErrors(fd, SOL_IP, IP_RECVERR_RFC4884);
     } else {
         icmp::passEchoAnswersOnly(fd, IpAddress::Family::V4);
     }
@@ -296,12 +322,13 @@ ProbeAnswer EchoSocket::waitProbes(std::span<const ProbeTicket> waiting, Clock::
 
 ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
 {
-    if (const int error = m_options.apply(m_socket.get(), request.ttl, request.tos, request.dontFragment))
+    if (const int error = m_options.apply(m_socket.get(), request.ttl, request.tos, request.fragmentation()))
         return {std::nullopt, failed(error)};
 
     const quint16 sequence = ++m_sequence;
-    const std::span<const quint8> payload(reinterpret_cast<const quint8 *>(request.data.constData()),
-                                          std::size_t(request.data.size()));
+    const QByteArray data = request.payload();
+    const std::span<const quint8> payload(reinterpret_cast<const quint8 *>(data.constData()),
+                                          std::size_t(data.size()));
     // A destination of the other family cannot be reached on this socket.
     if (request.destination.family() != m_family)
         return {std::nullopt, failed(EAFNOSUPPORT)};
@@ -456,6 +483,8 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
         result.status = *status;
         result.ttl = answer->ttl;
         result.roundTrip = *roundTrip;
+        result.mtu = answer->mtu;
+        result.extensions = answer->extensions;
         if (!icmp::isError(answer->type, m_family))
             result.data = QByteArray(reinterpret_cast<const char *>(answer->payload.data()),
                                      qsizetype(answer->payload.size()));
@@ -488,9 +517,8 @@ std::optional<icmp::Message> EchoSocket::parseDatagram(std::span<const quint8> b
 std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicket> waiting)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
-        quint8 quoted[64];
         PacketRead read;
-        const ssize_t received = read.receive(m_socket.get(), quoted, MSG_ERRQUEUE);
+        const ssize_t received = read.receive(m_socket.get(), m_receiveBuffer, MSG_ERRQUEUE);
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -529,9 +557,11 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         }
         if (error.ee_origin != (isV6() ? SO_EE_ORIGIN_ICMP6 : SO_EE_ORIGIN_ICMP))
             continue;
-        // The queued payload is our echo request's ICMP header as the router
-        // quoted it; the kernel matched the identifier already.
-        const auto echo = icmp::parseQuotedEcho({quoted, std::size_t(received)}, m_family);
+        // The queued payload starts with our echo request's ICMP header as
+        // the router quoted it (the rest of the quote, and a multi-part
+        // answer's extensions, follow); the kernel matched the identifier.
+        const std::span<const quint8> quoted(m_receiveBuffer.data(), std::size_t(received));
+        const auto echo = icmp::parseQuotedEcho(quoted, m_family);
         if (!echo)
             continue;
         const auto ticket = std::find_if(waiting.begin(), waiting.end(), [&](const ProbeTicket &t) {
@@ -552,6 +582,11 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         result.status = *status;
         result.ttl = quint8(read.controlInt(level, isV6() ? IPV6_HOPLIMIT : IP_TTL).value_or(0));
         result.roundTrip = *roundTrip;
+        // ee_info: the MTU a "fragmentation needed" or "packet too big" names.
+        if (icmp::carriesMtu(error.ee_type, error.ee_code, m_family))
+            result.mtu = error.ee_info;
+        if (!read.truncated())
+            result.extensions = entryExtensions(error, quoted, m_family);
         return ProbeAnswer{ticket->sequence, result};
     }
     return std::nullopt;

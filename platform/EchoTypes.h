@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/EchoSocketOptions.h"
+#include "platform/IcmpExtensions.h"
 #include "platform/IpAddress.h"
 
 #include <QByteArray>
@@ -25,6 +27,16 @@ struct EchoRequest {
     int tos = 0;
     bool dontFragment = false;
     std::chrono::milliseconds timeout{0};
+    // Above 0: a probe of the path MTU, a packet of this many bytes in all
+    // (IP header included), its data cut or zero-padded to fit, sent with
+    // don't-fragment in the kernel's probing mode (Fragmentation::ProbeMtu)
+    // whatever dontFragment says. A size below the headers sends the
+    // headers alone.
+    int packetSize = 0;
+
+    // The echo's payload: data, fitted to packetSize where one is asked.
+    QByteArray payload() const;
+    Fragmentation fragmentation() const;
 };
 
 enum class EchoOutcome {
@@ -50,6 +62,13 @@ struct EchoResult {
     // read where the kernel gave none), whenever it was read.
     std::chrono::steady_clock::duration roundTrip{};
     QByteArray data;                  // an echo reply's data, as it came back
+    // A "fragmentation needed" or "packet too big" answer: the MTU it names
+    // for the router's next hop; 0 where it names none (or it is another answer).
+    quint32 mtu = 0;
+    // What the router appended to a time-exceeded or unreachable answer
+    // (RFC 4884: MPLS labels, interface information); empty where nothing
+    // decoded.
+    icmp::Extensions extensions;
 
     // Whole milliseconds, truncated.
     quint32 roundTripMs() const;
