@@ -22,6 +22,7 @@
 #include "settings/OptionTable.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
+#include "stats/ProbeSample.h"
 #include "ui/CMainFrame.h"
 #include "ui/CReRuzaApp.h"
 #include "ui/results/CStatusViewPane.h"
@@ -135,9 +136,12 @@ int main(int argc, char **argv)
     const auto asked = [&](const char *word) {
         return std::any_of(argv + 1, argv + argc, [&](const char *arg) { return std::strcmp(arg, word) == 0; });
     };
-    const bool continuous = asked("continuous");
+    // "paced": a continuous ping of five echoes a second, as a user watches
+    // a host, for its CPU per echo (12 cycles of 5, 1 s apart).
+    const bool paced = asked("paced");
+    const bool continuous = paced || asked("continuous");
     const bool graphShown = asked("graph");
-    const RunShape shape = continuous ? RunShape{250, 20, 1} : RunShape{5000, 1, 1};
+    const RunShape shape = paced ? RunShape{5, 12, 1} : continuous ? RunShape{250, 20, 1} : RunShape{5000, 1, 1};
 
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
@@ -182,19 +186,21 @@ int main(int argc, char **argv)
         }
     });
 
-    // A continuous run's cycles are counted as their workers end; the run is
-    // cancelled once the last one has.
-    int cyclesEnded = 0;
-    bool workerWasRunning = false;
+    // A continuous run's echoes are counted as their samples come (a short
+    // cycle can end between two polls); the run is cancelled once the last
+    // cycle's have.
+    qint64 echoesSeen = 0;
+    QObject::connect(&controller, &ProbeController::probeSamples, [&](const QList<ProbeSample> &samples) {
+        echoesSeen += std::count_if(samples.cbegin(), samples.cend(),
+                                    [](const ProbeSample &sample) { return sample.kind == ProbeSample::Kind::Ping; });
+    });
     QEventLoop wait;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         const bool running = controller.workerAlive();
-        if (workerWasRunning && !running)
-            ++cyclesEnded;
-        workerWasRunning = running;
         const OperationState &state = controller.state();
-        if (continuous && cyclesEnded >= shape.cycles && state.m_bContinuousActive && !state.m_bCancel)
+        if (continuous && echoesSeen >= qint64(shape.packets) * shape.cycles && !running
+            && state.m_bContinuousActive && !state.m_bCancel)
             frame.OnPing(); // the cancel: ends the run with its summary
         if (!state.m_bPinging && !state.m_bContinuousActive && !running)
             wait.quit();
@@ -205,8 +211,10 @@ int main(int argc, char **argv)
     frame.OnPing();
     const qint64 startMs = run.elapsed();
     sinceTick.start();
-    ticker.start(10);
-    poll.start(5);
+    // A paced run is measured for its CPU: the bench's own timers wake the
+    // UI thread seldom then, so that they do not count for much of it.
+    ticker.start(paced ? 100 : 10);
+    poll.start(paced ? 100 : 5);
     QTimer::singleShot(300000, &wait, &QEventLoop::quit); // bounded
     wait.exec();
     const double ours = run.elapsed() / 1000.0;
@@ -241,7 +249,8 @@ int main(int argc, char **argv)
     }
     std::printf("CPU during the run: UI thread %.2f s, workers and other threads %.2f s", uiCpu, otherCpu);
     if (continuous)
-        std::printf(" (%.2f ms per echo)", 1000.0 * (uiCpu + otherCpu) / expectedRows);
+        std::printf(" (%.2f ms per echo, %lld echoes)", 1000.0 * (uiCpu + otherCpu) / double(std::max<qint64>(echoesSeen, 1)),
+                    static_cast<long long>(echoesSeen));
     std::printf("\n");
     std::printf("the Ping command itself took %lld ms\n", static_cast<long long>(startMs));
     std::printf("longest time the event loop did not answer: %lld ms (ending %lld ms into the run)\n",
