@@ -82,13 +82,12 @@ void RunHost::deliverReportsBeforeStop()
 
 void RunHost::noteSample(const ProbeEvent &event)
 {
-    const std::optional<ProbeSample> sample = probeSampleOf(event);
-    if (!sample)
-        return;
-    // An event of the UI thread's own comes in no batch of the queue.
-    if (m_pendingSamples.isEmpty())
-        QMetaObject::invokeMethod(this, &RunHost::deliverSamples, Qt::QueuedConnection);
-    m_pendingSamples.append(*sample);
+    if (const std::optional<ProbeSample> sample = probeSampleOf(event)) {
+        // An event of the UI thread's own comes in no batch of the queue.
+        if (m_pendingSamples.isEmpty())
+            QMetaObject::invokeMethod(this, &RunHost::deliverSamples, Qt::QueuedConnection);
+        m_pendingSamples.append(*sample);
+    }
 }
 
 void RunHost::deliverSamples()
@@ -121,12 +120,15 @@ void RunHost::postToFrame(Handler &&handler)
 
 void RunHost::event(ProbeEvent event)
 {
-    // Made ready here, on the worker's thread: the UI thread only inserts.
+    // Made ready here, on the worker's thread, rows and sample: the UI
+    // thread only inserts them. A worker's samples join the batch.
     std::function<void()> shown = m_view.prepare(event);
-    postToFrame([this, shown = std::move(shown), event = std::move(event)] {
+    std::optional<ProbeSample> sample = probeSampleOf(event);
+    postToFrame([this, shown = std::move(shown), sample = std::move(sample)] {
         if (shown)
             shown();
-        noteSample(event);
+        if (sample)
+            m_pendingSamples.append(*sample);
     });
 }
 
