@@ -180,9 +180,9 @@ int ReportRun::run(const ReportCommand &command)
     QTimer::singleShot(0, &controller, [&] { idle.start(20); });
     QCoreApplication::exec();
 
+    // No socket: the engine's message box, which names the fix, went to
+    // standard error already (CommandLineFrame).
     const RunReport report = recorder.report();
-    if (report.outcome == RunReport::Outcome::NotPermitted && !recorder.echoHandleFailure().isEmpty())
-        printError(recorder.echoHandleFailure());
     const QByteArray bytes = reportBytes(report, command.format);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);

@@ -109,7 +109,6 @@ void ReportRecorder::startRun(quint64 runId, RunKind kind, const QString &host)
     m_hops.clear();
     m_mtus.clear();
     m_extensions.clear();
-    m_echoHandleFailure.clear();
 }
 
 void ReportRecorder::follow(const RunTag &run)
@@ -156,7 +155,6 @@ void ReportRecorder::record(const ProbeEvent &event)
                 follow(e.run);
             else if constexpr (std::is_same_v<Event, EchoHandleFailedEvent>) {
                 follow(e.run);
-                m_echoHandleFailure = e.text;
                 m_report.outcome = RunReport::Outcome::NotPermitted;
             }
         },

@@ -39,8 +39,6 @@ public:
     // while the run has not ended.
     RunReport report() const;
     bool isEmpty() const { return !m_started; }
-    // The failure text of the echo handle, when the run had none.
-    const QString &echoHandleFailure() const { return m_echoHandleFailure; }
 
 private:
     struct Visit;
@@ -72,5 +70,4 @@ private:
     HopTable m_hops;
     std::map<quint32, int> m_mtus;                 // hop → the MTU an answer named
     std::map<quint32, QStringList> m_extensions;  // hop → its answers' extensions
-    QString m_echoHandleFailure;
 };

@@ -149,7 +149,8 @@ TEST_F(ReportCommandTest, NoPermissionIsExitStatusTwoWithTheFix)
                    copy});
     const Finished run = finish(process);
     EXPECT_EQ(run.exitCode, 2) << run.err.constData();
-    EXPECT_TRUE(run.err.contains("ping_group_range")) << run.err.constData();
+    // Said once: the engine's message, not repeated at the end.
+    EXPECT_EQ(run.err.count("sysctl -w net.ipv4.ping_group_range"), 1) << run.err.constData();
     EXPECT_TRUE(jqHolds(run.out, QStringLiteral(R"(.run.outcome == "not-permitted")"))) << run.out.constData();
 }
 

@@ -231,12 +231,11 @@ TEST(ReportRecorderTest, ALookupsAnswerIsItsReport)
     EXPECT_TRUE(report.start.isValid());
 }
 
-TEST(ReportRecorderTest, TheEchoHandlesFailureIsKeptForTheMessage)
+TEST(ReportRecorderTest, NoEchoHandleIsNoPermission)
 {
     ReportRecorder recorder;
     recorder.record(target(2, RunKind::Ping));
     recorder.record(EchoHandleFailedEvent{runTag(2, RunKind::Ping), QStringLiteral("no socket\nfix it")});
-    EXPECT_EQ(recorder.echoHandleFailure(), QStringLiteral("no socket\nfix it"));
     EXPECT_EQ(recorder.report().outcome, RunReport::Outcome::NotPermitted);
 }
 
