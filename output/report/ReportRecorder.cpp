@@ -97,6 +97,7 @@ void ReportRecorder::startRun(quint64 runId, RunKind kind, const QString &host)
     m_started = true;
     m_runId = runId;
     m_report = RunReport{};
+    m_probes.clear();
     m_report.kind = reportKind(kind);
     m_report.host = host;
     m_report.options = m_options;
@@ -129,9 +130,9 @@ ReportTime ReportRecorder::timeOf(qint64 steadyUs) const
 
 void ReportRecorder::addProbe(RunReport::Probe probe)
 {
-    if (m_report.probes.size() >= MaxProbes)
-        m_report.probes.removeFirst();
-    m_report.probes.append(std::move(probe));
+    if (qsizetype(m_probes.size()) >= MaxProbes)
+        m_probes.pop_front();
+    m_probes.push_back(std::move(probe));
 }
 
 void ReportRecorder::record(const ProbeEvent &event)
@@ -294,6 +295,7 @@ QList<RunReport::HopStatistics> ReportRecorder::hopStatistics() const
 RunReport ReportRecorder::report() const
 {
     RunReport report = m_report;
+    report.probes = QList<RunReport::Probe>(m_probes.begin(), m_probes.end());
     if (!m_ended && m_started)
         report.end = timeOf(m_lastUs);
     if (!report.start.isValid() && !report.probes.isEmpty())

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <deque>
+#include <map>
 #include <optional>
 
 // Builds the report of a run from its probe events, as they are shown (UI
@@ -58,7 +60,9 @@ private:
     QList<RunReport::Option> m_options;
     bool m_started = false;
     quint64 m_runId = 0;
-    RunReport m_report;
+    RunReport m_report; // its probes are m_probes'
+    // A deque: a long run drops its oldest probe at the cost of one.
+    std::deque<RunReport::Probe> m_probes;
     // The steady clock's microsecond `m_anchorUs` was `m_anchorClockUs` on
     // the system clock; unset until the run's TargetEvent (or first event).
     std::optional<qint64> m_anchorUs;

@@ -210,6 +210,22 @@ TEST(ReportRecorderTest, ATracesRoundsBecomeProbesAndHopStatistics)
     EXPECT_FALSE(last.mtu);
 }
 
+// A continuous ping of days keeps its last probes one by one; its
+// statistics count every probe.
+TEST(ReportRecorderTest, ALongRunKeepsItsLastProbesAndCountsThemAll)
+{
+    ReportRecorder recorder;
+    recorder.record(target(3, RunKind::ContinuousPing));
+    const quint64 echoes = quint64(ReportRecorder::MaxProbes) + 2;
+    for (quint64 sequence = 1; sequence <= echoes; ++sequence)
+        recorder.record(echo(3, sequence, answer(Destination, IpStatus::Success, 700us), qint64(sequence) * 1000));
+    const RunReport report = recorder.report();
+    EXPECT_EQ(report.probes.size(), ReportRecorder::MaxProbes);
+    EXPECT_EQ(report.probes.first().number, 3u);
+    EXPECT_EQ(report.probes.last().number, quint32(echoes));
+    EXPECT_EQ(report.ping->figures.sent, echoes);
+}
+
 TEST(ReportRecorderTest, ALookupsAnswerIsItsReport)
 {
     ReportRecorder recorder;
