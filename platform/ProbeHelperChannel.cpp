@@ -66,6 +66,11 @@ std::string ProbeHelperChannel::besideProgram()
 {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    // The window program is installed beside the helper (lib/reruza/);
+    // every other program in bin/, the helper in ../lib/reruza/.
+    if (const std::filesystem::path beside = program.parent_path() / "reruza-probe";
+        program.parent_path().filename() == "reruza" && std::filesystem::exists(beside, error))
+        return beside.string();
     return (program.parent_path().parent_path() / "lib" / "reruza" / "reruza-probe").string();
 }
 

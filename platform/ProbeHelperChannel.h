@@ -28,7 +28,8 @@ class ProbeHelperChannel : public EchoChannel {
 public:
     // Where the window finds its helper: ../lib/reruza/reruza-probe from the
     // folder of the running program, installed (bin/ beside lib/) and in a
-    // build tree alike.
+    // build tree alike; the installed window program, which lives in
+    // lib/reruza/ itself, finds it beside itself.
     static std::string besideProgram();
 
     // Starts the helper at `path` for destinations of the family. Null on

@@ -63,6 +63,7 @@ else
     rm -f "$home/reruza" # where an earlier run.sh put the program
     install -D -o root -g root -m 755 "$program" "$home/bin/reruza"
     install -D -o root -g root -m 755 "$helper" "$home/lib/reruza/reruza-probe"
+    install -D -o root -g root -m 755 "$(dirname "$program")/reruza-window" "$home/lib/reruza/reruza-window"
     program=$home/bin/reruza
     give_capabilities "$program" "$home/lib/reruza/reruza-probe"
 fi

@@ -33,6 +33,7 @@ rm -f "$scratch.log"
 root=$scratch$prefix
 
 [[ -x $root/bin/reruza ]] || fail "bin/reruza is missing or not executable"
+[[ -x $root/lib/reruza/reruza-window ]] || fail "lib/reruza/reruza-window (the window program) is missing"
 helper=$root/lib/reruza/reruza-probe
 [[ -x $helper ]] || fail "lib/reruza/reruza-probe is missing or not executable"
 

@@ -37,8 +37,11 @@ program=${1:?program}
 plugin=${2:?probe plugin}
 if $installed; then
     helper=$(dirname "$program")/../lib/reruza/reruza-probe
+    window=$(dirname "$program")/../lib/reruza/reruza-window
 else
     helper=${3:?helper}
+    # The window program the program starts, beside it in a build tree.
+    window=$(dirname "$program")/reruza-window
 fi
 
 skip() {
@@ -55,9 +58,11 @@ unshare -n true 2>/dev/null || skip "cannot create a network namespace"
 scratch=$(mktemp -d /tmp/reruza-caps.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
-# lay_out DIR: a copy of the program in DIR/bin and of its helper in DIR/lib/reruza.
+# lay_out DIR: a copy of the program in DIR/bin and of its window program and helper in
+# DIR/lib/reruza.
 lay_out() {
     install -D -m 755 "$program" "$1/bin/reruza"
+    install -D -m 755 "$window" "$1/lib/reruza/reruza-window"
     install -D -m 755 "$helper" "$1/lib/reruza/reruza-probe"
 }
 lay_out "$scratch/without-cap"
