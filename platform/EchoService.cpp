@@ -3,6 +3,7 @@
 #include "platform/EchoSocket.h"
 #include "platform/IpStatus.h"
 #include "platform/ReceiveStamp.h"
+#include "platform/TransportChannel.h"
 
 #include <cerrno>
 #include <climits>
@@ -132,10 +133,22 @@ EchoService::~EchoService()
         entry.second->close();
 }
 
+std::shared_ptr<EchoChannel> EchoBackend::openFlow(IpAddress::Family family, const ProbeFlow &flow, int *error)
+{
+    if (flow.protocol == ProbeProtocol::Icmp)
+        return open(family, error);
+    return openTransportChannel(family, flow, error);
+}
+
 int EchoService::createHandle(IpAddress::Family family)
 {
+    return createHandle(family, ProbeFlow{});
+}
+
+int EchoService::createHandle(IpAddress::Family family, const ProbeFlow &flow)
+{
     int error = 0;
-    auto channel = m_backend->open(family, &error);
+    auto channel = m_backend->openFlow(family, flow, &error);
     if (!channel) {
         m_lastError.store(error);
         return InvalidHandle;

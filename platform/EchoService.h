@@ -44,6 +44,11 @@ public:
     // A handle for echoes to addresses of the family, or InvalidHandle;
     // lastError() then holds the errno.
     int createHandle(IpAddress::Family family = IpAddress::Family::V4);
+    // A handle whose probes travel as the flow says: ICMP echo as above,
+    // UDP or TCP probes (UdpProbeSocket, TcpProbeSocket) from unprivileged
+    // sockets of this process, whatever the service's socket kind. A
+    // stable ICMP flow is asked per request (EchoRequest::stableFlow).
+    int createHandle(IpAddress::Family family, const ProbeFlow &flow);
 
     // Closes the handle; a send pending on it returns at once as
     // Interrupted. False for a handle that is not open.

@@ -1,7 +1,9 @@
 #include "platform/EchoSocket.h"
 
+#include "platform/DatagramSend.h"
 #include "platform/IpStatus.h"
 #include "platform/PacketRead.h"
+#include "platform/QueuedError.h"
 #include "platform/RawIcmpFilter.h"
 #include "platform/ReceiveStamp.h"
 
@@ -34,11 +36,6 @@ constexpr int MaxReadsPerWake = 64;
 // the receive buffer, this bounds the loop should packets keep arriving.
 constexpr int MaxStalePackets = 1024;
 
-// Sends of one request, each after clearing the pending error, before its
-// refusal is believed (a first send without clearing comes before them);
-// see sendLocked().
-constexpr int MaxSendAttempts = 3;
-
 // The largest IPv4 datagram (and IPv6 packet without a jumbo payload).
 constexpr std::size_t ReceiveBufferSize = 65536;
 
@@ -67,22 +64,6 @@ EchoResult failed(int error)
 EchoResult withOutcome(EchoOutcome outcome)
 {
     return EchoResult::withOutcome(outcome);
-}
-
-// The address a socket call filled in; 0.0.0.0 when it filled in none.
-IpAddress socketAddress(const sockaddr_storage &address)
-{
-    if (address.ss_family == AF_INET6)
-        return IpAddress::fromSockaddr(reinterpret_cast<const sockaddr_in6 &>(address));
-    if (address.ss_family == AF_INET)
-        return reinterpret_cast<const sockaddr_in &>(address).sin_addr.s_addr;
-    return {};
-}
-
-// The same host, whatever zone the kernel reports a global address with.
-bool sameHost(const IpAddress &a, const IpAddress &b)
-{
-    return a.family() == b.family() && a.v6Bytes() == b.v6Bytes();
 }
 
 } // namespace
@@ -234,13 +215,6 @@ void EchoSocket::silenceBell()
     }
 }
 
-void EchoSocket::clearPendingError()
-{
-    int error = 0;
-    socklen_t length = sizeof error;
-    ::getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &error, &length);
-}
-
 void EchoSocket::discardErrorQueue()
 {
     quint8 data[64];
@@ -300,8 +274,13 @@ ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
         return {std::nullopt, failed(error)};
 
     const quint16 sequence = ++m_sequence;
-    const std::span<const quint8> payload(reinterpret_cast<const quint8 *>(request.data.constData()),
-                                          std::size_t(request.data.size()));
+    std::span<const quint8> payload(reinterpret_cast<const quint8 *>(request.data.constData()),
+                                    std::size_t(request.data.size()));
+    std::vector<quint8> stablePayload;
+    if (request.stableFlow) {
+        stablePayload = flow::stableEchoPayload(sequence, payload);
+        payload = stablePayload;
+    }
     // A destination of the other family cannot be reached on this socket.
     if (request.destination.family() != m_family)
         return {std::nullopt, failed(EAFNOSUPPORT)};
@@ -319,25 +298,8 @@ ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
         toSize = sizeof(sockaddr_in);
     }
 
-    // An ICMP error that answered an earlier request is also kept as the
-    // socket's pending error, and a send fails with that error, unsent (the
-    // error itself waits on the error queue, for the request it answers).
-    // So a send that fails is tried again a few times, each time after
-    // clearing the pending error: an error that came in between is gone by
-    // then, while a refusal of this packet comes back each time. The first
-    // try goes without clearing: mostly nothing is pending, and the check
-    // would cost a system call per echo.
     Clock::time_point sentAt;
-    ssize_t sent = -1;
-    for (int attempt = 0; attempt <= MaxSendAttempts && sent < 0; ++attempt) {
-        if (attempt > 0)
-            clearPendingError();
-        sentAt = Clock::now();
-        do {
-            sent = ::sendto(m_socket.get(), m_request.data(), m_request.size(), 0,
-                            reinterpret_cast<const sockaddr *>(&to), toSize);
-        } while (sent < 0 && errno == EINTR);
-    }
+    const ssize_t sent = sendPastPendingErrors(m_socket.get(), m_request, to, toSize, &sentAt);
     if (sent < 0) {
         // The kernel refused the packet; nothing went out:
         //  EMSGSIZE      don't-fragment and the packet exceeds the route's MTU
@@ -391,7 +353,7 @@ ProbeAnswer EchoSocket::waitLocked(std::span<const ProbeTicket> waiting, Clock::
                 return *answer;
             // A pending socket error without a queued entry (a raw socket
             // has no error queue) would keep POLLERR raised: clear it.
-            clearPendingError();
+            clearPendingError(m_socket.get());
         }
         if (fds[0].revents & POLLIN) {
             if (auto answer = readAnswers(waiting))
@@ -535,7 +497,7 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
         if (!echo)
             continue;
         const auto ticket = std::find_if(waiting.begin(), waiting.end(), [&](const ProbeTicket &t) {
-            return t.sequence == echo->sequence && sameHost(socketAddress(read.sender()), t.destination);
+            return t.sequence == echo->sequence && sameHost(addressOf(read.sender()), t.destination);
         });
         if (ticket == waiting.end())
             continue;
@@ -548,7 +510,7 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
             continue; // queued before the request left: not its answer
 
         EchoResult result = withOutcome(EchoOutcome::Answered);
-        result.address = socketAddress(offender);
+        result.address = addressOf(offender);
         result.status = *status;
         result.ttl = quint8(read.controlInt(level, isV6() ? IPV6_HOPLIMIT : IP_TTL).value_or(0));
         result.roundTrip = *roundTrip;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/IpAddress.h"
+#include "platform/ProbeFlow.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -25,6 +26,11 @@ struct EchoRequest {
     int tos = 0;
     bool dontFragment = false;
     std::chrono::milliseconds timeout{0};
+    // ICMP echo: keep the request's checksum the same for every sequence
+    // number (flow::stableEchoPayload replaces the first two bytes of
+    // data), so that load balancers that hash it keep every probe on one
+    // path. UDP and TCP channels keep their flow as they were opened.
+    bool stableFlow = false;
 };
 
 enum class EchoOutcome {
@@ -121,6 +127,12 @@ public:
     virtual void close() = 0;
     // Datagram, Raw or Helper.
     virtual EchoSocketKind kind() const = 0;
+    // What the probes are: ICMP echo requests, UDP datagrams or TCP SYNs.
+    virtual ProbeProtocol protocol() const { return ProbeProtocol::Icmp; }
+    // True where a probe must be answered or given up before the next is
+    // sent (a stable TCP flow: one connection per address and port pair);
+    // sendProbe() gives up the probe still in flight.
+    virtual bool oneProbeAtATime() const { return false; }
 };
 
 // Where echo channels come from: the system's ICMP sockets, or a stand-in
@@ -131,6 +143,10 @@ public:
     // A channel for destinations of the family. Null on failure, with
     // *error set to the errno.
     virtual std::shared_ptr<EchoChannel> open(IpAddress::Family family, int *error) = 0;
+    // A channel whose probes travel as the flow says: ICMP echo through
+    // open(); UDP and TCP through the unprivileged sockets of this process
+    // (TransportChannel), unless a stand-in replaces them.
+    virtual std::shared_ptr<EchoChannel> openFlow(IpAddress::Family family, const ProbeFlow &flow, int *error);
 };
 
 } // namespace platform

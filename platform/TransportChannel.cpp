@@ -1,0 +1,124 @@
+#include "platform/TransportChannel.h"
+
+#include "platform/IcmpPacket.h"
+#include "platform/QueuedError.h"
+#include "platform/TcpProbeSocket.h"
+#include "platform/UdpProbeSocket.h"
+
+#include <netinet/in.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace platform {
+
+namespace {
+
+timespec toTimespec(SteadyClock::duration duration)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration - seconds);
+    return timespec{time_t(seconds.count()), long(nanoseconds.count())};
+}
+
+} // namespace
+
+TransportChannel::TransportChannel(IpAddress::Family family, ProbeFlow flow, std::unique_ptr<WakeBell> bell)
+    : m_family(family), m_flow(flow), m_bell(std::move(bell))
+{
+}
+
+EchoResult TransportChannel::echo(const EchoRequest &request)
+{
+    const ProbeSent sent = sendProbe(request);
+    if (!sent.ticket)
+        return sent.failure;
+    return waitProbes({&*sent.ticket, 1}, sent.ticket->sentAt + request.timeout).result;
+}
+
+void TransportChannel::close()
+{
+    m_closed.store(true);
+    m_bell->ring();
+}
+
+bool TransportChannel::interrupted()
+{
+    return m_closed.load() || m_bell->take();
+}
+
+TransportChannel::Poll TransportChannel::pollUntil(std::vector<pollfd> &fds, SteadyClock::time_point deadline,
+                                                   int *error)
+{
+    fds.push_back({m_bell->fd(), POLLIN, 0});
+    const auto done = [&fds](Poll outcome) {
+        fds.pop_back();
+        return outcome;
+    };
+    for (;;) {
+        const auto now = SteadyClock::now();
+        if (now >= deadline)
+            return done(Poll::TimedOut);
+        const timespec wait = toTimespec(deadline - now);
+        const int ready = ::ppoll(fds.data(), nfds_t(fds.size()), &wait, nullptr);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            // ENOMEM is the only other errno for valid arguments.
+            *error = errno;
+            return done(Poll::Failed);
+        }
+        if (ready == 0)
+            continue; // the deadline, seen at the top
+        // A bell without a pending flag is late news of a wake-up that an
+        // earlier call has used up: keep waiting.
+        if ((fds.back().revents & POLLIN) && m_bell->answer())
+            return done(Poll::Interrupted);
+        for (std::size_t i = 0; i + 1 < fds.size(); ++i) {
+            if (fds[i].revents != 0)
+                return done(Poll::Ready);
+        }
+    }
+}
+
+std::optional<EchoResult> TransportChannel::errorAnswer(const QueuedError &entry, const PacketRead &read,
+                                                        SteadyClock::time_point sentAt) const
+{
+    const auto status = icmp::ipStatusFor(entry.record.ee_type, entry.record.ee_code, m_family);
+    if (!status || !icmp::isError(entry.record.ee_type, m_family))
+        return std::nullopt;
+    // The entry keeps the stamp of the ICMP error it came from.
+    const auto roundTrip = read.roundTripSince(sentAt);
+    if (!roundTrip)
+        return std::nullopt; // queued before the probe left: not its answer
+    EchoResult result = EchoResult::withOutcome(EchoOutcome::Answered);
+    result.address = entry.offender;
+    result.status = *status;
+    result.ttl = quint8(read.controlInt(isV6() ? SOL_IPV6 : SOL_IP, isV6() ? IPV6_HOPLIMIT : IP_TTL).value_or(0));
+    result.roundTrip = *roundTrip;
+    return result;
+}
+
+socklen_t TransportChannel::socketAddress(const IpAddress &destination, std::uint16_t port, sockaddr_storage &to)
+{
+    to = {};
+    const socklen_t size = socklen_t(destination.toSockaddr(to));
+    if (destination.isV6())
+        reinterpret_cast<sockaddr_in6 &>(to).sin6_port = htons(port);
+    else
+        reinterpret_cast<sockaddr_in &>(to).sin_port = htons(port);
+    return size;
+}
+
+std::shared_ptr<EchoChannel> openTransportChannel(IpAddress::Family family, const ProbeFlow &flow, int *error)
+{
+    switch (flow.protocol) {
+    case ProbeProtocol::Udp: return UdpProbeSocket::open(family, flow, error);
+    case ProbeProtocol::Tcp: return TcpProbeSocket::open(family, flow, error);
+    case ProbeProtocol::Icmp: break;
+    }
+    *error = EPROTONOSUPPORT;
+    return nullptr;
+}
+
+} // namespace platform
