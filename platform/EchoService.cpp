@@ -182,6 +182,12 @@ bool EchoService::closeHandle(int handle)
     return true;
 }
 
+bool EchoService::oneProbeAtATime(int handle) const
+{
+    const auto channel = find(handle);
+    return channel && channel->oneProbeAtATime();
+}
+
 void EchoService::interrupt(int handle)
 {
     if (const auto channel = find(handle))

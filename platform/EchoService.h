@@ -68,6 +68,11 @@ public:
     ProbeAnswer waitProbes(int handle, std::span<const ProbeTicket> waiting,
                            std::chrono::steady_clock::time_point until);
 
+    // True when the handle's probes must go one at a time
+    // (EchoChannel::oneProbeAtATime: a stable TCP flow); false for a handle
+    // that is not open.
+    bool oneProbeAtATime(int handle) const;
+
     // Wakes a send pending on the handle (or the next one, if none is
     // pending yet); it returns Interrupted.
     void interrupt(int handle);
