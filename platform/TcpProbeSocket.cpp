@@ -72,6 +72,13 @@ UniqueFd TcpProbeSocket::openProbeSocket(const EchoRequest &request, int *error)
         *error = errno;
         return {};
     }
+    // A stable flow's IPv6 flow label stays 0: the kernel would derive it
+    // from a hash drawn anew for every socket, and routers that hash the
+    // label would spread the probes.
+    if (isV6() && m_flow.stable && !setInt(fd, SOL_IPV6, IPV6_AUTOFLOWLABEL, 0)) {
+        *error = errno;
+        return {};
+    }
     EchoSocketOptions options(m_family);
     if (const int refused = options.apply(fd, request.ttl, request.tos, request.dontFragment)) {
         *error = refused;
@@ -158,7 +165,10 @@ std::optional<EchoResult> TcpProbeSocket::connectOutcome(const Probe &probe, int
         result.status = IpStatus::DestPortUnreachable;
         return result;
     }
-    if (error != 0)
+    // ECONNRESET: the connection was made (SYN-ACK) and the destination
+    // reset it before the probe was looked at (a server that accepts and
+    // closes at once): accepted all the same.
+    if (error != 0 && error != ECONNRESET)
         return std::nullopt;
     result.status = IpStatus::Success;
     // The kernel timed the handshake from its SYN to the SYN-ACK (its first

@@ -306,7 +306,7 @@ build_dns() {
 #        a small Python program in h5 that accepts and resets each connection at once
 #        and ends by itself after RERUZA_TESTBED_TIMEOUT + 120 s; `down` stops it earlier.
 #   e1   a router with two equal-cost paths (over ea and over eb) to h6, hashing on the
-#        ports as well (fib_multipath_hash_policy=1, both families): the probes of one
+#        addresses, protocol and ports (see build_probe_paths), both families: the probes of one
 #        flow all take one path, varying flows take both. h6 is four hops from h1 (r1,
 #        e1, ea or eb, h6); ea answers from 198.18.22.2, eb from 198.18.23.2.
 #
@@ -353,7 +353,13 @@ build_probe_paths() {
     for role in e1 ea eb; do
         make_router "$role"
     done
-    ns_sysctl e1 net.ipv4.fib_multipath_hash_policy=1 net.ipv6.fib_multipath_hash_policy=1
+    # Policy 3 with these fields (source and destination address, protocol, source and
+    # destination port) is the hash of policy 1, always computed from the headers: policy
+    # 1 takes the hash a packet already carries, and a packet that crossed veth pairs
+    # from its sender still carries its socket's, which a TCP socket draws at random, so
+    # one TCP flow would take both paths here as it never would through real routers.
+    ns_sysctl e1 net.ipv4.fib_multipath_hash_policy=3 net.ipv4.fib_multipath_hash_fields=0x0037 \
+        net.ipv6.fib_multipath_hash_policy=3 net.ipv6.fib_multipath_hash_fields=0x0037
     # h6 takes probes in from eb and answers out through ea.
     ns_sysctl h6 net.ipv4.conf.all.rp_filter=0 net.ipv4.conf.default.rp_filter=0
     for role in h5 h6; do
