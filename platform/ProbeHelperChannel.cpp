@@ -218,6 +218,7 @@ ProbeSent ProbeHelperChannel::sendLocked(const EchoRequest &request, std::chrono
     probe.ttl = request.ttl;
     probe.tos = std::uint8_t(request.tos);
     probe.dontFragment = request.dontFragment;
+    probe.stableChecksum = request.stableFlow;
     probe.timeoutMs = std::uint32_t(keep.count());
     probe.payload.assign(request.data.begin(), request.data.end());
     const std::vector<std::uint8_t> bytes = probe::encodeRequest(probe);

@@ -26,7 +26,9 @@
 // Probe (window -> helper), after the header:
 //   8  kind: 1 ICMP echo (the byte a TCP or UDP probe will differ in)
 //   9  family: 4 or 6
-//  10  flags: bit 0 don't fragment; the others 0
+//  10  flags: bit 0 don't fragment; bit 1 stable checksum (the helper puts
+//      flow::checksumCompensation of its sequence number into the first two
+//      payload bytes, so every probe of the flow has one checksum); the others 0
 //  11  TOS (IPv6: traffic class)
 //  12  TTL (IPv6: hop limit), signed 16 bits: -1 the system default, 0..255
 //  14  payload size, 16 bits: what the probe carries after its own header
@@ -86,6 +88,7 @@ struct ProbeRequest {
     int ttl = -1;
     std::uint8_t tos = 0;
     bool dontFragment = false;
+    bool stableChecksum = false;
     std::uint32_t timeoutMs = 0;
     std::vector<std::uint8_t> payload;
 

@@ -5,6 +5,7 @@
 #include "platform/ProbeFlow.h"
 #include "platform/UniqueFd.h"
 #include "tests/net/testbed/Topology.h"
+#include "tests/support/ProbeHelperPath.h"
 
 #include <QString>
 
@@ -55,11 +56,12 @@ std::string describe(const EchoResult &result)
         + ", from " + result.address.toString().toStdString() + ", errno " + std::to_string(result.error);
 }
 
-// One handle of a service of unprivileged sockets, closed at the end.
+// One handle, closed at the end, of a service of unprivileged sockets (or,
+// for ICMP, of the probe helper's raw sockets).
 class Prober {
 public:
-    Prober(Family family, ProbeFlow flow)
-        : m_service(EchoSocketKind::Datagram), m_handle(m_service.createHandle(family, flow))
+    Prober(Family family, ProbeFlow flow, EchoSocketKind kind = EchoSocketKind::Datagram)
+        : m_service(kind, testProbeHelperPath()), m_handle(m_service.createHandle(family, flow))
     {
     }
     ~Prober() { m_service.closeHandle(m_handle); }
@@ -422,12 +424,14 @@ TEST_P(TestbedProbes, aStableEchoFlowKeepsItsIdentifierAndChecksumOnTheWire)
     const char *prefix = std::getenv("RERUZA_TESTBED_PREFIX");
     ASSERT_NE(prefix, nullptr);
     constexpr int Echoes = 10;
+    for (const auto kind : {EchoSocketKind::Datagram, EchoSocketKind::Helper})
     for (const bool stable : {true, false}) {
-        SCOPED_TRACE(stable ? "stable flow" : "varying flow");
+        SCOPED_TRACE(std::string(kind == EchoSocketKind::Helper ? "probe helper, " : "datagram socket, ")
+                     + (stable ? "stable flow" : "varying flow"));
         std::string why;
         PacketCapture capture(std::string(prefix) + "h2", destination, &why);
         ASSERT_TRUE(capture.isOpen()) << why;
-        Prober prober(family, {ProbeProtocol::Icmp, 0, stable});
+        Prober prober(family, {ProbeProtocol::Icmp, 0, stable}, kind);
         ASSERT_TRUE(prober.isOpen()) << prober.lastError();
         for (int i = 0; i < Echoes; ++i) {
             const EchoResult result = prober.probe(destination, -1, 1s, stable);
