@@ -1,6 +1,7 @@
 #include "platform/EchoSocket.h"
 
 #include "platform/DatagramSend.h"
+#include "platform/ErrorQueueAnswer.h"
 #include "platform/IpStatus.h"
 #include "platform/PacketRead.h"
 #include "platform/QueuedError.h"
@@ -452,69 +453,37 @@ std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicke
     for (int i = 0; i < MaxReadsPerWake; ++i) {
         quint8 quoted[64];
         PacketRead read;
-        const ssize_t received = read.receive(m_socket.get(), quoted, MSG_ERRQUEUE);
-        if (received < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt; // EAGAIN: the queue is empty
-        }
-
-        sock_extended_err error{};
-        bool haveError = false;
-        sockaddr_storage offender{};
-        const int level = isV6() ? SOL_IPV6 : SOL_IP;
-        const int errorType = isV6() ? IPV6_RECVERR : IP_RECVERR;
-        const std::size_t offenderSize = isV6() ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-        auto &msg = const_cast<msghdr &>(read.message()); // CMSG_NXTHDR takes a non-const header
-        for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-            if (c->cmsg_level == level && c->cmsg_type == errorType && c->cmsg_len >= CMSG_LEN(sizeof error)) {
-                std::memcpy(&error, CMSG_DATA(c), sizeof error);
-                haveError = true;
-                // SO_EE_OFFENDER: the address of the host that sent the error
-                // follows the record.
-                if (c->cmsg_len >= CMSG_LEN(sizeof error + offenderSize))
-                    std::memcpy(&offender, CMSG_DATA(c) + sizeof error, offenderSize);
-            }
-        }
-        if (!haveError)
+        QueuedError entry;
+        const QueueRead got = readQueuedError(m_socket.get(), m_family, quoted, read, entry);
+        if (got == QueueRead::Empty)
+            return std::nullopt;
+        if (got == QueueRead::Other)
             continue;
 
-        if (error.ee_origin == SO_EE_ORIGIN_LOCAL) {
+        if (entry.record.ee_origin == SO_EE_ORIGIN_LOCAL) {
             // The kernel refused to send our packet after sendto() had taken
             // it. Such entries quote nothing to match: with one request
             // awaited (echo() emptied the queue before its send) it is that
             // one's, reported like a refusal by sendto(); with several it
             // cannot be told whose, and the probes are left to their time-out.
             if (waiting.size() == 1)
-                return ProbeAnswer{waiting.front().sequence, failed(int(error.ee_errno))};
+                return ProbeAnswer{waiting.front().sequence, failed(int(entry.record.ee_errno))};
             continue;
         }
-        if (error.ee_origin != (isV6() ? SO_EE_ORIGIN_ICMP6 : SO_EE_ORIGIN_ICMP))
+        if (!entry.fromNetwork(m_family))
             continue;
         // The queued payload is our echo request's ICMP header as the router
         // quoted it; the kernel matched the identifier already.
-        const auto echo = icmp::parseQuotedEcho({quoted, std::size_t(received)}, m_family);
+        const auto echo = icmp::parseQuotedEcho(entry.quoted, m_family);
         if (!echo)
             continue;
         const auto ticket = std::find_if(waiting.begin(), waiting.end(), [&](const ProbeTicket &t) {
-            return t.sequence == echo->sequence && sameHost(addressOf(read.sender()), t.destination);
+            return t.sequence == echo->sequence && sameHost(entry.destination, t.destination);
         });
         if (ticket == waiting.end())
             continue;
-        const auto status = icmp::ipStatusFor(error.ee_type, error.ee_code, m_family);
-        if (!status || !icmp::isError(error.ee_type, m_family))
-            continue;
-        // The entry keeps the stamp of the ICMP error it came from.
-        const auto roundTrip = read.roundTripSince(ticket->sentAt);
-        if (!roundTrip)
-            continue; // queued before the request left: not its answer
-
-        EchoResult result = withOutcome(EchoOutcome::Answered);
-        result.address = addressOf(offender);
-        result.status = *status;
-        result.ttl = quint8(read.controlInt(level, isV6() ? IPV6_HOPLIMIT : IP_TTL).value_or(0));
-        result.roundTrip = *roundTrip;
-        return ProbeAnswer{ticket->sequence, result};
+        if (auto result = errorQueueAnswer(entry, read, ticket->sentAt, m_family))
+            return ProbeAnswer{ticket->sequence, *result};
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/EchoSocketOptions.h"
 #include "platform/IpStatus.h"
+#include "platform/ErrorQueueAnswer.h"
 #include "platform/QueuedError.h"
 #include "platform/ReceiveStamp.h"
 
@@ -196,7 +197,7 @@ std::optional<EchoResult> TcpProbeSocket::outcome(Probe &probe)
             continue;
         if (!entry.fromNetwork(m_family))
             return EchoResult::sendFailed(int(entry.record.ee_errno));
-        if (auto result = errorAnswer(entry, read, probe.sentAt))
+        if (auto result = errorQueueAnswer(entry, read, probe.sentAt, m_family))
             return result;
     }
     int error = 0;

@@ -1,7 +1,5 @@
 #include "platform/TransportChannel.h"
 
-#include "platform/IcmpPacket.h"
-#include "platform/QueuedError.h"
 #include "platform/TcpProbeSocket.h"
 #include "platform/UdpProbeSocket.h"
 
@@ -79,24 +77,6 @@ TransportChannel::Poll TransportChannel::pollUntil(std::vector<pollfd> &fds, Ste
                 return done(Poll::Ready);
         }
     }
-}
-
-std::optional<EchoResult> TransportChannel::errorAnswer(const QueuedError &entry, const PacketRead &read,
-                                                        SteadyClock::time_point sentAt) const
-{
-    const auto status = icmp::ipStatusFor(entry.record.ee_type, entry.record.ee_code, m_family);
-    if (!status || !icmp::isError(entry.record.ee_type, m_family))
-        return std::nullopt;
-    // The entry keeps the stamp of the ICMP error it came from.
-    const auto roundTrip = read.roundTripSince(sentAt);
-    if (!roundTrip)
-        return std::nullopt; // queued before the probe left: not its answer
-    EchoResult result = EchoResult::withOutcome(EchoOutcome::Answered);
-    result.address = entry.offender;
-    result.status = *status;
-    result.ttl = quint8(read.controlInt(isV6() ? SOL_IPV6 : SOL_IP, isV6() ? IPV6_HOPLIMIT : IP_TTL).value_or(0));
-    result.roundTrip = *roundTrip;
-    return result;
 }
 
 socklen_t TransportChannel::socketAddress(const IpAddress &destination, std::uint16_t port, sockaddr_storage &to)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/EchoTypes.h"
-#include "platform/PacketRead.h"
 #include "platform/ReceiveStamp.h"
 #include "platform/WakeBell.h"
 
@@ -13,8 +12,6 @@
 #include <vector>
 
 namespace platform {
-
-struct QueuedError;
 
 // What UDP and TCP probe channels share: echo() as one probe sent and
 // waited for, the wake-up (a WakeBell) and the close, and the wait on a set
@@ -45,12 +42,6 @@ protected:
     // is ready or the deadline passes; *error holds poll()'s errno when
     // Failed.
     Poll pollUntil(std::vector<pollfd> &fds, SteadyClock::time_point deadline, int *error);
-
-    // The answer an ICMP error from the network stands for, for a probe
-    // sent at `sentAt`; nothing when its type says nothing of the probe or
-    // it was stamped before the probe left.
-    std::optional<EchoResult> errorAnswer(const QueuedError &entry, const PacketRead &read,
-                                          SteadyClock::time_point sentAt) const;
 
     // Fills in a socket address for the destination and port.
     static socklen_t socketAddress(const IpAddress &destination, std::uint16_t port, sockaddr_storage &to);

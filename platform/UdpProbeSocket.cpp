@@ -1,6 +1,7 @@
 #include "platform/UdpProbeSocket.h"
 
 #include "platform/DatagramSend.h"
+#include "platform/ErrorQueueAnswer.h"
 #include "platform/QueuedError.h"
 #include "platform/ReceiveStamp.h"
 
@@ -172,7 +173,7 @@ std::optional<ProbeAnswer> UdpProbeSocket::readErrorQueue(std::span<const ProbeT
         const ProbeTicket *ticket = answeredTicket(entry, waiting);
         if (!ticket)
             continue; // an answer no longer awaited
-        if (auto result = errorAnswer(entry, read, ticket->sentAt))
+        if (auto result = errorQueueAnswer(entry, read, ticket->sentAt, m_family))
             return ProbeAnswer{ticket->sequence, *result};
     }
     return std::nullopt;

@@ -23,6 +23,8 @@ namespace platform {
 // quotes only the 8 bytes RFC 792 asks for, its answer is matched only when
 // a single probe is awaited. Varying flows go to one port further per
 // probe, and the port the kernel kept names the probe.
+struct QueuedError;
+
 class UdpProbeSocket : public TransportChannel {
 public:
     static std::shared_ptr<UdpProbeSocket> open(IpAddress::Family family, const ProbeFlow &flow, int *error);

@@ -11,7 +11,7 @@ namespace {
 // What each refusal names as missing, per probe protocol: ICMP a group or
 // the helper's capability; UDP and TCP, which need neither, the policy that
 // forbids their socket.
-TEST(EchoHandleFailureTest, NamesWhatTheProtocolLacks)
+TEST(ProbeHandleFailureTest, NamesWhatTheProtocolLacks)
 {
     struct Case {
         const char *name;
