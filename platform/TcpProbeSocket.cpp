@@ -236,17 +236,8 @@ ProbeAnswer TcpProbeSocket::waitProbes(std::span<const ProbeTicket> waiting, Ste
             fds.push_back({probe.socket.get(), POLLOUT, 0});
             sequences.push_back(sequence);
         }
-        int error = 0;
-        switch (pollUntil(fds, until, &error)) {
-        case Poll::TimedOut: return {0, EchoResult::withOutcome(EchoOutcome::TimedOut)};
-        case Poll::Interrupted: return {0, EchoResult::withOutcome(EchoOutcome::Interrupted)};
-        case Poll::Failed: {
-            EchoResult result = EchoResult::withOutcome(EchoOutcome::WaitFailed);
-            result.error = error;
-            return {0, result};
-        }
-        case Poll::Ready: break;
-        }
+        if (auto none = waitReady(fds, until))
+            return *none;
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].revents == 0)
                 continue;

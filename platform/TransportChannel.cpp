@@ -45,36 +45,38 @@ bool TransportChannel::interrupted()
     return m_closed.load() || m_bell->take();
 }
 
-TransportChannel::Poll TransportChannel::pollUntil(std::vector<pollfd> &fds, SteadyClock::time_point deadline,
-                                                   int *error)
+std::optional<ProbeAnswer> TransportChannel::waitReady(std::vector<pollfd> &fds, SteadyClock::time_point deadline)
 {
     fds.push_back({m_bell->fd(), POLLIN, 0});
-    const auto done = [&fds](Poll outcome) {
+    const auto done = [&fds](std::optional<ProbeAnswer> outcome) {
         fds.pop_back();
         return outcome;
     };
+    const auto none = [&done](EchoOutcome outcome) { return done(ProbeAnswer{0, EchoResult::withOutcome(outcome)}); };
     for (;;) {
         const auto now = SteadyClock::now();
         if (now >= deadline)
-            return done(Poll::TimedOut);
+            return none(EchoOutcome::TimedOut);
         const timespec wait = toTimespec(deadline - now);
         const int ready = ::ppoll(fds.data(), nfds_t(fds.size()), &wait, nullptr);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            // ENOMEM is the only other errno for valid arguments.
-            *error = errno;
-            return done(Poll::Failed);
+            // ENOMEM is the only other errno for valid arguments: the probes
+            // went out but their answers can no longer be waited for.
+            ProbeAnswer failed{0, EchoResult::withOutcome(EchoOutcome::WaitFailed)};
+            failed.result.error = errno;
+            return done(failed);
         }
         if (ready == 0)
             continue; // the deadline, seen at the top
         // A bell without a pending flag is late news of a wake-up that an
         // earlier call has used up: keep waiting.
         if ((fds.back().revents & POLLIN) && m_bell->answer())
-            return done(Poll::Interrupted);
+            return none(EchoOutcome::Interrupted);
         for (std::size_t i = 0; i + 1 < fds.size(); ++i) {
             if (fds[i].revents != 0)
-                return done(Poll::Ready);
+                return done(std::nullopt);
         }
     }
 }

@@ -37,11 +37,10 @@ protected:
     // True (and the wake-up used up) when the call must return Interrupted.
     bool interrupted();
 
-    enum class Poll { Ready, TimedOut, Interrupted, Failed };
     // Polls `fds` (their revents filled in) and the bell until one of them
-    // is ready or the deadline passes; *error holds poll()'s errno when
-    // Failed.
-    Poll pollUntil(std::vector<pollfd> &fds, SteadyClock::time_point deadline, int *error);
+    // is ready: nothing then; else why no answer came: TimedOut (the
+    // deadline passed), Interrupted or WaitFailed (with poll()'s errno).
+    std::optional<ProbeAnswer> waitReady(std::vector<pollfd> &fds, SteadyClock::time_point deadline);
 
     // Fills in a socket address for the destination and port.
     static socklen_t socketAddress(const IpAddress &destination, std::uint16_t port, sockaddr_storage &to);

@@ -101,17 +101,8 @@ ProbeAnswer UdpProbeSocket::waitProbes(std::span<const ProbeTicket> waiting, Ste
         return *answer;
     std::vector<pollfd> fds{{m_socket.get(), POLLIN, 0}};
     for (;;) {
-        int error = 0;
-        switch (pollUntil(fds, until, &error)) {
-        case Poll::TimedOut: return {0, EchoResult::withOutcome(EchoOutcome::TimedOut)};
-        case Poll::Interrupted: return {0, EchoResult::withOutcome(EchoOutcome::Interrupted)};
-        case Poll::Failed: {
-            EchoResult result = EchoResult::withOutcome(EchoOutcome::WaitFailed);
-            result.error = error;
-            return {0, result};
-        }
-        case Poll::Ready: break;
-        }
+        if (auto none = waitReady(fds, until))
+            return *none;
         if (fds[0].revents & POLLIN)
             discardReceived();
         if (auto answer = readErrorQueue(waiting))

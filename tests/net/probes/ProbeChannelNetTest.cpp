@@ -125,52 +125,53 @@ private:
     const int m_handle;
 };
 
-// A port of the loopback address that nothing listens on, for now.
-quint16 unusedPort(Family family, int type)
-{
-    const bool v6 = family == Family::V6;
-    UniqueFd fd(::socket(v6 ? AF_INET6 : AF_INET, type, 0));
-    sockaddr_storage local{};
-    (v6 ? IpAddress::fromV6({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}) : IpAddress(htonl(INADDR_LOOPBACK)))
-        .toSockaddr(local);
-    socklen_t size = v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-    if (!fd || ::bind(fd.get(), reinterpret_cast<sockaddr *>(&local), size) < 0
-        || ::getsockname(fd.get(), reinterpret_cast<sockaddr *>(&local), &size) < 0)
-        return 0;
-    return ntohs(v6 ? reinterpret_cast<sockaddr_in6 &>(local).sin6_port : reinterpret_cast<sockaddr_in &>(local).sin_port);
-}
-
 IpAddress loopback(Family family)
 {
     return address(family == Family::V4 ? "127.0.0.1" : "::1");
 }
 
+// A socket of the type bound to a free port of the loopback address, and
+// that port (0 when the bind failed).
+struct LoopbackSocket {
+    UniqueFd fd;
+    quint16 port = 0;
+
+    LoopbackSocket(Family family, int type)
+    {
+        const bool v6 = family == Family::V6;
+        fd = UniqueFd(::socket(v6 ? AF_INET6 : AF_INET, type | SOCK_CLOEXEC, 0));
+        sockaddr_storage local{};
+        socklen_t size = socklen_t(loopback(family).toSockaddr(local));
+        if (!fd || ::bind(fd.get(), reinterpret_cast<sockaddr *>(&local), size) < 0
+            || ::getsockname(fd.get(), reinterpret_cast<sockaddr *>(&local), &size) < 0)
+            return;
+        port = ntohs(v6 ? reinterpret_cast<sockaddr_in6 &>(local).sin6_port
+                        : reinterpret_cast<sockaddr_in &>(local).sin_port);
+    }
+};
+
+// A port of the loopback address that nothing listens on, for now.
+quint16 unusedPort(Family family, int type)
+{
+    return LoopbackSocket(family, type).port;
+}
+
 // A TCP listener on loopback; accept() tells the source port of each probe.
 class LoopbackListener {
 public:
-    explicit LoopbackListener(Family family)
+    explicit LoopbackListener(Family family) : m_socket(family, SOCK_STREAM)
     {
-        const bool v6 = family == Family::V6;
-        m_fd = UniqueFd(::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_storage local{};
-        loopback(family).toSockaddr(local);
-        socklen_t size = v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-        if (!m_fd || ::bind(m_fd.get(), reinterpret_cast<sockaddr *>(&local), size) < 0
-            || ::listen(m_fd.get(), 64) < 0 || ::getsockname(m_fd.get(), reinterpret_cast<sockaddr *>(&local), &size) < 0) {
-            m_fd.reset();
-            return;
-        }
-        m_port = ntohs(v6 ? reinterpret_cast<sockaddr_in6 &>(local).sin6_port
-                          : reinterpret_cast<sockaddr_in &>(local).sin_port);
+        if (m_socket.port != 0 && ::listen(m_socket.fd.get(), 64) < 0)
+            m_socket.port = 0;
     }
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_socket.port; }
 
     // The source port of the next connection in the accept queue.
     quint16 acceptedFrom()
     {
         sockaddr_storage peer{};
         socklen_t size = sizeof peer;
-        UniqueFd connection(::accept(m_fd.get(), reinterpret_cast<sockaddr *>(&peer), &size));
+        UniqueFd connection(::accept(m_socket.fd.get(), reinterpret_cast<sockaddr *>(&peer), &size));
         if (!connection)
             return 0;
         return ntohs(peer.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6 &>(peer).sin6_port
@@ -178,16 +179,12 @@ public:
     }
 
 private:
-    UniqueFd m_fd;
-    quint16 m_port = 0;
+    LoopbackSocket m_socket;
 };
 
 bool hasIpv6Loopback()
 {
-    UniqueFd fd(::socket(AF_INET6, SOCK_DGRAM, 0));
-    sockaddr_storage local{};
-    loopback(Family::V6).toSockaddr(local);
-    return fd && ::bind(fd.get(), reinterpret_cast<sockaddr *>(&local), sizeof(sockaddr_in6)) == 0;
+    return LoopbackSocket(Family::V6, SOCK_DGRAM).port != 0;
 }
 
 class LoopbackProbes : public ::testing::TestWithParam<Family> {
@@ -259,17 +256,9 @@ TEST_P(LoopbackProbes, aWakeEndsTheWaitAtOnce)
 {
     const Family family = GetParam();
     // A bound UDP socket takes the probes and answers nothing.
-    const bool v6 = family == Family::V6;
-    UniqueFd sink(::socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_storage local{};
-    loopback(family).toSockaddr(local);
-    socklen_t size = v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-    ASSERT_EQ(::bind(sink.get(), reinterpret_cast<sockaddr *>(&local), size), 0);
-    ASSERT_EQ(::getsockname(sink.get(), reinterpret_cast<sockaddr *>(&local), &size), 0);
-    const quint16 port = ntohs(v6 ? reinterpret_cast<sockaddr_in6 &>(local).sin6_port
-                                  : reinterpret_cast<sockaddr_in &>(local).sin_port);
-
-    Prober prober(family, {ProbeProtocol::Udp, port, true});
+    const LoopbackSocket sink(family, SOCK_DGRAM);
+    ASSERT_NE(sink.port, 0);
+    Prober prober(family, {ProbeProtocol::Udp, sink.port, true});
     ASSERT_TRUE(prober.isOpen());
     std::thread waker([&] {
         std::this_thread::sleep_for(100ms);
