@@ -27,7 +27,8 @@ namespace platform {
 //
 // The round trip of an accepted probe is the kernel's own measure of the
 // handshake (TCP_INFO), of a reset the time it was seen; of a router's
-// error its receive stamp.
+// error its receive stamp. The TTL of the destination's SYN-ACK or RST is
+// not known (0): the kernel takes those packets without handing them over.
 class TcpProbeSocket : public TransportChannel {
 public:
     static std::shared_ptr<TcpProbeSocket> open(IpAddress::Family family, const ProbeFlow &flow, int *error);
