@@ -64,6 +64,15 @@ bool EchoResult::isReplyFrom(const IpAddress &destination) const
     return outcome == EchoOutcome::Answered && status == IpStatus::Success && address == destination;
 }
 
+bool EchoResult::reached(const IpAddress &destination, ProbeProtocol protocol) const
+{
+    if (protocol == ProbeProtocol::Icmp)
+        return isReplyFrom(destination);
+    if (outcome != EchoOutcome::Answered || address != destination)
+        return false;
+    return status == IpStatus::DestPortUnreachable || (protocol == ProbeProtocol::Tcp && status == IpStatus::Success);
+}
+
 EchoResult EchoResult::withOutcome(EchoOutcome outcome)
 {
     EchoResult result;

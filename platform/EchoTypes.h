@@ -63,6 +63,10 @@ struct EchoResult {
     // The one answer a ping counts as received: an echo reply from the
     // destination itself.
     bool isReplyFrom(const IpAddress &destination) const;
+    // The answers that say a probe of the protocol reached the destination:
+    // ICMP an echo reply (isReplyFrom); UDP the destination's port
+    // unreachable; TCP its SYN-ACK (Success) or RST (DestPortUnreachable).
+    bool reached(const IpAddress &destination, ProbeProtocol protocol) const;
 
     static EchoResult withOutcome(EchoOutcome outcome);
     static EchoResult sendFailed(int error);
