@@ -1,10 +1,8 @@
 #pragma once
 
-#include "output/TextStyle.h"
 #include "platform/NetworkInfo.h"
 
-#include <QList>
-#include <QString>
+#include <QtGlobal>
 
 // The main frame's start-up of the socket layer: starts it for version 1.1,
 // keeps the start-up record for the "About Your Winsock" report and cleans
@@ -16,11 +14,6 @@ public:
 
     // 1.1: low byte major, high byte minor.
     static constexpr quint16 RequestedVersion = 0x0101;
-
-    struct ReportLine {
-        QString text; // finished RTF fragment
-        TextStyle style = TextStyle::Plain;
-    };
 
     explicit CWinsock(quint16 requestedVersion = RequestedVersion);
 
@@ -35,12 +28,6 @@ public:
     const platform::StartupRecord &record() const { return m_record; }
     // The granted version is not the requested one (the caller warns).
     bool grantedOtherVersion() const { return m_record.version != m_requestedVersion; }
-
-    // The blue start-up line: the record's description, escaped, then two
-    // blanks and "started OK.".
-    static QString startedLine(const platform::StartupRecord &record);
-    // The six lines of the "About Your Winsock" report, with their styles.
-    static QList<ReportLine> informationLines(const platform::StartupRecord &record);
 
 private:
     quint16 m_requestedVersion;

@@ -1,11 +1,7 @@
 #include "engine/ContinuousPingWorker.h"
 
-#include "engine/AddressTableRows.h"
-#include "engine/PingStatistics.h"
 #include "engine/PingRequestLoop.h"
 #include "engine/RunContext.h"
-#include "res/StringIds.h"
-#include "res/StringTable.h"
 #include "settings/ProbeSettings.h"
 
 namespace {
@@ -17,14 +13,9 @@ int runCycle(RunContext &run)
         return 1;
 
     // Only this cycle writes the run's totals; the controller reads them
-    // after the cycle's last report or while no cycle runs.
-    PingCounts &totals = *run.totals;
-    if (run.settings.m_bVerbose && totals.sent == 0)
-        run.reports.resultText(
-            AddressTableRows::rowTemplate(StringId::PingHeaderRow, run.destination.isV6()), TextStyle::TableHeader);
-    PingRequestLoop(run, handle.get(), totals, {/*otherHostStyle*/ TextStyle::Plain, /*quietWhenStopping*/ true})
-        .run();
-
+    // after the cycle's last report or while no cycle runs. The run's
+    // summary is the controller's, when the whole run ends.
+    PingRequestLoop(run, handle.get(), *run.totals).run();
     // After every cycle.
     if (run.settings.m_bBeep == 1)
         run.reports.beep();

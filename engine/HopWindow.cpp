@@ -9,32 +9,20 @@ using platform::EchoResult;
 
 bool HopWindow::endsPath(const EchoResult &result, const platform::IpAddress &destination)
 {
-    if (result.isReplyFrom(destination))
-        return true;
-    if (!result.answered())
-        return false;
-    switch (result.status) {
-    case IpStatus::DestNetUnreachable:
-    case IpStatus::DestHostUnreachable:
-    case IpStatus::DestProtocolUnreachable:
-    case IpStatus::DestPortUnreachable:
-        return true;
-    default:
-        return false;
-    }
+    return result.endsPath(destination);
 }
 
-int HopWindow::inFlight() const
+int HopWindow::placesHeld() const
 {
     return int(std::count_if(m_hops.begin(), m_hops.end(), [](const auto &entry) {
-        return entry.second.ticket.has_value();
+        return entry.second.ticket && !entry.second.placeGivenUp;
     }));
 }
 
 std::optional<quint32> HopWindow::nextToSend(quint32 hopLimit) const
 {
     const quint32 hop = m_lastSent + 1;
-    if (hop > hopLimit || (m_endHop && hop > *m_endHop) || inFlight() >= MaxInFlight)
+    if (hop > hopLimit || (m_endHop && hop > *m_endHop) || placesHeld() >= MaxInFlight)
         return std::nullopt;
     return hop;
 }
@@ -58,6 +46,8 @@ void HopWindow::settle(quint32 hop, const EchoResult &result)
     Hop &state = m_hops[hop];
     state.ticket.reset();
     state.verdict = result;
+    if (result.answered() && (!m_farthestAnswer || hop > m_farthestAnswer->hop))
+        m_farthestAnswer = Answer{hop, result.roundTrip};
     if (endsPath(result, m_destination) && (!m_endHop || hop < *m_endHop)) {
         m_endHop = hop;
         // Hops beyond the end are neither written nor awaited any more.
@@ -85,27 +75,41 @@ void HopWindow::failAll(const EchoResult &failure)
     }
 }
 
+HopWindow::Clock::duration HopWindow::nearWait(Clock::duration laterRoundTrip)
+{
+    return std::max<Clock::duration>(NearFactor * laterRoundTrip, SilenceFloor);
+}
+
 HopWindow::Clock::time_point HopWindow::deadline(quint32 hop, const Hop &state) const
 {
     Clock::time_point at = state.timeoutAt;
     for (auto later = m_hops.upper_bound(hop); later != m_hops.end(); ++later) {
         const auto &verdict = later->second.verdict;
         if (verdict && verdict->answered()) {
-            const Clock::duration wait =
-                std::max<Clock::duration>(NearFactor * verdict->roundTrip, SilenceFloor);
-            at = std::min(at, state.ticket->sentAt + wait);
+            at = std::min(at, state.ticket->sentAt + nearWait(verdict->roundTrip));
             break;
         }
     }
     return at;
 }
 
+std::optional<HopWindow::Clock::time_point> HopWindow::placeGivenUpAt(quint32 hop, const Hop &state) const
+{
+    if (state.placeGivenUp || !m_farthestAnswer || hop <= m_farthestAnswer->hop)
+        return std::nullopt;
+    return state.ticket->sentAt + nearWait(m_farthestAnswer->roundTrip);
+}
+
 void HopWindow::expire(Clock::time_point now)
 {
     for (auto &[hop, state] : m_hops) {
-        if (state.ticket && deadline(hop, state) <= now) {
+        if (!state.ticket)
+            continue;
+        if (deadline(hop, state) <= now) {
             state.ticket.reset();
             state.verdict = EchoResult::withOutcome(EchoOutcome::TimedOut);
+        } else if (const auto givenUpAt = placeGivenUpAt(hop, state); givenUpAt && *givenUpAt <= now) {
+            state.placeGivenUp = true;
         }
     }
 }
@@ -122,9 +126,13 @@ std::vector<platform::ProbeTicket> HopWindow::waiting() const
 HopWindow::Clock::time_point HopWindow::nextDeadline() const
 {
     Clock::time_point next = Clock::time_point::max();
-    for (const auto &[hop, state] : m_hops)
-        if (state.ticket)
-            next = std::min(next, deadline(hop, state));
+    for (const auto &[hop, state] : m_hops) {
+        if (!state.ticket)
+            continue;
+        next = std::min(next, deadline(hop, state));
+        if (const auto givenUpAt = placeGivenUpAt(hop, state))
+            next = std::min(next, *givenUpAt);
+    }
     return next;
 }
 

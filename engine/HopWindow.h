@@ -15,14 +15,25 @@
 // answers and the time, so every rule can be followed step by step.
 //
 // Rules:
-// - Window: at most MaxInFlight hops have a probe in flight; hops go out in
-//   increasing order, each with its own TTL, and every hop is probed once
-//   (its verdict is final). A probe's TTL runs out at a different router
-//   for every hop, so no router on the way is asked twice, and a router's
-//   limit on the rate of its ICMP errors is never met. Only the end of the
-//   path (the destination, or a router that answers "unreachable") may get
-//   the probes of several hops of one window, the nearest first since they
-//   are sent in TTL order; nothing is sent beyond it once it is known.
+// - Window: at most MaxInFlight hops hold a place in the window; hops go
+//   out in increasing order, each with its own TTL, and every hop is
+//   probed once (its verdict is final). A probe's TTL runs out at a
+//   different router for every hop, so no router on the way is asked
+//   twice, and a router's limit on the rate of its ICMP errors is never
+//   met. Only the end of the path (the destination, or a router that
+//   answers "unreachable") may get the probes of several hops, the nearest
+//   first since they are sent in TTL order; nothing is sent beyond it once
+//   it is known.
+// - Silent beyond: a hop beyond the farthest hop that has answered gives
+//   its place up once NearFactor times that answer's round trip (at least
+//   SilenceFloor) has passed since its send, and the next hop goes out in
+//   its place. It is still awaited, up to its time-out, and written in its
+//   turn. The routers beyond have had the time to answer by then, so the
+//   path beyond is most likely silent (a blackhole, a destination that
+//   drops the probes): holding the places for a time-out each would make a
+//   silent path cost one time-out per window of hops instead of one. No
+//   place is given up before a first hop has answered, as there is no
+//   round trip yet to measure the silence by.
 // - End of the path: an echo reply from the destination, or a destination
 //   unreachable answer (network, host, protocol, port, prohibited), at hop
 //   H ends the path there. Nothing beyond H is sent from then on, answers
@@ -61,11 +72,13 @@ public:
     void answered(const platform::ProbeAnswer &answer);
     // Every hop still awaited gets this verdict (the wait broke down).
     void failAll(const platform::EchoResult &failure);
-    // Hops whose silence is certain at `now` get their time-out verdict.
+    // Hops whose silence is certain at `now` get their time-out verdict;
+    // hops silent beyond the farthest answer by then give their places up.
     void expire(Clock::time_point now);
 
-    // The probes still awaited, and the moment the next of them is given
-    // up as silent (Clock::time_point::max() when none is awaited).
+    // The probes still awaited, and the next moment at which expire()
+    // changes something: a hop given up as silent, or one giving its place
+    // up (Clock::time_point::max() when none is awaited).
     std::vector<platform::ProbeTicket> waiting() const;
     Clock::time_point nextDeadline() const;
 
@@ -84,16 +97,24 @@ private:
     struct Hop {
         std::optional<platform::ProbeTicket> ticket; // set while awaited
         Clock::time_point timeoutAt;
+        bool placeGivenUp = false; // silent beyond the farthest answer
         std::optional<platform::EchoResult> verdict;
     };
+    struct Answer {
+        quint32 hop = 0;
+        Clock::duration roundTrip{};
+    };
 
+    static Clock::duration nearWait(Clock::duration laterRoundTrip);
     void settle(quint32 hop, const platform::EchoResult &result);
     Clock::time_point deadline(quint32 hop, const Hop &state) const;
-    int inFlight() const;
+    std::optional<Clock::time_point> placeGivenUpAt(quint32 hop, const Hop &state) const;
+    int placesHeld() const;
 
     std::map<quint32, Hop> m_hops; // sent and not yet taken, by hop
     quint32 m_lastSent = 0;
     quint32 m_written = 0;
     std::optional<quint32> m_endHop;
+    std::optional<Answer> m_farthestAnswer; // written hops included
     const platform::IpAddress m_destination;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PingStatistics.h"
+#include "stats/PingCounts.h"
 #include "platform/IpAddress.h"
 
 #include <QString>

@@ -1,20 +1,12 @@
 #include "engine/PingRequestLoop.h"
 
-#include "engine/AddressTableRows.h"
 #include "engine/EchoRequestData.h"
-#include "engine/EchoSample.h"
-#include "engine/HostText.h"
 #include "engine/RunContext.h"
-#include "output/RtfEscape.h"
 #include "platform/EchoService.h"
-#include "platform/IpStatus.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "settings/ProbeSettings.h"
-
-#include <algorithm>
-#include <cstring>
 
 using platform::EchoOutcome;
 using platform::EchoResult;
@@ -22,29 +14,16 @@ using platform::EchoResult;
 namespace {
 // Every ping request leaves with this time-to-live.
 constexpr int PingTtl = 200;
-
-// The status a failure row shows. A request the kernel refused as larger
-// than the path allows with don't-fragment on gets the hint to switch
-// don't-fragment off (status 0 with don't-fragment, as EchoStatusText reads
-// it); every other failure shows its own status.
-quint32 failureStatus(const EchoResult &result, bool dontFragment)
-{
-    if (dontFragment && result.outcome == EchoOutcome::SendFailed
-        && result.status == IpStatus::PacketTooBig)
-        return IpStatus::Success;
-    return result.status;
-}
 } // namespace
 
-PingRequestLoop::PingRequestLoop(RunContext &run, int handle, PingCounts &counts, Rules rules)
+PingRequestLoop::PingRequestLoop(RunContext &run, int handle, PingCounts &counts)
     : m_run(run)
     , m_handle(handle)
     , m_counts(counts)
-    , m_rules(rules)
+    , m_tag(run.tag())
     , m_dontFragment(run.settings.m_bDontFragment)
     , m_request(EchoRequestData::fromPingData(run.pingData).payload())
     , m_address(run.currentAddress)
-    , m_addressText(run.currentAddress.toString())
 {
 }
 
@@ -54,23 +33,36 @@ void PingRequestLoop::setPingingStatus()
     // when the address in it changes.
     if (m_pingingStatus.isEmpty()) {
         m_pingingStatus = m_run.resolvedFromName
-            ? formatString(loadString(StringId::StatusPingingResolved), {m_run.host, m_addressText})
+            ? formatString(loadString(StringId::StatusPingingResolved), {m_run.host, m_address.toString()})
             : formatString(loadString(StringId::StatusPinging), {m_run.host});
     }
     m_run.reports.status(m_pingingStatus);
 }
 
-const QString &PingRequestLoop::addressText(const platform::IpAddress &address)
+void PingRequestLoop::noteAddress(const platform::IpAddress &address)
 {
     if (address != m_address) {
         m_address = address;
-        m_addressText = address.toString();
         m_pingingStatus.clear();
     }
-    return m_addressText;
 }
 
 void PingRequestLoop::run()
+{
+    // A continuous run's later cycles go on with the table of its first.
+    auto start = makeRunEvent<RunStartEvent>(m_tag, m_run.shownDetail());
+    start.noEchoYet = m_counts.sent == 0;
+    m_run.reports.event(std::move(start));
+    requestAll();
+
+    auto end = makeRunEvent<RunEndEvent>(m_tag, m_run.shownDetail());
+    end.ending = m_stopped ? RunEndEvent::Ending::Stopped : RunEndEvent::Ending::Completed;
+    end.closeAsked = m_run.stop.closing();
+    end.counts = m_counts;
+    m_run.reports.event(std::move(end));
+}
+
+void PingRequestLoop::requestAll()
 {
     const ProbeSettings &settings = m_run.settings;
     // The count is re-read every round: a change in the options pane takes
@@ -81,7 +73,7 @@ void PingRequestLoop::run()
         if (!m_run.stop.stopping())
             sendRequest();
         if (m_run.stop.stopping()) {
-            m_run.reports.resultText(loadString(StringId::RtfPingCanceled), TextStyle::Canceled);
+            m_stopped = true;
             break;
         }
     }
@@ -90,7 +82,6 @@ void PingRequestLoop::run()
 void PingRequestLoop::sendRequest()
 {
     const ProbeSettings &settings = m_run.settings;
-    const quint64 number = m_counts.sent + 1;
     setPingingStatus();
 
     platform::EchoRequest request;
@@ -99,67 +90,24 @@ void PingRequestLoop::sendRequest()
     request.ttl = PingTtl;
     request.dontFragment = m_dontFragment;
     request.timeout = std::chrono::milliseconds(quint32(settings.m_nTimeout) * 1000u);
+    const qint64 sentAt = probeClockNowUs();
     const EchoResult result = m_run.echo.echo(m_handle, request);
 
     // Cut short by a cancel or the close: nothing timed out, nothing is lost.
     if (result.outcome == EchoOutcome::Interrupted)
         return;
-    ++m_counts.sent;
-    m_run.reports.sample(echoSample(m_run, quint32(number), result, result.isReplyFrom(m_run.destination)));
-
+    auto echo = makeRunEvent<EchoEvent>(m_tag, m_run.shownDetail());
+    echo.sequence = ++m_counts.sent;
+    echo.sentAtUs = sentAt;
+    echo.doneAtUs = probeClockNowUs();
+    echo.result = result;
+    echo.stopAsked = m_run.stop.stopping();
+    echo.closeAsked = m_run.stop.closing();
+    // The rows say whether the requests carried don't-fragment.
+    echo.detail.dontFragment = m_dontFragment;
     if (result.isReplyFrom(m_run.destination)) {
         m_counts.countReply(result.roundTripMs());
-        writeReply(number, result);
-    } else if (result.answered() && result.address != m_run.destination) {
-        // A router answered for the destination (unreachable, time exceeded,
-        // fragmentation needed ...).
-        if (settings.m_bVerbose)
-            m_run.reports.resultText(formatString(loadString(StringId::RtfHostResponded),
-                                                  {result.address.toString()}),
-                                     m_rules.otherHostStyle);
-    } else {
-        writeFailure(number, result);
+        noteAddress(result.address);
     }
-}
-
-void PingRequestLoop::writeReply(quint64 number, const EchoResult &result)
-{
-    const ProbeSettings &settings = m_run.settings;
-    const bool stopping = m_run.stop.stopping();
-    addressText(result.address);
-    if (settings.m_bVerbose) {
-        // The request's text went out with two zero bytes after it.
-        const quint32 bytesReceived = quint32(std::max<qsizetype>(result.data.size() - 2, 0));
-        m_run.reports.resultText(formatString(AddressTableRows::rowTemplate(StringId::PingReplyRow,
-                                                                            m_run.destination.isV6()),
-                                              {QString::number(number), m_addressText,
-                                               result.roundTripMs(), quint32(result.ttl),
-                                               bytesReceived}),
-                                 TextStyle::Plain);
-    }
-    if (settings.m_bShowReturnedData && !(m_rules.quietWhenStopping && stopping)) {
-        // The request carried the low byte of each character, so Latin-1
-        // turns the echoed bytes back into the same characters; the text
-        // ends at the first zero byte.
-        const QByteArray &data = result.data;
-        const QString returned = QString::fromLatin1(
-            data.constData(), qsizetype(::strnlen(data.constData(), std::size_t(data.size()))));
-        m_run.reports.resultText(
-            formatString(loadString(StringId::ReturnedDataRow), {escapeRtf(returned)}), TextStyle::Plain);
-    }
-}
-
-void PingRequestLoop::writeFailure(quint64 number, const EchoResult &result)
-{
-    if (!m_run.settings.m_bVerbose || (m_rules.quietWhenStopping && m_run.stop.closing()))
-        return;
-    // An error from the destination itself (a firewall's port unreachable
-    // or prohibited), a time-out, or a request the kernel refused.
-    EchoFailureMessage failure;
-    failure.status = failureStatus(result, m_dontFragment);
-    failure.sequence = quint32(number);
-    failure.hop = 0;
-    failure.rowKind = quint32(EchoFailureRow::Ping);
-    failure.wideAddressColumn = m_run.destination.isV6();
-    m_run.reports.echoFailure(failure);
+    m_run.reports.event(std::move(echo));
 }

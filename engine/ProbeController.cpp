@@ -1,18 +1,7 @@
 #include "engine/ProbeController.h"
 
-#include "engine/AddressTableRows.h"
-#include "engine/EchoStatusText.h"
 #include "engine/FrameInterface.h"
 #include "engine/HostText.h"
-#include "engine/ContinuousPingWorker.h"
-#include "engine/PingStatistics.h"
-#include "engine/PingWorker.h"
-#include "engine/TraceWorker.h"
-#include "engine/WinsockErrorText.h"
-#include "output/ResultWriter.h"
-#include "output/RtfEscape.h"
-#include "stats/StatisticsText.h"
-#include "platform/EchoService.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
@@ -21,11 +10,9 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QMutexLocker>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -42,17 +29,14 @@ OperationKind operationOf(RunContext::Kind kind)
 
 } // namespace
 
-ProbeController::ProbeController(FrameInterface &frame, ResultWriter &writer,
+ProbeController::ProbeController(FrameInterface &frame, ProbeEventSink &view,
                                  platform::EchoService &echo, QObject *parent)
-    : QObject(parent), m_frame(frame), m_writer(writer), m_echo(echo),
-      m_posted(this, MaxPostedReports,
-               [this] {
-                   m_writer.writeHeldLogEntries();
-                   refreshBarsIfStale();
-               })
+    : QObject(parent), m_frame(frame), m_view(view), m_echo(echo),
+      m_host(*this, view, echo)
 {
-    // A batch of rows goes into the log in one write.
-    m_posted.setBeforeBatch([this] { m_writer.holdLogEntries(); });
+    // The per-hop table first: the summary a run's end writes reads it.
+    connect(&m_host, &RunHost::probeSamples, this, &ProbeController::takeSamples);
+    connect(&m_host, &RunHost::probeSamples, this, &ProbeController::probeSamples);
     m_state.m_strStatus = loadString(StringId::StatusReady);
     // Precise timers keep the countdown's seconds in step with the cycle.
     m_cycleTimer.setTimerType(Qt::PreciseTimer);
@@ -94,16 +78,6 @@ void ProbeController::setHostText(const QString &host)
     m_state.m_strHost = host;
 }
 
-void ProbeController::AppendResult(const QString &text, const QString &argument, TextStyle style)
-{
-    m_writer.AppendResult(text, argument, style);
-}
-
-void ProbeController::AppendStamped(const QString &text)
-{
-    m_writer.AppendStamped(text);
-}
-
 void ProbeController::OnPing()
 {
     if (m_phases.closing())
@@ -119,7 +93,7 @@ void ProbeController::OnPing()
         setStatus(loadString(StringId::StatusCancelingPing));
         m_frame.RefreshBars();
         if (m_nOsMajorVersion > 5)
-            AppendResult(loadString(StringId::RtfCancelingPing), QString(), TextStyle::Failure);
+            notice(Notice::CancelingPing);
         if (!m_state.m_bPinging) {
             // The cancel withdrew the name resolution: no worker will end
             // the operation and say so.
@@ -148,9 +122,7 @@ void ProbeController::OnPing()
     if (m_settings.m_bContinuous) {
         m_phases.start(OperationKind::ContinuousPing);
         m_state.m_contTotals = {};
-        const QString host = HostText::NormalizeHostText(m_frame.hostBoxText());
-        AppendStamped(formatString(loadString(StringId::StartContinuousPingLine),
-                                   {escapeRtf(host), QStringLiteral("%s")}));
+        notice(Notice::StartContinuousPing, HostText::NormalizeHostText(m_frame.hostBoxText()));
     } else {
         m_phases.start(OperationKind::Ping);
     }
@@ -172,7 +144,7 @@ void ProbeController::OnTrace()
         const bool betweenRounds = m_phases.phase(OperationKind::Trace) == OperationPhase::BetweenCycles;
         m_phases.cancel(OperationKind::Trace);
         if (m_nOsMajorVersion > 5)
-            AppendResult(loadString(StringId::RtfCancelingTrace), QString(), TextStyle::Failure);
+            notice(Notice::CancelingTrace);
         if (betweenRounds) {
             // The repeated trace ends here, with its summary.
             writeRepeatedTraceEnd();
@@ -192,15 +164,8 @@ void ProbeController::OnTrace()
 
 void ProbeController::ContinuousSummary()
 {
-    if (!m_phases.closing()) {
-        const PingCounts &totals = m_state.m_contTotals;
-        const PingSummaryLine outcome = pingOutcomeLine(totals);
-        AppendResult(outcome.text, QString(), outcome.style);
-        if (m_settings.m_bStatistics) {
-            for (const PingSummaryLine &line : pingStatisticsLines(totals))
-                AppendResult(line.text, QString(), line.style);
-        }
-    }
+    if (!m_phases.closing())
+        show(PingSummaryEvent{m_state.m_contTotals, m_settings.m_bStatistics});
     setStatus(loadString(StringId::StatusReady));
     m_frame.RefreshBars();
 }
@@ -244,20 +209,16 @@ void ProbeController::StartOperation()
         } else {
             setStatus(formatString(loadString(StringId::StatusLookingUpAddress), {host}));
             if (!m_settings.m_bContinuous && !laterTraceRound())
-                // Formatted here rather than by the writer: an empty host (blanks
-                // only) would leave the writer's "%s" standing in the line.
-                AppendResult(formatString(loadString(StringId::RtfLookingUpAddress), {escapeRtf(host)}),
-                             QString(), TextStyle::Plain);
+                notice(Notice::LookingUpAddress, host);
         }
         m_frame.RefreshBars();
         // The operation goes on in OnHostResolved.
         requestLookupByName(host);
     } else if (m_state.m_bPinging) {
-        AppendStamped(formatString(loadString(StringId::StartPingLine),
-                                   {escapeRtf(host), QStringLiteral("%s")}));
+        notice(Notice::StartPing, host);
         startWorker(WorkerKind::Ping);
     } else if (m_state.m_bTracing) {
-        startTraceRound(escapeRtf(host));
+        startTraceRound(host);
     } else if (m_state.m_bLookingUp) {
         // A dotted address is looked up in reverse; the status stays.
         writeLookupStartLine(host);
@@ -272,7 +233,7 @@ void ProbeController::StartOperation()
 
 void ProbeController::startWorker(WorkerKind kind)
 {
-    auto run = std::make_shared<RunContext>(kind, m_settings, m_echo, static_cast<RunReports &>(*this));
+    const std::shared_ptr<RunContext> run = m_host.newRun(kind, m_settings);
     run->host = hostText();
     run->pingData = m_settings.pingData();
     run->destination = m_state.m_destination.value_or(platform::IpAddress());
@@ -287,22 +248,7 @@ void ProbeController::startWorker(WorkerKind kind)
     }
 
     m_phases.workerStarted(operationOf(kind));
-    try {
-        m_workers.emplace_back([this, run] {
-            switch (run->kind) {
-            case WorkerKind::Ping: PingWorker(*run); break;
-            case WorkerKind::ContinuousPing: ContinuousPingWorker(*run); break;
-            case WorkerKind::Trace: TraceWorker(*run); break;
-            }
-            // The thread's last act: the controller joins it and, with the
-            // last one, tells the close that every worker has ended.
-            QMetaObject::invokeMethod(
-                this, [this, id = std::this_thread::get_id()] { onWorkerExited(id); },
-                Qt::QueuedConnection);
-        });
-        m_run = std::move(run);
-    } catch (const std::system_error &) {
-        // EAGAIN: the system refused another thread.
+    if (!m_host.start(run)) {
         m_frame.showPlainMessage(loadString(kind == WorkerKind::Trace ? StringId::MsgTraceThreadFailed
                                                                       : StringId::MsgPingThreadFailed),
                                  PlainBoxIcon::Warning);
@@ -312,23 +258,8 @@ void ProbeController::startWorker(WorkerKind kind)
     }
 }
 
-void ProbeController::onWorkerExited(std::thread::id id)
+void ProbeController::runFinished(RunContext &run)
 {
-    const auto it = std::find_if(m_workers.begin(), m_workers.end(),
-                                 [id](const std::thread &worker) { return worker.get_id() == id; });
-    if (it != m_workers.end()) {
-        // The thread has nothing left to do but return.
-        it->join();
-        m_workers.erase(it);
-    }
-    if (m_workers.empty())
-        emit workersEnded();
-}
-
-void ProbeController::onRunFinished(RunContext &run)
-{
-    if (m_run.get() == &run)
-        m_run.reset();
     // Only a stopped run leaves look-ups behind, and stopRun() abandoned
     // them; none may outlive its run all the same.
     abandonHopLookups();
@@ -429,7 +360,7 @@ void ProbeController::scheduleNextCycle()
 void ProbeController::startTraceRound(const QString &host)
 {
     if (!laterTraceRound())
-        AppendStamped(formatString(loadString(StringId::StartTraceLine), {host, QStringLiteral("%s")}));
+        notice(Notice::StartTrace, host);
     startWorker(WorkerKind::Trace);
 }
 
@@ -460,32 +391,13 @@ void ProbeController::endPingOrTrace(bool closing)
 
 void ProbeController::writeTraceSummary()
 {
-    if (m_traceStatistics.isEmpty())
-        return;
-    const auto row = [this](int templateId, const QStringList &cells, TextStyle style) {
-        QList<FormatArg> args;
-        for (const QString &cell : cells)
-            args.append(escapeRtf(cell));
-        AppendResult(formatString(loadString(templateId), std::span<const FormatArg>(args.constData(), args.size())),
-                     QString(), style);
-    };
-    AppendResult(formatString(loadString(StringId::TraceSummaryTitle), {m_traceStatistics.rounds()}), QString(),
-                 TextStyle::Plain);
-    row(StringId::TraceSummaryHeaderRow, StatisticsText::hopColumnTitles(), TextStyle::TableHeader);
-    for (const HopTable::Hop &hop : m_traceStatistics.hops())
-        row(StringId::TraceSummaryRow, StatisticsText::hopCells(hop), TextStyle::Plain);
+    if (!m_traceStatistics.isEmpty())
+        show(TraceSummaryEvent{m_traceStatistics.rounds(), m_traceStatistics.hops()});
 }
 
 void ProbeController::stopRun(bool closing)
 {
-    // What the worker posts from here on may already answer the stop.
-    m_reportsBeforeStop = m_posted.postedSoFar();
-    if (m_run) {
-        if (closing)
-            m_run->stop.close();
-        else
-            m_run->stop.cancel();
-    }
+    m_host.stop(closing);
     abandonHopLookups();
 }
 
@@ -507,12 +419,12 @@ void ProbeController::closeRunningOperations()
         if (m_state.m_bPinging || m_state.m_bContinuousActive) {
             setStatus(loadString(StringId::StatusExitingPing));
             m_frame.RefreshBars();
-            AppendResult(loadString(StringId::RtfExitingPing), QString(), TextStyle::Failure);
+            notice(Notice::ExitingPing);
         }
         if (m_state.m_bTracing) {
             setStatus(loadString(StringId::StatusExitingTrace));
             m_frame.RefreshBars();
-            AppendResult(loadString(StringId::RtfExitingTrace), QString(), TextStyle::Failure);
+            notice(Notice::ExitingTrace);
         }
     }
     // A pending resolution would hold the close up until its name server
@@ -523,7 +435,7 @@ void ProbeController::closeRunningOperations()
         // Workers block in their reports until this thread handles them, so
         // keep processing events until the last one has ended.
         QEventLoop loop;
-        connect(this, &ProbeController::workersEnded, &loop, &QEventLoop::quit);
+        connect(&m_host, &RunHost::workersEnded, &loop, &QEventLoop::quit);
         loop.exec();
     }
     // What no worker ends by itself: a continuous run waiting for its next
@@ -531,77 +443,29 @@ void ProbeController::closeRunningOperations()
     endOperation();
 }
 
-void ProbeController::ShowEchoFailure(const EchoFailureMessage &message)
-{
-    // A trace never sets don't-fragment, so only ping rows may give its hint.
-    const bool dontFragment =
-        EchoFailureRow(message.rowKind) == EchoFailureRow::Ping && m_settings.m_bDontFragment;
-    const QString text = EchoStatusText(message.status, dontFragment);
-    const auto rowTemplate = [&](int stringId) {
-        return AddressTableRows::rowTemplate(stringId, message.wideAddressColumn);
-    };
-    QString row;
-    switch (EchoFailureRow(message.rowKind)) {
-    case EchoFailureRow::Ping:
-        row = formatString(rowTemplate(StringId::PingFailureRow), {message.sequence, text});
-        break;
-    case EchoFailureRow::Trace:
-        row = formatString(rowTemplate(StringId::TraceFailureRow), {message.hop, text});
-        break;
-    default:
-        row = formatString(rowTemplate(StringId::TraceDnsFailureRow), {message.hop, text});
-        break;
-    }
-    AppendResult(row, QString(), TextStyle::FailedEcho);
-}
-
-template <typename Handler>
-void ProbeController::sendToFrame(Handler &&handler)
-{
-    Q_ASSERT(QThread::currentThread() != thread());
-    // The reports the worker posted before this one come first, also those
-    // a batch left for its next wake-up.
-    QMetaObject::invokeMethod(
-        this,
-        [this, &handler] {
-            m_posted.deliverQueued();
-            handler();
-        },
-        Qt::BlockingQueuedConnection);
-}
-
-template <typename Handler>
-void ProbeController::postToFrame(Handler &&handler)
-{
-    Q_ASSERT(QThread::currentThread() != thread());
-    m_posted.post(std::forward<Handler>(handler));
-}
-
-void ProbeController::deliverReportsBeforeStop()
-{
-    m_posted.deliverUpTo(m_reportsBeforeStop);
-}
-
-void ProbeController::refreshBarsIfStale()
+void ProbeController::reportsHandled()
 {
     if (std::exchange(m_barsStale, false))
         m_frame.RefreshBars();
 }
 
-void ProbeController::deliverSamples()
+QString ProbeController::show(const ProbeEvent &event)
 {
-    QList<ProbeSample> batch;
-    {
-        std::lock_guard lock(m_sampleMutex);
-        batch.swap(m_pendingSamples);
-    }
-    if (batch.isEmpty())
+    m_host.noteSample(event);
+    return m_view.show(event);
+}
+
+QString ProbeController::notice(Notice notice, const QString &text, int error)
+{
+    return show(NoticeEvent{notice, text, error});
+}
+
+void ProbeController::takeSamples(const QList<ProbeSample> &samples)
+{
+    if (m_phases.traceRound() == 0)
         return;
-    if (m_phases.traceRound() > 0) {
-        for (const ProbeSample &sample : batch)
-            m_traceStatistics.add(sample);
-    }
-    emit probeSamples(batch);
+    for (const ProbeSample &sample : samples)
+        m_traceStatistics.add(sample);
 }
 
 void ProbeController::announceTarget(const QString &host, const QString &address, bool lookupFailed)
@@ -610,92 +474,47 @@ void ProbeController::announceTarget(const QString &host, const QString &address
         return;
     m_announcedRun = m_runSerial;
     m_announcedAddress = address;
-    ProbeSample target;
+    TargetEvent target;
     target.runId = m_runSerial;
-    target.kind = ProbeSample::Kind::Target;
-    target.name = host;
+    target.kind = m_state.m_bTracing ? RunKind::Trace : RunKind::Ping;
+    target.host = host;
     target.address = address;
-    target.outcome = lookupFailed     ? ProbeSample::Outcome::Failed
-                     : address.isEmpty() ? ProbeSample::Outcome::Lost
-                                         : ProbeSample::Outcome::Answered;
-    target.timeMs = ProbeSample::steadyNowMs();
+    target.lookupFailed = lookupFailed;
+    target.atUs = probeClockNowUs();
     target.clockMs = QDateTime::currentMSecsSinceEpoch();
-    sample(target);
+    show(target);
 }
 
-void ProbeController::sample(const ProbeSample &sample)
+void ProbeController::runStatus(const QString &text, bool refresh)
 {
-    // The first sample of a batch asks the UI thread to take it; later ones
-    // join it until then. The worker holds the lock only for the append.
-    bool first = false;
-    {
-        std::lock_guard lock(m_sampleMutex);
-        first = m_pendingSamples.isEmpty();
-        m_pendingSamples.append(sample);
+    // Applied in order with the rows. A ping repeats its status with every
+    // echo: the bars are refreshed at once when it changes, else once after
+    // the batch, not once per row.
+    const bool changed = statusText() != text;
+    setStatus(text);
+    if (refresh && changed)
+        m_frame.RefreshBars();
+    else if (refresh)
+        m_barsStale = true;
+}
+
+void ProbeController::runWarning(const QString &text)
+{
+    m_frame.showPlainMessage(text, PlainBoxIcon::Warning);
+}
+
+void ProbeController::runBeep()
+{
+    m_frame.beep();
+}
+
+void ProbeController::hopNameWanted(RunContext &run, quint32 hop, const platform::IpAddress &address)
+{
+    const platform::HostResolver::Handle handle = m_resolver.requestByAddress(address);
+    if (handle == 0) {
+        // The resolver refused the request: the hop has no name to show.
+        run.stop.deliverHopName(hop, std::nullopt);
+        return;
     }
-    if (first)
-        QMetaObject::invokeMethod(this, &ProbeController::deliverSamples, Qt::QueuedConnection);
-}
-
-void ProbeController::resultText(const QString &text, TextStyle style)
-{
-    // Made ready here, on the worker's thread: the UI thread only inserts.
-    postToFrame([this, item = ResultWriter::prepare(text, QString(), style)] {
-        if (!laterTraceRound())
-            m_writer.AppendPrepared(item);
-    });
-}
-
-void ProbeController::status(const QString &text, bool refresh)
-{
-    // Applied on the UI thread in order with the rows. A ping repeats its
-    // status with every echo: the bars are refreshed at once when it
-    // changes, else once after the batch, not once per row.
-    postToFrame([this, text, refresh] {
-        const bool changed = statusText() != text;
-        setStatus(text);
-        if (refresh && changed)
-            m_frame.RefreshBars();
-        else if (refresh)
-            m_barsStale = true;
-    });
-}
-
-void ProbeController::echoFailure(const EchoFailureMessage &message)
-{
-    postToFrame([this, message] {
-        if (!laterTraceRound())
-            ShowEchoFailure(message);
-    });
-}
-
-void ProbeController::warning(const QString &text)
-{
-    sendToFrame([this, &text] { m_frame.showPlainMessage(text, PlainBoxIcon::Warning); });
-}
-
-void ProbeController::beep()
-{
-    QMetaObject::invokeMethod(this, [this] { m_frame.beep(); }, Qt::QueuedConnection);
-}
-
-void ProbeController::requestHopName(RunContext &run, quint32 hop, const platform::IpAddress &address)
-{
-    postToFrame([this, &run, hop, address] {
-        // Posted before a stop, handled after it: the run asks no more.
-        if (run.stop.stopping())
-            return;
-        const platform::HostResolver::Handle handle = m_resolver.requestByAddress(address);
-        if (handle == 0) {
-            // The resolver refused the request: the hop has no name to show.
-            run.stop.deliverHopName(hop, std::nullopt);
-            return;
-        }
-        m_hopLookups.emplace(handle, hop);
-    });
-}
-
-void ProbeController::finished(RunContext &run)
-{
-    sendToFrame([this, &run] { onRunFinished(run); });
+    m_hopLookups.emplace(handle, hop);
 }

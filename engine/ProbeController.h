@@ -3,28 +3,22 @@
 #include "engine/CWinsock.h"
 #include "engine/OperationPhases.h"
 #include "engine/OperationState.h"
-#include "engine/ReportQueue.h"
 #include "engine/RunContext.h"
-#include "engine/WorkerMessages.h"
+#include "engine/RunHost.h"
 #include "platform/HostEntry.h"
 #include "platform/HostResolver.h"
 #include "settings/ProbeSettings.h"
 #include "stats/HopTable.h"
 
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QTimer>
 
-#include <QList>
-
-#include <list>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 class FrameInterface;
-class ResultWriter;
 namespace platform {
 class EchoService;
 }
@@ -34,19 +28,25 @@ class EchoService;
 // and is owned by the main frame.
 //
 // Threads: commands, message handlers and all output run on the UI thread.
-// At most one worker thread runs at a time. It gets a RunContext (live
-// options, a snapshot of host and address, a stop token) and reports only
-// through RunReports: rows and statuses are queued to the UI thread in
-// order (ReportQueue), a warning and the last report wait until the UI
-// thread has handled them; a hop's name is asked for in order with the rows
-// and delivered to the run's stop token. The operations' phases (and the
+// The run host runs at most one worker thread at a time. A worker gets a
+// RunContext (live options, a snapshot of host and address, a stop token)
+// and reports only through it: events and statuses come to the UI thread
+// in order, a warning and the last report after the UI thread has handled
+// them; a hop's name is asked for in order with the events and delivered
+// to the run's stop token.
+//
+// Output: the controller formats nothing. The workers' events and its own
+// (start lines, cancels, look-ups, summaries) go to the event sink it is
+// given, a worker's made ready on the worker's thread; the Graph pane's
+// samples and the repeated trace's per-hop table are read from the same
+// events. The operations' phases (and the
 // flags published from them) change only in OperationPhases, on the UI
 // thread: the controller feeds it its events and does what the phase after
 // asks. The UI thread never waits for a worker without processing events.
-class ProbeController : public QObject, private RunReports {
+class ProbeController : public QObject, private RunHostClient {
     Q_OBJECT
 public:
-    ProbeController(FrameInterface &frame, ResultWriter &writer, platform::EchoService &echo,
+    ProbeController(FrameInterface &frame, ProbeEventSink &view, platform::EchoService &echo,
                     QObject *parent = nullptr);
     ~ProbeController() override;
 
@@ -92,10 +92,6 @@ public:
     // runs. Returns when it is safe to save and tear down.
     void closeRunningOperations();
 
-    // Output on the UI thread.
-    void AppendResult(const QString &text, const QString &argument, TextStyle style);
-    void AppendStamped(const QString &text);
-    void ShowEchoFailure(const EchoFailureMessage &message);
 
     // The system's major version for the version-dependent paths of the
     // cancel commands: this platform's echo waits can be interrupted, so it
@@ -103,22 +99,17 @@ public:
     static constexpr unsigned m_nOsMajorVersion = 6;
 
     // True while any worker thread is still alive (also in its last steps).
-    bool workerAlive() const { return !m_workers.empty(); }
+    bool workerAlive() const { return m_host.workerAlive(); }
 
 signals:
-    // The last worker thread has ended.
-    void workersEnded();
-    // Probe outcomes for the Graph pane, in the order they were made, at
-    // most one batch per pass of the event loop, ahead of the run's last
-    // report. They never go through the Results pane.
+    // Probe outcomes for the Graph pane, read from the events in the order
+    // they were made, one batch per batch of events.
     void probeSamples(const QList<ProbeSample> &samples);
 
 private:
     using WorkerKind = RunContext::Kind;
 
     void startWorker(WorkerKind kind);
-    void onWorkerExited(std::thread::id id);
-    void onRunFinished(RunContext &run);
     void endOperation();
     // A ping or trace has ended: "Ready" unless closing.
     void endPingOrTrace(bool closing);
@@ -147,38 +138,28 @@ private:
     void requestLookupByAddress(const platform::IpAddress &address);
     void onLocalHostResolved(int error, const platform::HostEntry &entry);
     void onCommandHostResolved(int error, const platform::HostEntry &entry);
-    // A report the worker waits for, and one it only posts: posted reports
-    // reach the UI thread in the order they were made, ahead of the run's
-    // last (waited-for) report, and at most MaxPostedReports are on their
-    // way at once, so a fast run never floods the event queue.
-    template <typename Handler>
-    void sendToFrame(Handler &&handler);
-    template <typename Handler>
-    void postToFrame(Handler &&handler);
-    // Hands the rows the worker posted before the last stopRun() to the
-    // pane, so that a line the UI thread writes itself (a cancel, the
-    // close) comes after them and before what the stopped worker writes.
-    void deliverReportsBeforeStop();
-    // After a batch of posted reports: the bars once, if a status asked.
-    void refreshBarsIfStale();
-    void deliverSamples();
+    void deliverReportsBeforeStop() { m_host.deliverReportsBeforeStop(); }
+    // An event of the UI thread's own, shown at once; returns its first line.
+    QString show(const ProbeEvent &event);
+    QString notice(Notice notice, const QString &text = QString(), int error = 0);
+    // The samples of the shown events: the repeated trace's per-hop table.
+    void takeSamples(const QList<ProbeSample> &samples);
     // Tells the Graph pane what the current run probes (a Target sample):
     // once when the run starts, again when its address is known or its
     // look-up failed.
     void announceTarget(const QString &host, const QString &address, bool lookupFailed = false);
 
-    // RunReports: called on the worker's thread.
-    void resultText(const QString &text, TextStyle style) override;
-    void status(const QString &text, bool refresh) override;
-    void echoFailure(const EchoFailureMessage &message) override;
-    void warning(const QString &text) override;
-    void beep() override;
-    void sample(const ProbeSample &sample) override;
-    void requestHopName(RunContext &run, quint32 hop, const platform::IpAddress &address) override;
-    void finished(RunContext &run) override;
+    // RunHostClient: the worker's reports, on the UI thread.
+    void runStatus(const QString &text, bool refresh) override;
+    void runWarning(const QString &text) override;
+    void runBeep() override;
+    void hopNameWanted(RunContext &run, quint32 hop, const platform::IpAddress &address) override;
+    void runFinished(RunContext &run) override;
+    // After a batch of reports: the bars once, if a status asked.
+    void reportsHandled() override;
 
     FrameInterface &m_frame;
-    ResultWriter &m_writer;
+    ProbeEventSink &m_view;
     platform::EchoService &m_echo;
 
     ProbeSettings m_settings;
@@ -190,8 +171,7 @@ private:
     QTimer m_cycleTimer;
     QTimer m_countdownTimer;
 
-    std::list<std::thread> m_workers;      // started and not joined yet
-    std::shared_ptr<RunContext> m_run;     // the worker's run until its last report
+    RunHost m_host;
     // The run's pending hop look-ups: the hop each one names.
     std::map<platform::HostResolver::Handle, quint32> m_hopLookups;
 
@@ -204,12 +184,6 @@ private:
     // m_phases'). Later rounds write nothing into the Results pane; the
     // Graph pane shows them.
     HopTable m_traceStatistics;
-    std::mutex m_sampleMutex;
-    QList<ProbeSample> m_pendingSamples; // guarded by m_sampleMutex
-
-    static constexpr int MaxPostedReports = 512;
-    ReportQueue m_posted;                  // the worker's rows and statuses on their way
-    quint64 m_reportsBeforeStop = 0;       // m_posted's count when the run was last stopped
     bool m_barsStale = false;              // a repeated status asked for a refresh of the bars
 
     platform::HostResolver m_resolver;

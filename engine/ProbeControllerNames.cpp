@@ -5,14 +5,12 @@
 #include "engine/ProbeController.h"
 
 #include "engine/FrameInterface.h"
-#include "engine/LookupReport.h"
-#include "engine/WinsockErrorText.h"
-#include "output/RtfEscape.h"
 #include "platform/NetworkInfo.h"
 #include "platform/SocketError.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "res/WinsockErrorText.h"
 
 #include <algorithm>
 #include <optional>
@@ -78,13 +76,12 @@ void ProbeController::CancelLookup()
 {
     const quintptr handle = m_state.m_hAsyncLookup;
     if (handle == 0) {
-        AppendResult(loadString(StringId::RtfNoLookupInProgress), QString(), TextStyle::Failure);
+        notice(Notice::NoLookupInProgress);
     } else {
         if (m_resolver.cancel(handle))
-            AppendResult(loadString(StringId::RtfHostLookupCanceled), QString(), TextStyle::Failure);
+            notice(Notice::HostLookupCanceled);
         else
-            AppendResult(loadString(StringId::RtfCancelLookupFailed),
-                         WinsockErrorText(m_resolver.lastError()), TextStyle::Failure);
+            notice(Notice::CancelLookupFailed, QString(), m_resolver.lastError());
         m_state.m_hAsyncLookup = 0;
     }
     endOperation();
@@ -103,8 +100,7 @@ void ProbeController::withdrawPendingLookup()
 
 void ProbeController::writeLookupStartLine(const QString &host)
 {
-    AppendStamped(formatString(loadString(StringId::StartLookupLine), {escapeRtf(host)})
-                  + loadString(StringId::StampPlaceholder));
+    notice(Notice::StartLookup, host);
 }
 
 void ProbeController::requestLookupByName(const QString &host)
@@ -113,9 +109,7 @@ void ProbeController::requestLookupByName(const QString &host)
     m_pHostEntry = nullptr;
     m_state.m_hAsyncLookup = m_resolver.requestByName(host.toLocal8Bit());
     if (m_state.m_hAsyncLookup == 0) {
-        AppendResult(formatString(loadString(StringId::RtfLookupRequestFailed),
-                                  {WinsockErrorText(m_resolver.lastError())}),
-                     QString(), TextStyle::Failure);
+        notice(Notice::LookupRequestFailed, QString(), m_resolver.lastError());
         endOperation();
     }
 }
@@ -126,8 +120,7 @@ void ProbeController::requestLookupByAddress(const platform::IpAddress &address)
     m_pHostEntry = nullptr;
     m_state.m_hAsyncLookup = m_resolver.requestByAddress(address);
     if (m_state.m_hAsyncLookup == 0) {
-        AppendResult(loadString(StringId::RtfReverseLookupRequestFailed),
-                     WinsockErrorText(m_resolver.lastError()), TextStyle::Failure);
+        notice(Notice::ReverseLookupRequestFailed, QString(), m_resolver.lastError());
         endOperation();
     }
 }
@@ -140,8 +133,8 @@ void ProbeController::OnHostResolved(quintptr handle, int error, const platform:
         // A trace hop's name: the worker takes it when its row is due.
         const quint32 hop = hopLookup->second;
         m_hopLookups.erase(hopLookup);
-        if (m_run)
-            m_run->stop.deliverHopName(hop, error == 0 && !entry.officialName.isEmpty()
+        if (RunContext *run = m_host.currentRun())
+            run->stop.deliverHopName(hop, error == 0 && !entry.officialName.isEmpty()
                                                 ? std::optional<QString>(QString::fromLocal8Bit(entry.officialName))
                                                 : std::nullopt);
     } else if (handle != 0 && handle == m_localLookup) {
@@ -158,7 +151,7 @@ void ProbeController::OnHostResolved(quintptr handle, int error, const platform:
 void ProbeController::onLocalHostResolved(int error, const platform::HostEntry &entry)
 {
     if (error != 0) {
-        AppendResult(loadString(StringId::RtfLocalHostLookupFailed), WinsockErrorText(error), TextStyle::Failure);
+        notice(Notice::LocalHostLookupFailed, QString(), error);
     } else {
         // A command may have started before this answer: its address is not
         // ours to change.
@@ -173,7 +166,7 @@ void ProbeController::onLocalHostResolved(int error, const platform::HostEntry &
         for (qsizetype i = 1; i < addresses.size(); ++i) {
             if (ownsAddress)
                 m_state.setCurrentAddress(addresses.at(i));
-            AppendResult(loadString(StringId::RtfAdditionalLocalAddress), addresses.at(i).toString(), TextStyle::Plain);
+            notice(Notice::AdditionalLocalAddress, addresses.at(i).toString());
         }
     }
     // The start-up line stays the status until this answer. A command given
@@ -192,7 +185,7 @@ void ProbeController::onCommandHostResolved(int error, const platform::HostEntry
         if (!m_state.m_bLookingUp)
             announceTarget(hostText(), QString(), true);
         setStatus(loadString(StringId::StatusReady));
-        AppendResult(loadString(StringId::RtfHostLookupFailed), WinsockErrorText(error), TextStyle::Failure);
+        notice(Notice::HostLookupFailed, QString(), error);
         m_frame.ReturnFocusToHostBox();
         // A continuous run ends here too, without its summary.
         endOperation();
@@ -218,14 +211,14 @@ void ProbeController::onCommandHostResolved(int error, const platform::HostEntry
     if (!m_state.m_bLookingUp)
         announceTarget(hostText(), probed->toString());
 
-    const QString host = escapeRtf(hostText());
+    const QString host = hostText();
     if (m_state.m_bPinging) {
-        AppendStamped(formatString(loadString(StringId::StartPingLine), {host, QStringLiteral("%s")}));
+        notice(Notice::StartPing, host);
         startWorker(WorkerKind::Ping);
     } else if (m_state.m_bTracing) {
         startTraceRound(host);
     } else if (m_state.m_bLookingUp) {
-        WriteLookupReport(m_writer, *m_pHostEntry);
+        show(LookupAnswerEvent{*m_pHostEntry});
         m_hostEntryBuf = {};
         m_pHostEntry = nullptr;
         setStatus(loadString(StringId::StatusReady));
@@ -240,24 +233,19 @@ void ProbeController::StartNetworking()
 {
     m_winsock = std::make_unique<CWinsock>();
     if (m_winsock->Startup() != CWinsock::Good) {
-        AppendResult(loadString(StringId::RtfWinsockStartupFailed),
-                     WinsockErrorText(m_winsock->lastError()), TextStyle::Canceled);
+        notice(Notice::SocketLayerStartupFailed, QString(), m_winsock->lastError());
         return;
     }
     if (m_winsock->grantedOtherVersion())
         m_frame.showPlainMessage(loadString(StringId::MsgWrongWinsockVersion), PlainBoxIcon::None);
 
-    const QString started = CWinsock::startedLine(m_winsock->record());
-    setStatus(started);
-    AppendResult(started, QString(), TextStyle::Notice);
+    // The status repeats the line as it stands.
+    setStatus(show(SocketLayerEvent{m_winsock->record(), false}));
 
     QByteArray name;
     const int error = platform::localHostName(name, LocalHostNameSize);
     if (error != 0) {
-        const QString line = formatString(loadString(StringId::RtfLocalHostNameFailed),
-                                          {WinsockErrorText(error)});
-        AppendResult(line, QString(), TextStyle::Failure);
-        setStatus(line);
+        setStatus(notice(Notice::LocalHostNameFailed, QString(), error));
     }
 
     // Whatever the buffer holds is looked up, also after a failure. The
@@ -266,8 +254,7 @@ void ProbeController::StartNetworking()
     m_localLookup = m_resolver.requestByName(name);
     if (m_localLookup == 0) {
         m_state.m_bLocalLookup = 0;
-        AppendResult(loadString(StringId::RtfLocalHostLookupFailed),
-                     WinsockErrorText(m_resolver.lastError()), TextStyle::Failure);
+        notice(Notice::LocalHostLookupFailed, QString(), m_resolver.lastError());
     }
 }
 
@@ -275,8 +262,7 @@ void ProbeController::ShowWinsockInformation()
 {
     // Before a start-up, or after a failed one, the record is empty.
     const platform::StartupRecord record = m_winsock ? m_winsock->record() : platform::StartupRecord();
-    for (const CWinsock::ReportLine &line : CWinsock::informationLines(record))
-        AppendResult(line.text, QString(), line.style);
+    show(SocketLayerEvent{record, true});
 }
 
 void ProbeController::cleanupWinsock()

@@ -1,11 +1,8 @@
 #include "engine/RunContext.h"
 
 #include "engine/EchoHandleFailure.h"
-#include "output/RtfEscape.h"
 #include "platform/EchoService.h"
-#include "res/FormatString.h"
-#include "res/StringIds.h"
-#include "res/StringTable.h"
+#include "settings/ProbeSettings.h"
 
 #include <utility>
 
@@ -74,17 +71,33 @@ void RunStopToken::waitHopNames()
     m_changed.wait(lock, [this] { return !m_hopNames.empty() || stopping(); });
 }
 
+RunTag RunContext::tag() const
+{
+    return {runId, kind, round, destination, host};
+}
+
+ShownDetail RunContext::shownDetail() const
+{
+    ShownDetail detail;
+    detail.verbose = settings.m_bVerbose;
+    detail.returnedData = settings.m_bShowReturnedData;
+    detail.statistics = settings.m_bStatistics;
+    detail.names = settings.m_bTraceDNS;
+    detail.dontFragment = settings.m_bDontFragment;
+    return detail;
+}
+
 RunEchoHandle::RunEchoHandle(RunContext &run) : m_run(run)
 {
     m_handle = run.echo.createHandle(run.destination.family());
     if (m_handle < 0) {
         run.handleFailed = true;
-        // Also in the Results pane, so the fix outlives the box.
         const QString text = echoHandleFailureText(run.echo.lastError(),
                                                    QString::fromStdString(run.echo.probeHelperPath()));
-        for (const QString &line : text.split(QLatin1Char('\n')))
-            run.reports.resultText(
-                formatString(loadString(StringId::RtfEchoHandleFailedLine), {escapeRtf(line)}), TextStyle::Failure);
+        run.reports.event(EchoHandleFailedEvent{run.tag(), text});
+        auto end = makeRunEvent<RunEndEvent>(run.tag(), run.shownDetail());
+        end.ending = RunEndEvent::Ending::NoHandle;
+        run.reports.event(std::move(end));
         run.reports.warning(text);
         return;
     }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "engine/WorkerMessages.h"
-#include "output/TextStyle.h"
-#include "stats/ProbeSample.h"
 #include "platform/IpAddress.h"
+#include "stats/ProbeEvents.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -15,7 +13,6 @@
 #include <optional>
 
 struct ProbeSettings;
-struct PingCounts;
 namespace platform {
 class EchoService;
 }
@@ -65,23 +62,19 @@ private:
 
 class RunContext;
 
-// The reports a worker makes to the controller. Rows, statuses, failure
-// rows and hop-name requests are queued to the UI thread in order (the
-// worker waits only while the queue is full); warning() and finished()
-// wait until the UI thread has handled them; beep() and sample() never
-// wait.
+// The reports a worker makes to the controller. Events, statuses and
+// hop-name requests are queued to the UI thread in order (the worker waits
+// only while the queue is full); warning() and finished() wait until the UI
+// thread has handled them; beep() never waits.
 class RunReports {
 public:
     virtual ~RunReports() = default;
-    virtual void resultText(const QString &text, TextStyle style) = 0;
+    // What happened: a probe's outcome, a run's start or end.
+    virtual void event(ProbeEvent event) = 0;
     // Replaces the status text and, with refresh, updates the panes at once.
     virtual void status(const QString &text, bool refresh = true) = 0;
-    virtual void echoFailure(const EchoFailureMessage &message) = 0;
     virtual void warning(const QString &text) = 0;
     virtual void beep() = 0;
-    // One probe's outcome for the Graph pane. Never waits: the samples are
-    // handed to the UI thread in batches.
-    virtual void sample(const ProbeSample &sample) = 0;
     // Starts the reverse look-up of a hop's address through the
     // withdrawable resolver and returns at once; the name (or none: not
     // found, or the request was refused) comes to run.stop's
@@ -97,7 +90,7 @@ public:
 // the controller and the worker for the life of the run.
 class RunContext {
 public:
-    enum class Kind { Ping, ContinuousPing, Trace };
+    using Kind = RunKind;
 
     RunContext(Kind runKind, const ProbeSettings &liveSettings, platform::EchoService &echoService,
                RunReports &reportTo)
@@ -129,6 +122,11 @@ public:
 
     // Set by the worker before its last report.
     bool handleFailed = false;
+
+    // What the run's events say about the run, and the options that decide
+    // their rows as they are now.
+    RunTag tag() const;
+    ShownDetail shownDetail() const;
 };
 
 // The run's echo handle: created for the run, attached to its stop token,

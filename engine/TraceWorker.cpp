@@ -1,13 +1,9 @@
 #include "engine/TraceWorker.h"
 
 #include "engine/ContactProbe.h"
-#include "engine/EchoSample.h"
 #include "engine/HopRowQueue.h"
 #include "engine/HopWindow.h"
-#include "engine/HostText.h"
-#include "engine/AddressTableRows.h"
 #include "engine/RunContext.h"
-#include "output/RtfEscape.h"
 #include "platform/EchoService.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
@@ -30,7 +26,8 @@ constexpr std::chrono::milliseconds ContactTimeout = ContactProbe::Timeout;
 class Trace {
 public:
     explicit Trace(RunContext &run)
-        : m_run(run), m_settings(run.settings), m_rows(run, [this](const HopRowQueue::Row &row) { writeRow(row); })
+        : m_run(run), m_settings(run.settings), m_tag(run.tag()),
+          m_rows(run, [this](const HopRowQueue::Row &row) { writeRow(row); })
     {
     }
 
@@ -42,9 +39,9 @@ private:
     std::chrono::milliseconds hopTimeout() const { return std::chrono::seconds(m_settings.m_nTimeout.load()); }
     platform::EchoRequest request(int ttl, std::chrono::milliseconds timeout) const;
     void showContacting();
+    // The contact is decided: the status says so, and the table starts.
+    void reportContact(bool contacted);
     bool contactHost();
-    void reportNotContacted();
-    void writeHeader();
     void showStatus(const QString &status);
     void showProgress(quint32 probedHop);
     bool traceOneByOne();
@@ -55,18 +52,15 @@ private:
     void takeVerdicts(HopWindow &window);
     void addVerdict(quint32 hop, const EchoResult &result);
     void writeRow(const HopRowQueue::Row &row);
-    // Returns the hop's name when it shows one.
-    QString writeHopRow(const HopRowQueue::Row &row);
-    QString rowTemplate(int stringId) const
-    {
-        return AddressTableRows::rowTemplate(stringId, m_run.destination.isV6());
-    }
+    void reportEnd(RunEndEvent::Ending ending);
 
     RunContext &m_run;
     const ProbeSettings &m_settings;
+    const RunTag m_tag;
     HopRowQueue m_rows;
     int m_handle = -1;
     bool m_reached = false;
+    bool m_stopped = false; // a stop ended the trace once its table had started
     QString m_shownStatus;
 };
 
@@ -100,50 +94,26 @@ bool Trace::contactHost()
         const auto contact = request(-1, ContactTimeout);
         if (m_run.echo.echo(m_handle, contact).isReplyFrom(m_run.destination)) {
             contacted = true;
-            // No refresh: the status pane shows it at its next update.
-            m_run.reports.status(loadString(StringId::StatusHostContacted), false);
             break;
         }
     }
     if (stopping())
         return false;
-    if (!contacted)
-        reportNotContacted();
+    reportContact(contacted);
     return true;
 }
 
-void Trace::reportNotContacted()
+void Trace::reportContact(bool contacted)
 {
-    // A destination that ignores echo requests can still be traced hop by
-    // hop, so the trace goes on.
-    m_run.reports.resultText(formatString(loadString(StringId::RtfNotContacted), {escapeRtf(m_run.host)}),
-                             TextStyle::Failure);
-    m_run.reports.status(formatString(loadString(StringId::StatusNotContacted), {m_run.host}));
-    m_run.reports.resultText(loadString(StringId::RtfEmptyLine), TextStyle::Plain);
-}
-
-void Trace::writeHeader()
-{
-    m_run.reports.resultText(
-        rowTemplate(m_settings.m_bTraceDNS ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow), TextStyle::TableHeader);
-}
-
-QString Trace::writeHopRow(const HopRowQueue::Row &row)
-{
-    const EchoResult &answer = row.result;
-    const QString address = answer.address.toString();
-    QString text;
-    if (!row.named) {
-        text = formatString(rowTemplate(StringId::TraceReplyRow), {row.hop, address, answer.roundTripMs()});
-    } else if (row.name) {
-        text = formatString(rowTemplate(StringId::TraceDnsReplyRow),
-                            {row.hop, address, answer.roundTripMs(), escapeRtf(*row.name)});
+    if (contacted) {
+        // No refresh: the status pane shows it at its next update.
+        m_run.reports.status(loadString(StringId::StatusHostContacted), false);
     } else {
-        text = formatString(rowTemplate(StringId::TraceNoDnsNameRow),
-                            {row.hop, address, answer.roundTripMs(), loadString(StringId::NoDnsNameFound)});
+        // A destination that ignores echo requests can still be traced hop
+        // by hop, so the trace goes on.
+        m_run.reports.status(formatString(loadString(StringId::StatusNotContacted), {m_run.host}));
     }
-    m_run.reports.resultText(text, TextStyle::Plain);
-    return row.named ? row.name.value_or(QString()) : QString();
+    m_run.reports.event(ContactEvent{m_tag, m_run.shownDetail(), contacted});
 }
 
 void Trace::showStatus(const QString &status)
@@ -172,31 +142,28 @@ void Trace::addVerdict(quint32 hop, const EchoResult &result)
     m_rows.add(hop, result, m_settings.m_bTraceDNS && result.answered());
 }
 
-// Writes a hop's row (or, verbose, the red row of a hop without an answer),
-// and after the destination's row the line that it was reached.
+// A hop's row is complete: its event, in hop order.
 void Trace::writeRow(const HopRowQueue::Row &row)
 {
-    const EchoResult &result = row.result;
-    const QString name = result.answered() ? writeHopRow(row) : QString();
-    if (result.outcome != EchoOutcome::Interrupted)
-        m_run.reports.sample(echoSample(m_run, row.hop, result, result.answered(), name));
-    if (result.answered()) {
-        if (result.isReplyFrom(m_run.destination)) {
-            m_run.reports.resultText(loadString(StringId::RtfHostReached), TextStyle::Heading);
-            m_reached = true;
-        }
-        return;
-    }
-    if (m_settings.m_bVerbose && result.outcome != EchoOutcome::Interrupted && !stopping()) {
-        EchoFailureMessage failure;
-        failure.status = result.status;
-        failure.sequence = 0;
-        failure.hop = row.hop;
-        failure.rowKind = quint32(m_settings.m_bTraceDNS ? EchoFailureRow::TraceWithDns
-                                                         : EchoFailureRow::Trace);
-        failure.wideAddressColumn = m_run.destination.isV6();
-        m_run.reports.echoFailure(failure);
-    }
+    auto hop = makeRunEvent<HopEvent>(m_tag, m_run.shownDetail());
+    hop.hop = row.hop;
+    hop.doneAtUs = probeClockNowUs();
+    hop.result = row.result;
+    hop.named = row.named;
+    hop.name = row.name;
+    hop.stopAsked = stopping();
+    if (row.result.isReplyFrom(m_run.destination))
+        m_reached = true;
+    m_run.reports.event(std::move(hop));
+}
+
+void Trace::reportEnd(RunEndEvent::Ending ending)
+{
+    auto end = makeRunEvent<RunEndEvent>(m_tag, m_run.shownDetail());
+    end.ending = ending;
+    end.closeAsked = m_run.stop.closing();
+    end.reached = m_reached;
+    m_run.reports.event(std::move(end));
 }
 
 // One hop after the other, each waiting for its answer or its time-out.
@@ -221,8 +188,7 @@ void Trace::traceHops()
             break;
     }
     m_rows.finish([&] { showProgress(hop); });
-    if (stopping())
-        m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), TextStyle::Canceled);
+    m_stopped = stopping();
 }
 
 // The first contact and the hops, one after the other. False when a stop
@@ -231,7 +197,6 @@ bool Trace::traceOneByOne()
 {
     if (!contactHost())
         return false;
-    writeHeader();
     traceHops();
     return true;
 }
@@ -299,11 +264,7 @@ bool Trace::traceInParallel()
             break;
         takeVerdicts(window);
         if (!tableOpen && contact.decided()) {
-            if (contact.contacted())
-                m_run.reports.status(loadString(StringId::StatusHostContacted), false);
-            else
-                reportNotContacted();
-            writeHeader();
+            reportContact(contact.contacted());
             tableOpen = true;
         }
         if (tableOpen) {
@@ -349,8 +310,7 @@ bool Trace::traceInParallel()
     if (!tableOpen)
         return !stopping();
     m_rows.finish([&] { showProgress(window.nextToWrite()); });
-    if (stopping())
-        m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), TextStyle::Canceled);
+    m_stopped = stopping();
     return true;
 }
 
@@ -360,17 +320,17 @@ int Trace::run()
     if (!handle.valid())
         return 1;
     m_handle = handle.get();
+    m_run.reports.event(makeRunEvent<RunStartEvent>(m_tag, m_run.shownDetail()));
 
     if (!(m_settings.m_fastTrace ? traceInParallel() : traceOneByOne())) {
-        // Stopped while contacting: no table, no beep, no "not reached".
-        m_run.reports.resultText(loadString(StringId::RtfTraceCanceled), TextStyle::Canceled);
+        // Stopped while contacting: no table, no beep.
+        reportEnd(RunEndEvent::Ending::StoppedContacting);
         return 0;
     }
 
     if (m_settings.m_bBeep == 1)
         m_run.reports.beep();
-    if (!m_reached)
-        m_run.reports.resultText(loadString(StringId::RtfHostNotReached), TextStyle::Heading);
+    reportEnd(m_stopped ? RunEndEvent::Ending::Stopped : RunEndEvent::Ending::Completed);
     return 0;
 }
 

@@ -120,8 +120,10 @@ void ProbeServer::serve(const probe::ProbeRequest &request)
         reply(probe::Sent{request.token, family.raw.error, 0});
         return;
     }
-    if (const int error = family.options.apply(family.raw.fd.get(), request.ttl, request.tos,
-                                               request.dontFragment)) {
+    const Fragmentation fragmentation = request.probeMtu   ? Fragmentation::ProbeMtu
+                                      : request.dontFragment ? Fragmentation::DontFragment
+                                                             : Fragmentation::Allowed;
+    if (const int error = family.options.apply(family.raw.fd.get(), request.ttl, request.tos, fragmentation)) {
         reply(probe::Sent{request.token, error, 0});
         return;
     }
@@ -183,8 +185,15 @@ void ProbeServer::readAnswers(Family &family)
         if (!roundTrip)
             continue; // queued before the probe was sent: not its answer; the probe waits on
         // The kernel's receive stamp, on the steady clock of the send stamp.
-        probe::Answer report{probe->token,          *status, answer->source, answer->ttl, nanoseconds(probe->sentAt),
-                             nanoseconds(probe->sentAt + *roundTrip), {}};
+        probe::Answer report{probe->token,
+                             *status,
+                             answer->source,
+                             answer->ttl,
+                             nanoseconds(probe->sentAt),
+                             nanoseconds(probe->sentAt + *roundTrip),
+                             {},
+                             answer->mtu,
+                             {answer->extensionStructure.begin(), answer->extensionStructure.end()}};
         if (!icmp::isError(answer->type, ipFamily))
             report.data.assign(answer->payload.begin(), answer->payload.end());
         m_table.remove(probe);

@@ -1,10 +1,12 @@
 #include "platform/EchoService.h"
 
 #include "platform/EchoSocket.h"
+#include "platform/IcmpPacket.h"
 #include "platform/IpStatus.h"
 #include "platform/ReceiveStamp.h"
 #include "platform/TransportChannel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <mutex>
@@ -53,6 +55,24 @@ std::string defaultProbeHelperPath; // guarded by defaultProbeHelperMutex; empty
 
 } // namespace
 
+QByteArray EchoRequest::payload() const
+{
+    if (packetSize <= 0)
+        return data;
+    const int ipHeader = int(destination.isV6() ? icmp::Ip6HeaderSize : icmp::MinIpHeaderSize);
+    const int size = std::max(0, packetSize - ipHeader - int(icmp::HeaderSize));
+    QByteArray fitted = data.left(size);
+    fitted.append(size - fitted.size(), '\0');
+    return fitted;
+}
+
+Fragmentation EchoRequest::fragmentation() const
+{
+    if (packetSize > 0)
+        return Fragmentation::ProbeMtu;
+    return dontFragment ? Fragmentation::DontFragment : Fragmentation::Allowed;
+}
+
 quint32 EchoResult::roundTripMs() const
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(roundTrip).count();
@@ -71,6 +91,23 @@ bool EchoResult::reached(const IpAddress &destination, ProbeProtocol protocol) c
     if (outcome != EchoOutcome::Answered || address != destination)
         return false;
     return status == IpStatus::DestPortUnreachable || (protocol == ProbeProtocol::Tcp && status == IpStatus::Success);
+}
+
+bool EchoResult::endsPath(const IpAddress &destination) const
+{
+    if (isReplyFrom(destination))
+        return true;
+    if (!answered())
+        return false;
+    switch (status) {
+    case IpStatus::DestNetUnreachable:
+    case IpStatus::DestHostUnreachable:
+    case IpStatus::DestProtocolUnreachable:
+    case IpStatus::DestPortUnreachable:
+        return true;
+    default:
+        return false;
+    }
 }
 
 EchoResult EchoResult::withOutcome(EchoOutcome outcome)

@@ -1,10 +1,7 @@
 #include "platform/EchoSocket.h"
 
-#include "platform/DatagramSend.h"
-#include "platform/ErrorQueueAnswer.h"
 #include "platform/IpStatus.h"
 #include "platform/PacketRead.h"
-#include "platform/QueuedError.h"
 #include "platform/RawIcmpFilter.h"
 #include "platform/ReceiveStamp.h"
 
@@ -37,6 +34,11 @@ constexpr int MaxReadsPerWake = 64;
 // the receive buffer, this bounds the loop should packets keep arriving.
 constexpr int MaxStalePackets = 1024;
 
+// Sends of one request, each after clearing the pending error, before its
+// refusal is believed (a first send without clearing comes before them);
+// see sendLocked().
+constexpr int MaxSendAttempts = 3;
+
 // The largest IPv4 datagram (and IPv6 packet without a jumbo payload).
 constexpr std::size_t ReceiveBufferSize = 65536;
 
@@ -65,6 +67,46 @@ EchoResult failed(int error)
 EchoResult withOutcome(EchoOutcome outcome)
 {
     return EchoResult::withOutcome(outcome);
+}
+
+// The address a socket call filled in; 0.0.0.0 when it filled in none.
+IpAddress socketAddress(const sockaddr_storage &address)
+{
+    if (address.ss_family == AF_INET6)
+        return IpAddress::fromSockaddr(reinterpret_cast<const sockaddr_in6 &>(address));
+    if (address.ss_family == AF_INET)
+        return reinterpret_cast<const sockaddr_in &>(address).sin_addr.s_addr;
+    return {};
+}
+
+// IP_RECVERR_RFC4884, IPV6_RECVERR_RFC4884 (Linux 5.9): an error queue
+// entry says where the extension structure of a multi-part answer starts
+// in its payload (sock_extended_err.ee_rfc4884). ENOPROTOOPT on an older
+// kernel: the answers come without their extensions, nothing else changes.
+void enableMultipartErrors(int fd, int level, int option)
+{
+    const int on = 1;
+    ::setsockopt(fd, level, option, &on, sizeof on);
+}
+
+// The extensions of an error queue entry: its payload is the quoted packet
+// from our ICMP header on, padded to the original datagram's length, then
+// the structure, where the kernel found one it could check. The kernel
+// also looks for them in a parameter problem, which raw sockets do not.
+icmp::Extensions entryExtensions(const sock_extended_err &error, std::span<const quint8> payload,
+                                 IpAddress::Family family)
+{
+    const std::size_t offset = error.ee_rfc4884.len;
+    if (!icmp::carriesExtensions(error.ee_type, family) || offset == 0
+        || (error.ee_rfc4884.flags & SO_EE_RFC4884_FLAG_INVALID) || offset > payload.size())
+        return {};
+    return icmp::decodeExtensionStructure(payload.subspan(offset));
+}
+
+// The same host, whatever zone the kernel reports a global address with.
+bool sameHost(const IpAddress &a, const IpAddress &b)
+{
+    return a.family() == b.family() && a.v6Bytes() == b.v6Bytes();
 }
 
 } // namespace
@@ -154,6 +196,7 @@ bool EchoSocket::configureSocket6(EchoSocketKind kind, int fd, int *error)
             *error = errno;
             return false;
         }
+        enableMultipartErrors(fd, SOL_IPV6, IPV6_RECVERR_RFC4884);
         return true;
     }
     // A raw socket receives the errors as packets.
@@ -178,6 +221,7 @@ bool EchoSocket::configureSocket(EchoSocketKind kind, IpAddress::Family family, 
             *error = errno;
             return false;
         }
+        enableMultipartErrors(fd, SOL_IP, IP_RECVERR_RFC4884);
     } else {
         icmp::passEchoAnswersOnly(fd, IpAddress::Family::V4);
     }
@@ -214,6 +258,13 @@ void EchoSocket::silenceBell()
     // EAGAIN: the bell is silent already (or its wake() has not rung it yet).
     while (::eventfd_read(m_wakeFd.get(), &value) < 0 && errno == EINTR) {
     }
+}
+
+void EchoSocket::clearPendingError()
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    ::getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &error, &length);
 }
 
 void EchoSocket::discardErrorQueue()
@@ -271,12 +322,12 @@ ProbeAnswer EchoSocket::waitProbes(std::span<const ProbeTicket> waiting, Clock::
 
 ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
 {
-    if (const int error = m_options.apply(m_socket.get(), request.ttl, request.tos, request.dontFragment))
+    if (const int error = m_options.apply(m_socket.get(), request.ttl, request.tos, request.fragmentation()))
         return {std::nullopt, failed(error)};
 
     const quint16 sequence = ++m_sequence;
-    std::span<const quint8> payload(reinterpret_cast<const quint8 *>(request.data.constData()),
-                                    std::size_t(request.data.size()));
+    const QByteArray data = request.payload();
+    std::span<const quint8> payload(reinterpret_cast<const quint8 *>(data.constData()), std::size_t(data.size()));
     std::vector<quint8> stablePayload;
     if (request.stableFlow) {
         stablePayload = flow::stableEchoPayload(sequence, payload);
@@ -299,8 +350,25 @@ ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
         toSize = sizeof(sockaddr_in);
     }
 
+    // An ICMP error that answered an earlier request is also kept as the
+    // socket's pending error, and a send fails with that error, unsent (the
+    // error itself waits on the error queue, for the request it answers).
+    // So a send that fails is tried again a few times, each time after
+    // clearing the pending error: an error that came in between is gone by
+    // then, while a refusal of this packet comes back each time. The first
+    // try goes without clearing: mostly nothing is pending, and the check
+    // would cost a system call per echo.
     Clock::time_point sentAt;
-    const ssize_t sent = sendPastPendingErrors(m_socket.get(), m_request, to, toSize, &sentAt);
+    ssize_t sent = -1;
+    for (int attempt = 0; attempt <= MaxSendAttempts && sent < 0; ++attempt) {
+        if (attempt > 0)
+            clearPendingError();
+        sentAt = Clock::now();
+        do {
+            sent = ::sendto(m_socket.get(), m_request.data(), m_request.size(), 0,
+                            reinterpret_cast<const sockaddr *>(&to), toSize);
+        } while (sent < 0 && errno == EINTR);
+    }
     if (sent < 0) {
         // The kernel refused the packet; nothing went out:
         //  EMSGSIZE      don't-fragment and the packet exceeds the route's MTU
@@ -354,7 +422,7 @@ ProbeAnswer EchoSocket::waitLocked(std::span<const ProbeTicket> waiting, Clock::
                 return *answer;
             // A pending socket error without a queued entry (a raw socket
             // has no error queue) would keep POLLERR raised: clear it.
-            clearPendingError(m_socket.get());
+            clearPendingError();
         }
         if (fds[0].revents & POLLIN) {
             if (auto answer = readAnswers(waiting))
@@ -419,6 +487,8 @@ std::optional<ProbeAnswer> EchoSocket::readAnswers(std::span<const ProbeTicket> 
         result.status = *status;
         result.ttl = answer->ttl;
         result.roundTrip = *roundTrip;
+        result.mtu = answer->mtu;
+        result.extensions = answer->extensions;
         if (!icmp::isError(answer->type, m_family))
             result.data = QByteArray(reinterpret_cast<const char *>(answer->payload.data()),
                                      qsizetype(answer->payload.size()));
@@ -451,39 +521,77 @@ std::optional<icmp::Message> EchoSocket::parseDatagram(std::span<const quint8> b
 std::optional<ProbeAnswer> EchoSocket::readErrorQueue(std::span<const ProbeTicket> waiting)
 {
     for (int i = 0; i < MaxReadsPerWake; ++i) {
-        quint8 quoted[64];
         PacketRead read;
-        QueuedError entry;
-        const QueueRead got = readQueuedError(m_socket.get(), m_family, quoted, read, entry);
-        if (got == QueueRead::Empty)
-            return std::nullopt;
-        if (got == QueueRead::Other)
+        const ssize_t received = read.receive(m_socket.get(), m_receiveBuffer, MSG_ERRQUEUE);
+        if (received < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt; // EAGAIN: the queue is empty
+        }
+
+        sock_extended_err error{};
+        bool haveError = false;
+        sockaddr_storage offender{};
+        const int level = isV6() ? SOL_IPV6 : SOL_IP;
+        const int errorType = isV6() ? IPV6_RECVERR : IP_RECVERR;
+        const std::size_t offenderSize = isV6() ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+        auto &msg = const_cast<msghdr &>(read.message()); // CMSG_NXTHDR takes a non-const header
+        for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level == level && c->cmsg_type == errorType && c->cmsg_len >= CMSG_LEN(sizeof error)) {
+                std::memcpy(&error, CMSG_DATA(c), sizeof error);
+                haveError = true;
+                // SO_EE_OFFENDER: the address of the host that sent the error
+                // follows the record.
+                if (c->cmsg_len >= CMSG_LEN(sizeof error + offenderSize))
+                    std::memcpy(&offender, CMSG_DATA(c) + sizeof error, offenderSize);
+            }
+        }
+        if (!haveError)
             continue;
 
-        if (entry.record.ee_origin == SO_EE_ORIGIN_LOCAL) {
+        if (error.ee_origin == SO_EE_ORIGIN_LOCAL) {
             // The kernel refused to send our packet after sendto() had taken
             // it. Such entries quote nothing to match: with one request
             // awaited (echo() emptied the queue before its send) it is that
             // one's, reported like a refusal by sendto(); with several it
             // cannot be told whose, and the probes are left to their time-out.
             if (waiting.size() == 1)
-                return ProbeAnswer{waiting.front().sequence, failed(int(entry.record.ee_errno))};
+                return ProbeAnswer{waiting.front().sequence, failed(int(error.ee_errno))};
             continue;
         }
-        if (!entry.fromNetwork(m_family))
+        if (error.ee_origin != (isV6() ? SO_EE_ORIGIN_ICMP6 : SO_EE_ORIGIN_ICMP))
             continue;
-        // The queued payload is our echo request's ICMP header as the router
-        // quoted it; the kernel matched the identifier already.
-        const auto echo = icmp::parseQuotedEcho(entry.quoted, m_family);
+        // The queued payload starts with our echo request's ICMP header as
+        // the router quoted it (the rest of the quote, and a multi-part
+        // answer's extensions, follow); the kernel matched the identifier.
+        const std::span<const quint8> quoted(m_receiveBuffer.data(), std::size_t(received));
+        const auto echo = icmp::parseQuotedEcho(quoted, m_family);
         if (!echo)
             continue;
         const auto ticket = std::find_if(waiting.begin(), waiting.end(), [&](const ProbeTicket &t) {
-            return t.sequence == echo->sequence && sameHost(entry.destination, t.destination);
+            return t.sequence == echo->sequence && sameHost(socketAddress(read.sender()), t.destination);
         });
         if (ticket == waiting.end())
             continue;
-        if (auto result = errorQueueAnswer(entry, read, ticket->sentAt, m_family))
-            return ProbeAnswer{ticket->sequence, *result};
+        const auto status = icmp::ipStatusFor(error.ee_type, error.ee_code, m_family);
+        if (!status || !icmp::isError(error.ee_type, m_family))
+            continue;
+        // The entry keeps the stamp of the ICMP error it came from.
+        const auto roundTrip = read.roundTripSince(ticket->sentAt);
+        if (!roundTrip)
+            continue; // queued before the request left: not its answer
+
+        EchoResult result = withOutcome(EchoOutcome::Answered);
+        result.address = socketAddress(offender);
+        result.status = *status;
+        result.ttl = quint8(read.controlInt(level, isV6() ? IPV6_HOPLIMIT : IP_TTL).value_or(0));
+        result.roundTrip = *roundTrip;
+        // ee_info: the MTU a "fragmentation needed" or "packet too big" names.
+        if (icmp::carriesMtu(error.ee_type, error.ee_code, m_family))
+            result.mtu = error.ee_info;
+        if (!read.truncated())
+            result.extensions = entryExtensions(error, quoted, m_family);
+        return ProbeAnswer{ticket->sequence, result};
     }
     return std::nullopt;
 }

@@ -7,6 +7,14 @@
 
 namespace platform {
 
+EchoSocketOptions::EchoSocketOptions(IpAddress::Family family)
+    : m_family(family)
+    // A new IPv6 socket discovers path MTUs as the route says (WANT); only
+    // a probe changes that, so the first ordinary request costs no call.
+    , m_pmtuDiscovery(family == IpAddress::Family::V6 ? IPV6_PMTUDISC_WANT : -1)
+{
+}
+
 int EchoSocketOptions::setOption(int fd, int level, int name, int value, int &current)
 {
     // Socket options persist, so only changes are passed to the kernel.
@@ -18,7 +26,7 @@ int EchoSocketOptions::setOption(int fd, int level, int name, int value, int &cu
     return 0;
 }
 
-int EchoSocketOptions::apply6(int fd, int ttl, int tos, bool dontFragment)
+int EchoSocketOptions::apply6(int fd, int ttl, int tos, Fragmentation fragmentation)
 {
     const auto set = [fd](int name, int value, int &current) {
         return setOption(fd, SOL_IPV6, name, value, current);
@@ -31,15 +39,19 @@ int EchoSocketOptions::apply6(int fd, int ttl, int tos, bool dontFragment)
         return error;
     if (const int error = set(IPV6_TCLASS, tos, m_tos))
         return error;
-    // IPv6 routers never fragment. Set: the kernel refuses a packet above
-    // the path MTU with EMSGSIZE; clear: this host fragments it.
-    return set(IPV6_DONTFRAG, dontFragment ? 1 : 0, m_pmtuDiscovery);
+    // IPv6 routers never fragment. IPV6_DONTFRAG set: the kernel refuses a
+    // packet above the path MTU with EMSGSIZE (in probing mode: above the
+    // interface's MTU); clear: this host fragments it.
+    const int discovery = fragmentation == Fragmentation::ProbeMtu ? IPV6_PMTUDISC_PROBE : IPV6_PMTUDISC_WANT;
+    if (const int error = set(IPV6_MTU_DISCOVER, discovery, m_pmtuDiscovery))
+        return error;
+    return set(IPV6_DONTFRAG, fragmentation == Fragmentation::Allowed ? 0 : 1, m_dontFragment6);
 }
 
-int EchoSocketOptions::apply(int fd, int ttl, int tos, bool dontFragment)
+int EchoSocketOptions::apply(int fd, int ttl, int tos, Fragmentation fragmentation)
 {
     if (m_family == IpAddress::Family::V6)
-        return apply6(fd, ttl, tos, dontFragment);
+        return apply6(fd, ttl, tos, fragmentation);
     const auto set = [fd](int name, int value, int &current) {
         return setOption(fd, SOL_IP, name, value, current);
     };
@@ -50,8 +62,12 @@ int EchoSocketOptions::apply(int fd, int ttl, int tos, bool dontFragment)
     if (const int error = set(IP_TOS, tos, m_tos))
         return error;
     // DO: the kernel sets DF and refuses a packet above the path MTU with
-    // EMSGSIZE; DONT: DF stays clear and the packet is fragmented as needed.
-    return set(IP_MTU_DISCOVER, dontFragment ? IP_PMTUDISC_DO : IP_PMTUDISC_DONT, m_pmtuDiscovery);
+    // EMSGSIZE; PROBE: DF too, limited by the interface's MTU only; DONT:
+    // DF stays clear and the packet is fragmented as needed.
+    const int discovery = fragmentation == Fragmentation::ProbeMtu   ? IP_PMTUDISC_PROBE
+                        : fragmentation == Fragmentation::DontFragment ? IP_PMTUDISC_DO
+                                                                       : IP_PMTUDISC_DONT;
+    return set(IP_MTU_DISCOVER, discovery, m_pmtuDiscovery);
 }
 
 } // namespace platform

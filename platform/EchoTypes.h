@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/EchoSocketOptions.h"
+#include "platform/IcmpExtensions.h"
 #include "platform/IpAddress.h"
 #include "platform/ProbeFlow.h"
 
@@ -31,6 +33,17 @@ struct EchoRequest {
     // data), so that load balancers that hash it keep every probe on one
     // path. UDP and TCP channels keep their flow as they were opened.
     bool stableFlow = false;
+
+    // Above 0: a probe of the path MTU, a packet of this many bytes in all
+    // (IP header included), its data cut or zero-padded to fit, sent with
+    // don't-fragment in the kernel's probing mode (Fragmentation::ProbeMtu)
+    // whatever dontFragment says. A size below the headers sends the
+    // headers alone.
+    int packetSize = 0;
+
+    // The echo's payload: data, fitted to packetSize where one is asked.
+    QByteArray payload() const;
+    Fragmentation fragmentation() const;
 };
 
 enum class EchoOutcome {
@@ -56,6 +69,13 @@ struct EchoResult {
     // read where the kernel gave none), whenever it was read.
     std::chrono::steady_clock::duration roundTrip{};
     QByteArray data;                  // an echo reply's data, as it came back
+    // A "fragmentation needed" or "packet too big" answer: the MTU it names
+    // for the router's next hop; 0 where it names none (or it is another answer).
+    quint32 mtu = 0;
+    // What the router appended to a time-exceeded or unreachable answer
+    // (RFC 4884: MPLS labels, interface information); empty where nothing
+    // decoded.
+    icmp::Extensions extensions;
 
     // Whole milliseconds, truncated.
     quint32 roundTripMs() const;
@@ -67,6 +87,9 @@ struct EchoResult {
     // ICMP an echo reply (isReplyFrom); UDP the destination's port
     // unreachable; TCP its SYN-ACK (Success) or RST (DestPortUnreachable).
     bool reached(const IpAddress &destination, ProbeProtocol protocol) const;
+    // Nothing lies beyond the answering host: the destination's echo reply,
+    // or an unreachable answer (from the destination or a router).
+    bool endsPath(const IpAddress &destination) const;
 
     static EchoResult withOutcome(EchoOutcome outcome);
     static EchoResult sendFailed(int error);

@@ -65,6 +65,19 @@ void parseQuoted6Packet(std::span<const std::uint8_t> quoted, Message &msg)
         msg.quotedDestination = readAddress6(quoted, 24);
 }
 
+// What an error says beyond its quote: the MTU it names, the extensions
+// it carries.
+void readErrorDetails(std::span<const std::uint8_t> message, IpAddress::Family family, Message &msg)
+{
+    msg.mtu = namedMtu(message, family);
+    const auto offset = extensionOffset(message, family);
+    if (!offset)
+        return;
+    msg.extensions = decodeExtensionStructure(message.subspan(*offset));
+    if (!msg.extensions.empty())
+        msg.extensionStructure = message.subspan(*offset);
+}
+
 void writeEchoHeader(std::vector<std::uint8_t> &out, std::uint8_t type, std::uint16_t identifier, std::uint16_t sequence,
                      std::span<const std::uint8_t> payload)
 {
@@ -131,6 +144,7 @@ std::optional<Message> parseIcmpMessage(std::span<const std::uint8_t> message)
         msg.payload = message.subspan(HeaderSize);
     } else if (isError(msg.type)) {
         parseQuotedPacket(message.subspan(HeaderSize), msg);
+        readErrorDetails(message, IpAddress::Family::V4, msg);
     }
     return msg;
 }
@@ -149,8 +163,26 @@ std::optional<Message> parseIcmp6Message(std::span<const std::uint8_t> message)
         msg.payload = message.subspan(HeaderSize);
     } else if (isError(msg.type, IpAddress::Family::V6)) {
         parseQuoted6Packet(message.subspan(HeaderSize), msg);
+        readErrorDetails(message, IpAddress::Family::V6, msg);
     }
     return msg;
+}
+
+bool carriesMtu(std::uint8_t type, std::uint8_t code, IpAddress::Family family)
+{
+    constexpr std::uint8_t CodeFragmentationNeeded = 4;
+    if (family == IpAddress::Family::V6)
+        return type == Type6PacketTooBig;
+    return type == TypeDestUnreachable && code == CodeFragmentationNeeded;
+}
+
+std::uint32_t namedMtu(std::span<const std::uint8_t> message, IpAddress::Family family)
+{
+    if (message.size() < HeaderSize || !carriesMtu(message[0], message[1], family))
+        return 0;
+    if (family == IpAddress::Family::V6)
+        return std::uint32_t(read16(message, 4)) << 16 | read16(message, 6);
+    return read16(message, 6);
 }
 
 std::optional<Message> parseIpPacket(std::span<const std::uint8_t> packet)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/IcmpExtensions.h"
 #include "platform/IpAddress.h"
 
 #include <cstddef>
@@ -64,7 +65,8 @@ struct QuotedEcho {
 // One received ICMP message. For echo messages, identifier, sequence and
 // payload are its own; for errors (unreachable, source quench, time
 // exceeded, parameter problem) `quoted` holds the echo request it quotes, if
-// it quotes one.
+// it quotes one, `mtu` what a "fragmentation needed" or "packet too big"
+// names, and `extensions` what a multi-part answer carries (IcmpExtensions.h).
 struct Message {
     IpAddress::Family family = IpAddress::Family::V4;
     std::uint8_t type = 0;
@@ -76,7 +78,18 @@ struct Message {
     IpAddress source;                    // from the IP header; 0.0.0.0 when there was none
     std::optional<QuotedEcho> quoted;    // errors only
     IpAddress quotedDestination;         // errors: destination of the quoted packet
+    std::uint32_t mtu = 0;               // the next hop's MTU; 0: none named
+    Extensions extensions;
+    // The bytes they were decoded from (RFC 4884 extension structure, inside
+    // the message); empty when none decoded.
+    std::span<const std::uint8_t> extensionStructure;
 };
+
+// The MTU a "fragmentation needed" (RFC 1191: type 3 code 4, the next-hop
+// MTU in bytes 6 and 7) or "packet too big" (RFC 4443 3.2: type 2, bytes 4
+// to 7) names; 0 for other messages, and where the router named none.
+std::uint32_t namedMtu(std::span<const std::uint8_t> message, IpAddress::Family family);
+bool carriesMtu(std::uint8_t type, std::uint8_t code, IpAddress::Family family);
 
 // What a raw ICMP socket receives: an IPv4 header followed by the ICMP
 // message. Nothing for packets that are not well-formed IPv4 ICMP with a

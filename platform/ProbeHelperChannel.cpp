@@ -209,7 +209,8 @@ ProbeSent ProbeHelperChannel::sendLocked(const EchoRequest &request, std::chrono
         return {std::nullopt, failed(EAFNOSUPPORT)};
     if (request.ttl < -1 || request.ttl > 255 || request.tos < 0 || request.tos > 255)
         return {std::nullopt, failed(EINVAL)};
-    if (std::size_t(request.data.size()) > probe::maxPayload(m_family))
+    const QByteArray payload = request.payload();
+    if (std::size_t(payload.size()) > probe::maxPayload(m_family))
         return {std::nullopt, failed(EMSGSIZE)};
 
     probe::ProbeRequest probe;
@@ -217,10 +218,11 @@ ProbeSent ProbeHelperChannel::sendLocked(const EchoRequest &request, std::chrono
     probe.destination = request.destination;
     probe.ttl = request.ttl;
     probe.tos = std::uint8_t(request.tos);
-    probe.dontFragment = request.dontFragment;
+    probe.dontFragment = request.fragmentation() != Fragmentation::Allowed;
+    probe.probeMtu = request.fragmentation() == Fragmentation::ProbeMtu;
     probe.stableChecksum = request.stableFlow;
     probe.timeoutMs = std::uint32_t(keep.count());
-    probe.payload.assign(request.data.begin(), request.data.end());
+    probe.payload.assign(payload.begin(), payload.end());
     const std::vector<std::uint8_t> bytes = probe::encodeRequest(probe);
 
     const Clock::time_point deadline = Clock::now() + SentLimit;
@@ -271,6 +273,9 @@ std::optional<ProbeAnswer> ProbeHelperChannel::answerFor(const probe::Answer &an
     result.ttl = answer.ttl;
     result.roundTrip = fromNanoseconds(answer.receivedAtNs) - fromNanoseconds(answer.sentAtNs);
     result.data = QByteArray(reinterpret_cast<const char *>(answer.data.data()), qsizetype(answer.data.size()));
+    result.mtu = answer.mtu;
+    // Decoded again here, as strictly as anything else the helper sends.
+    result.extensions = icmp::decodeExtensionStructure(answer.extensions);
     return ProbeAnswer{ticket->sequence, result};
 }
 

@@ -11,7 +11,8 @@ constexpr std::size_t HelloSize = 16;
 constexpr std::size_t SentSize = 20;
 constexpr std::size_t RefusedSize = 12;
 constexpr std::uint8_t FlagDontFragment = 0x01;
-constexpr std::uint8_t FlagStableChecksum = 0x02;
+constexpr std::uint8_t FlagProbeMtu = 0x02;
+constexpr std::uint8_t FlagStableChecksum = 0x04;
 constexpr std::uint8_t Family4 = 4;
 constexpr std::uint8_t Family6 = 6;
 
@@ -110,7 +111,8 @@ std::vector<std::uint8_t> encodeRequest(const ProbeRequest &request)
     Writer out(MessageType::Probe, request.token, ProbeFixedSize + size);
     out.put8(std::uint8_t(request.kind));
     out.put8(familyByte(request.destination));
-    out.put8(std::uint8_t((request.dontFragment ? FlagDontFragment : 0) | (request.stableChecksum ? FlagStableChecksum : 0)));
+    out.put8(std::uint8_t((request.dontFragment ? FlagDontFragment : 0) | (request.probeMtu ? FlagProbeMtu : 0)
+                          | (request.stableChecksum ? FlagStableChecksum : 0)));
     out.put8(request.tos);
     out.put16(std::uint16_t(std::int16_t(request.ttl)));
     out.put16(std::uint16_t(size));
@@ -146,11 +148,14 @@ std::variant<ProbeRequest, Refused> decodeRequest(std::span<const std::uint8_t> 
     const std::uint8_t flags = in.get8(10);
     const int ttl = std::int16_t(in.get16(12));
     request.timeoutMs = in.get32(16);
-    if (!destination || (flags & ~(FlagDontFragment | FlagStableChecksum)) != 0 || ttl < -1 || ttl > 255
-        || request.timeoutMs > MaxTimeoutMs)
+    // A probe of the path MTU is a don't-fragment probe: one form for it.
+    const bool knownFlags = (flags & ~(FlagDontFragment | FlagProbeMtu | FlagStableChecksum)) == 0
+        && (flags & (FlagDontFragment | FlagProbeMtu)) != FlagProbeMtu;
+    if (!destination || !knownFlags || ttl < -1 || ttl > 255 || request.timeoutMs > MaxTimeoutMs)
         return refused(token, Refusal::BadField);
     request.destination = *destination;
     request.dontFragment = flags & FlagDontFragment;
+    request.probeMtu = flags & FlagProbeMtu;
     request.stableChecksum = flags & FlagStableChecksum;
     request.tos = in.get8(11);
     request.ttl = ttl;
@@ -182,8 +187,10 @@ std::vector<std::uint8_t> encodeReply(const Reply &reply)
         return out.take();
     }
     if (const auto *answer = std::get_if<Answer>(&reply)) {
+        // Data or extensions, never both: an echo reply has no extensions.
         const std::size_t size = std::min(answer->data.size(), MaxPayload6);
-        Writer out(MessageType::Answer, answer->token, AnswerFixedSize + size);
+        const std::size_t extensions = size > 0 ? 0 : std::min(answer->extensions.size(), MaxPayload6);
+        Writer out(MessageType::Answer, answer->token, AnswerFixedSize + size + extensions);
         out.put32(answer->status);
         out.put8(familyByte(answer->address));
         out.put8(answer->ttl);
@@ -191,7 +198,11 @@ std::vector<std::uint8_t> encodeReply(const Reply &reply)
         out.putAddress(answer->address);
         out.put64(std::uint64_t(answer->sentAtNs));
         out.put64(std::uint64_t(answer->receivedAtNs));
+        out.put32(answer->mtu);
+        out.put16(std::uint16_t(extensions));
+        out.put16(0);
         out.putBytes(std::span(answer->data).first(size));
+        out.putBytes(std::span(answer->extensions).first(extensions));
         return out.take();
     }
     const auto &refusal = std::get<Refused>(reply);
@@ -220,15 +231,22 @@ std::optional<Reply> decodeReply(std::span<const std::uint8_t> message)
             return std::nullopt;
         return Sent{token, int(in.get32(8)), std::int64_t(in.get64(12))};
     case MessageType::Answer: {
-        if (message.size() < AnswerFixedSize || message.size() != AnswerFixedSize + in.get16(14))
+        if (message.size() < AnswerFixedSize)
+            return std::nullopt;
+        const std::size_t dataSize = in.get16(14);
+        const std::size_t extensionSize = in.get16(56);
+        if ((dataSize > 0 && extensionSize > 0) || in.get16(58) != 0
+            || message.size() != AnswerFixedSize + dataSize + extensionSize)
             return std::nullopt;
         const auto address = in.address(in.get8(12), 16);
         if (!address)
             return std::nullopt;
         Answer answer{token, in.get32(8), *address, in.get8(13), std::int64_t(in.get64(36)),
-                      std::int64_t(in.get64(44)), {}};
-        const auto data = in.bytes(AnswerFixedSize, in.get16(14));
+                      std::int64_t(in.get64(44)), {}, in.get32(52), {}};
+        const auto data = in.bytes(AnswerFixedSize, dataSize);
         answer.data.assign(data.begin(), data.end());
+        const auto extensions = in.bytes(AnswerFixedSize + dataSize, extensionSize);
+        answer.extensions.assign(extensions.begin(), extensions.end());
         return answer;
     }
     case MessageType::Refused: {

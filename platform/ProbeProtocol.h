@@ -19,16 +19,18 @@
 // option or a filter: the helper sends only the probes described here.
 //
 // Every message starts with the same 8 bytes:
-//   0  version (1)    1  type    2  reserved, 0 (2 bytes)    4  token (4 bytes)
+//   0  version (2)    1  type    2  reserved, 0 (2 bytes)    4  token (4 bytes)
 // The token is the window's number for a probe; every reply about that
 // probe carries it (0 in Hello).
 //
 // Probe (window -> helper), after the header:
 //   8  kind: 1 ICMP echo (the byte a TCP or UDP probe will differ in)
 //   9  family: 4 or 6
-//  10  flags: bit 0 don't fragment; bit 1 stable checksum (the helper puts
-//      flow::checksumCompensation of its sequence number into the first two
-//      payload bytes, so every probe of the flow has one checksum); the others 0
+//  10  flags: bit 0 don't fragment; bit 1 path MTU probe (don't fragment
+//      in the kernel's probing mode, so only with bit 0); bit 2 stable checksum
+//      (the helper puts flow::checksumCompensation of its sequence number into the
+//      first two payload bytes, so every probe of the flow has one checksum); the
+//      others 0
 //  11  TOS (IPv6: traffic class)
 //  12  TTL (IPv6: hop limit), signed 16 bits: -1 the system default, 0..255
 //  14  payload size, 16 bits: what the probe carries after its own header
@@ -41,8 +43,12 @@
 // Sent: 8 errno (0: sent), 32 bits; 12 send stamp, 64 bits.
 // Answer: 8 IP status (IpStatus), 32 bits; 12 family; 13 TTL of the answer;
 //     14 data size, 16 bits; 16 answering address, 16 bytes; 32 its scope;
-//     36 send stamp, 64 bits; 44 receive stamp, 64 bits; 52 the data (an
-//     echo reply's payload).
+//     36 send stamp, 64 bits; 44 receive stamp, 64 bits; 52 the MTU a
+//     "fragmentation needed" or "packet too big" names (0: none), 32 bits;
+//     56 extension size, 16 bits; 58 reserved, 0 (2 bytes); 60 the data
+//     (an echo reply's payload) or the extension structure (RFC 4884, an
+//     error's, as the router sent it and the helper could decode it),
+//     never both.
 // Refused: 8 reason; 9..11 0.
 // Stamps are nanoseconds of CLOCK_MONOTONIC (std::chrono::steady_clock),
 // which every process on the host shares. The receive stamp is the
@@ -53,7 +59,7 @@
 // No Qt here: the helper links this file.
 namespace platform::probe {
 
-constexpr std::uint8_t Version = 1;
+constexpr std::uint8_t Version = 2;
 
 enum class MessageType : std::uint8_t {
     Hello = 1,
@@ -69,7 +75,7 @@ enum class ProbeKind : std::uint8_t {
 
 constexpr std::size_t HeaderSize = 8;
 constexpr std::size_t ProbeFixedSize = 40;
-constexpr std::size_t AnswerFixedSize = 52;
+constexpr std::size_t AnswerFixedSize = 60;
 // The window's longest time-out is 99 s.
 constexpr std::uint32_t MaxTimeoutMs = 100000;
 // The largest echo payloads: what fits into one IPv4 datagram after the IP
@@ -88,6 +94,7 @@ struct ProbeRequest {
     int ttl = -1;
     std::uint8_t tos = 0;
     bool dontFragment = false;
+    bool probeMtu = false; // only with dontFragment
     bool stableChecksum = false;
     std::uint32_t timeoutMs = 0;
     std::vector<std::uint8_t> payload;
@@ -137,6 +144,8 @@ struct Answer {
     std::int64_t sentAtNs = 0;
     std::int64_t receivedAtNs = 0;
     std::vector<std::uint8_t> data;
+    std::uint32_t mtu = 0;
+    std::vector<std::uint8_t> extensions; // the structure; empty when data is not
 
     friend bool operator==(const Answer &, const Answer &) = default;
 };

@@ -81,7 +81,7 @@ UniqueFd TcpProbeSocket::openProbeSocket(const EchoRequest &request, int *error)
         return {};
     }
     EchoSocketOptions options(m_family);
-    if (const int refused = options.apply(fd, request.ttl, request.tos, request.dontFragment)) {
+    if (const int refused = options.apply(fd, request.ttl, request.tos, request.fragmentation())) {
         *error = refused;
         return {};
     }
@@ -220,12 +220,13 @@ ProbeAnswer TcpProbeSocket::waitProbes(std::span<const ProbeTicket> waiting, Ste
     if (interrupted())
         return {0, EchoResult::withOutcome(EchoOutcome::Interrupted)};
     forgetUnawaited(waiting);
-    for (auto &[sequence, probe] : m_probes) {
-        if (probe.early) {
-            const ProbeAnswer answer{sequence, *probe.early};
-            m_probes.erase(sequence);
-            return answer;
-        }
+    const auto early = std::find_if(m_probes.begin(), m_probes.end(), [](const auto &entry) {
+        return entry.second.early.has_value();
+    });
+    if (early != m_probes.end()) {
+        const ProbeAnswer answer{early->first, *early->second.early};
+        m_probes.erase(early);
+        return answer;
     }
     for (;;) {
         std::vector<pollfd> fds;

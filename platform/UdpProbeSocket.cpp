@@ -70,15 +70,18 @@ ProbeSent UdpProbeSocket::sendProbe(const EchoRequest &request)
         return {std::nullopt, EchoResult::withOutcome(EchoOutcome::Interrupted)};
     if (request.destination.family() != m_family)
         return {std::nullopt, EchoResult::sendFailed(EAFNOSUPPORT)};
-    if (const int error = m_options.apply(m_socket.get(), request.ttl, request.tos, request.dontFragment))
+    if (const int error = m_options.apply(m_socket.get(), request.ttl, request.tos, request.fragmentation()))
         return {std::nullopt, EchoResult::sendFailed(error)};
 
     // 0 is never used: a varying flow's port counts from sequence 1.
     if (++m_sequence == 0)
         ++m_sequence;
     const quint16 sequence = m_sequence;
+    // The UDP header is as long as the ICMP echo header, so the data fitted
+    // to a packet size fits a UDP probe of that size as well.
+    const QByteArray data = request.payload();
     const std::vector<quint8> payload = flow::udpProbePayload(
-        sequence, {reinterpret_cast<const quint8 *>(request.data.constData()), std::size_t(request.data.size())});
+        sequence, {reinterpret_cast<const quint8 *>(data.constData()), std::size_t(data.size())});
     sockaddr_storage to{};
     const socklen_t toSize = socketAddress(request.destination, m_flow.udpPort(sequence), to);
     SteadyClock::time_point sentAt;

@@ -2,6 +2,20 @@
 
 #include <algorithm>
 
+double HopTable::Hop::answerPercent(const AddressStatistics &address) const
+{
+    const quint64 answers = statistics.received();
+    return answers == 0 ? 0.0 : 100.0 * double(address.statistics.received()) / double(answers);
+}
+
+QString HopTable::Hop::mainAddress() const
+{
+    const auto most = std::max_element(byAddress.begin(), byAddress.end(), [](const auto &a, const auto &b) {
+        return a.statistics.received() < b.statistics.received();
+    });
+    return most == byAddress.end() ? QString() : most->address;
+}
+
 void HopTable::clear()
 {
     *this = HopTable();
@@ -51,8 +65,13 @@ void HopTable::add(const ProbeSample &sample)
         return;
     }
     hop.statistics.addAnswer(sample.roundTrip);
-    if (!sample.address.isEmpty() && !hop.addresses.contains(sample.address))
-        hop.addresses.append(sample.address);
+    if (!sample.address.isEmpty()) {
+        if (!hop.addresses.contains(sample.address)) {
+            hop.addresses.append(sample.address);
+            hop.byAddress.append({sample.address, {}});
+        }
+        hop.byAddress[hop.addresses.indexOf(sample.address)].statistics.addAnswer(sample.roundTrip);
+    }
     if (!sample.name.isEmpty() && !hop.names.contains(sample.name))
         hop.names.append(sample.name);
 }

@@ -14,8 +14,9 @@
 
 // Per-hop statistics of a trace repeated round after round, as mtr keeps
 // them: for every hop the addresses that answered for it (more than one
-// means the route changed between rounds), their names, and the round-trip
-// statistics of its probes. A hop that never answered is silent. A sample
+// means the route changed between rounds, or varying flows took several
+// paths), each with its own answers' round trips, their names, and the
+// round-trip statistics of its probes. A hop that never answered is silent. A sample
 // of another run starts the table afresh. Any thread, one at a time.
 //
 // A hop is the probes sent with one TTL: its loss counts only them. The
@@ -41,14 +42,28 @@ public:
     // An hour of rounds a second apart.
     static constexpr std::size_t MaxProbesPerHop = 3600;
 
+    // One address a hop answered from, with the round trips of its own
+    // answers. A lost probe names no address, so its statistics count
+    // answers only (no loss).
+    struct AddressStatistics {
+        QString address;
+        RttStatistics statistics;
+    };
+
     struct Hop {
         quint32 number = 0;
         QStringList addresses; // in the order they first answered
         QStringList names;     // the names found for them, each once
         RttStatistics statistics;
+        QList<AddressStatistics> byAddress; // in the order of addresses
 
         bool silent() const { return statistics.received() == 0; }
         bool routeChanged() const { return addresses.size() > 1; }
+        // The percentage of this hop's answers that came from the address.
+        double answerPercent(const AddressStatistics &address) const;
+        // The address that answered most often (the first of equals);
+        // empty for a silent hop.
+        QString mainAddress() const;
     };
 
     // Trace samples only; ping samples are ignored.

@@ -74,6 +74,17 @@ QStringList hopCells(const HopTable::Hop &hop)
     return cells;
 }
 
+QString addressShares(const HopTable::Hop &hop)
+{
+    if (hop.byAddress.isEmpty())
+        return loadString(StringId::StatsNoAnswer);
+    const QString format = loadString(StringId::StatsAddressShare);
+    QStringList shares;
+    for (const HopTable::AddressStatistics &address : hop.byAddress)
+        shares.append(formatString(format, {address.address, QString::number(hop.answerPercent(address), 'f', 0)}));
+    return shares.join(QStringLiteral(", "));
+}
+
 QStringList pingColumnTitles()
 {
     using namespace StringId;

@@ -23,6 +23,12 @@ QStringList hopColumnTitles();
 // hop says so and has no times.
 QStringList hopCells(const HopTable::Hop &hop);
 
+// Every address the hop answered from with its share of the hop's
+// answers in whole percent, in the order they first answered:
+// "198.18.2.2 52 %, 198.18.3.2 48 %". Each share is rounded on its own, so
+// three equal shares read 33 % each. A silent hop says so.
+QString addressShares(const HopTable::Hop &hop);
+
 // Sent, Received, Loss %, Min, Avg, Max, StDev, Jitter.
 QStringList pingColumnTitles();
 QStringList pingCells(const RttStatistics &statistics);

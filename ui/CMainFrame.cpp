@@ -1,6 +1,7 @@
 #include "ui/CMainFrame.h"
 
 #include "engine/ProbeController.h"
+#include "output/ResultEventWriter.h"
 #include "output/ResultWriter.h"
 #include "platform/EchoService.h"
 #include "res/FormatString.h"
@@ -114,7 +115,8 @@ CMainFrame::CMainFrame(const QString &productVersion, QWidget *parent)
     FocusRing::attach(m_results->focusProxy());
     m_echoService = std::make_unique<platform::EchoService>();
     m_writer = std::make_unique<ResultWriter>(m_results->resultsSink(), nullptr);
-    m_controller = std::make_unique<ProbeController>(*this, *m_writer, *m_echoService);
+    m_eventWriter = std::make_unique<ResultEventWriter>(*m_writer);
+    m_controller = std::make_unique<ProbeController>(*this, *m_eventWriter, *m_echoService);
 
     m_looks = std::make_unique<VisualLooks>(*this);
 }
@@ -151,7 +153,7 @@ bool CMainFrame::Create()
 
     // The Results pane's text set-up and the start banner.
     m_results->setPurgeLimitMB(m_controller->settings().m_nPurgeResultsMB);
-    m_controller->AppendResult(loadString(StringId::StartBanner), QString(), TextStyle::Plain);
+    m_writer->AppendResult(loadString(StringId::StartBanner), QString(), TextStyle::Plain);
     // The socket layer's start-up line and the local host's name and
     // addresses (a failure is only a line in the Results pane).
     m_controller->StartNetworking();

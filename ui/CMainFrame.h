@@ -34,6 +34,7 @@ class PaneHeights;
 class ProbeController;
 class QComboBox;
 class QDockWidget;
+class ResultEventWriter;
 class ResultWriter;
 class ToolBars;
 class VisualLooks;
@@ -194,6 +195,7 @@ private:
     // (the pane is a child widget, deleted after all members).
     std::unique_ptr<platform::EchoService> m_echoService;
     std::unique_ptr<ResultWriter> m_writer;
+    std::unique_ptr<ResultEventWriter> m_eventWriter; // the controller's events into m_writer
     std::unique_ptr<ProbeController> m_controller;
     // After the controller: they refer to its settings and state.
     std::unique_ptr<ComboHostListView> m_hostListView;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times a trace through the engine (trace_bench: the probe controller and the
 # real echo service, no window) against `traceroute -I -n -q 1` with its
-# defaults, in the same run, on two chains of the namespace testbed, and
+# defaults, in the same run, on three paths of the namespace testbed, and
 # prints the hop rows of both and the ratios of the times (ours /
 # traceroute's; target: at most 1.0 for the trace alone):
 #
@@ -9,35 +9,45 @@
 #                       ReRuza with a 1 s time-out, as measured in the issue
 #   silent destination  the same chain, h4 drops echo requests; ReRuza with
 #                       its defaults (30 hops, 5 s)
+#   blackholed address  198.18.6.1, dropped by r3 without an answer; ReRuza with
+#                       its defaults
 #
 # The trace one hop after the other (fast trace off) is timed on the silent
 # router chain too, for reference; on the silent destination it would take
 # over two minutes.
 #
-# Usage: compare_traceroute.sh [path/to/trace_bench]   (as root: namespaces;
-# build it without sanitizers, e.g. by scripts/bench.sh)
+# A second trace_bench (a build of the base of a change, say) is timed in
+# the same rounds, between the two, with its own ratios.
+#
+# Usage: compare_traceroute.sh [path/to/trace_bench [path/to/baseline]]
+# (as root: namespaces; build them without sanitizers, e.g. by scripts/bench.sh)
 set -eu
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 bench=${1:-build/bench/bench/trace/trace_bench}
+baseline=${2:-}
 rounds=3
 
 if [[ $(id -u) -ne 0 ]]; then
     echo "compare_traceroute.sh: needs root (network namespaces)" >&2
     exit 77
 fi
-if [[ ! -x $bench ]]; then
-    echo "compare_traceroute.sh: no benchmark binary at $bench" >&2
-    exit 1
-fi
+for program in "$bench" ${baseline:+"$baseline"}; do
+    if [[ ! -x $program ]]; then
+        echo "compare_traceroute.sh: no benchmark binary at $program" >&2
+        exit 1
+    fi
+done
 command -v traceroute >/dev/null || { echo "compare_traceroute.sh: needs traceroute" >&2; exit 1; }
 
 # Into a testbed of its own (built for this run, removed after it), in h1.
 if [[ ${RERUZA_TESTBED:-} != 1 ]]; then
-    exec "$here/../../tests/net/testbed/run_in_testbed.sh" "$0" "$(readlink -f "$bench")"
+    exec "$here/../../tests/net/testbed/run_in_testbed.sh" "$0" "$(readlink -f "$bench")" \
+        ${baseline:+"$(readlink -f "$baseline")"}
 fi
 
 chain_host=198.18.11.2
+blackhole=198.18.6.1 # tests/net/testbed/Topology.h kBlackholeAddr
 
 # filter ROLE RULE / unfilter ROLE: a packet filter rule in one namespace.
 filter() {
@@ -66,34 +76,50 @@ traceroute_rows() {
     awk '/^ *[0-9]+ / { printf "%s%s %s", sep, $1, $2; sep = ", " } END { print "" }' "$1"
 }
 
-# compare NAME ROUNDS TRACE_BENCH_ARGS...
+# ratios LABEL ROUND OUTFILE MS THEIRS_MS: the ratios of a trace_bench's
+# whole process, and of the trace alone (the command to "Ready", as in the
+# window), to traceroute's process.
+ratios() {
+    awk -v l="$1" -v r="$2" -v e="$(sed -n 's/^elapsed_ms //p' "$3")" -v o="$4" -v t="$5" 'BEGIN {
+        printf "round %d: %-8s %6d ms, trace alone %6d ms; traceroute %6d ms; ratios %.2f, trace alone %.2f\n",
+            r, l, o, e, t, o / t, e / t
+    }'
+}
+
+# compare NAME ROUNDS HOST TRACE_BENCH_ARGS...
 compare() {
-    local name=$1 count=$2 round ours theirs
-    shift 2
+    local name=$1 count=$2 host=$3 round ours base theirs
+    shift 3
     echo "== $name"
     for ((round = 1; round <= count; ++round)); do
-        ours=$(run_timed "$tmp/ours" "$bench" "$chain_host" "$@")
-        theirs=$(run_timed "$tmp/theirs" traceroute -I -n -q 1 "$chain_host")
+        ours=$(run_timed "$tmp/ours" "$bench" "$host" "$@")
+        if [[ -n $baseline ]]; then
+            base=$(run_timed "$tmp/base" "$baseline" "$host" "$@")
+        fi
+        theirs=$(run_timed "$tmp/theirs" traceroute -I -n -q 1 "$host")
         if [[ $round -eq 1 ]]; then
             echo "ReRuza     $(grep '^rows:' "$tmp/ours")"
+            if [[ -n $baseline ]]; then
+                echo "baseline   $(grep '^rows:' "$tmp/base")"
+            fi
             echo "traceroute rows: $(traceroute_rows "$tmp/theirs")"
         fi
-        # Ratios of ReRuza's whole process, and of the trace alone (the
-        # command to "Ready", as in the window), to traceroute's process.
-        awk -v o="$ours" -v t="$theirs" -v r="$round" -v e="$(sed -n 's/^elapsed_ms //p' "$tmp/ours")" 'BEGIN {
-            printf "round %d: ReRuza %6d ms, trace alone %6d ms; traceroute %6d ms; ratios %.2f, trace alone %.2f\n",
-                r, o, e, t, o / t, e / t
-        }'
+        ratios ReRuza "$round" "$tmp/ours" "$ours" "$theirs"
+        if [[ -n $baseline ]]; then
+            ratios baseline "$round" "$tmp/base" "$base" "$theirs"
+        fi
     done
 }
 
 filter r3 "type filter hook output priority 0; icmp type time-exceeded drop;"
-compare "silent router (r3), time-out 1 s" "$rounds" --timeout 1
+compare "silent router (r3), time-out 1 s" "$rounds" "$chain_host" --timeout 1
 echo "-- the same, fast trace off"
 run_timed "$tmp/seq" "$bench" "$chain_host" --timeout 1 --one-by-one >/dev/null
 grep -E '^(rows|elapsed_ms)' "$tmp/seq"
 unfilter r3
 
 filter h4 "type filter hook input priority 0; icmp type echo-request drop;"
-compare "silent destination (h4), defaults (30 hops, 5 s)" 1
+compare "silent destination (h4), defaults (30 hops, 5 s)" 1 "$chain_host"
 unfilter h4
+
+compare "blackholed address ($blackhole), defaults (30 hops, 5 s)" "$rounds" "$blackhole"

@@ -22,6 +22,7 @@
 #include "settings/OptionTable.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
+#include "stats/ProbeSample.h"
 #include "ui/CMainFrame.h"
 #include "ui/CReRuzaApp.h"
 #include "ui/results/CStatusViewPane.h"
@@ -45,6 +46,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <sys/resource.h>
 #include <cstring>
 #include <map>
 #include <unistd.h>
@@ -104,23 +107,25 @@ int logRows(const QString &path)
     return int(log.readAll().count("\\row"));
 }
 
-// CPU seconds each thread of this process has used so far, by thread id.
-std::map<QString, double> threadCpuSeconds()
+// CPU seconds used so far: by the whole process, ended threads included
+// (a worker's own /proc entry goes when it ends), and by the calling thread.
+struct CpuSeconds {
+    double process = 0;
+    double thisThread = 0;
+};
+
+double seconds(const rusage &usage)
 {
-    std::map<QString, double> seconds;
-    const double ticks = double(::sysconf(_SC_CLK_TCK));
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // After the command name in parentheses: utime and stime are the
-        // 12th and 13th fields.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            seconds[task] = (fields[11].toDouble() + fields[12].toDouble()) / ticks;
-    }
-    return seconds;
+    const auto of = [](const timeval &time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return of(usage.ru_utime) + of(usage.ru_stime);
+}
+
+CpuSeconds cpuSeconds()
+{
+    rusage process{}, thread{};
+    ::getrusage(RUSAGE_SELF, &process);
+    ::getrusage(RUSAGE_THREAD, &thread);
+    return {seconds(process), seconds(thread)};
 }
 
 } // namespace
@@ -131,9 +136,12 @@ int main(int argc, char **argv)
     const auto asked = [&](const char *word) {
         return std::any_of(argv + 1, argv + argc, [&](const char *arg) { return std::strcmp(arg, word) == 0; });
     };
-    const bool continuous = asked("continuous");
+    // "paced": a continuous ping of five echoes a second, as a user watches
+    // a host, for its CPU per echo (12 cycles of 5, 1 s apart).
+    const bool paced = asked("paced");
+    const bool continuous = paced || asked("continuous");
     const bool graphShown = asked("graph");
-    const RunShape shape = continuous ? RunShape{250, 20, 1} : RunShape{5000, 1, 1};
+    const RunShape shape = paced ? RunShape{5, 12, 1} : continuous ? RunShape{250, 20, 1} : RunShape{5000, 1, 1};
 
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
@@ -178,43 +186,43 @@ int main(int argc, char **argv)
         }
     });
 
-    // A continuous run's cycles are counted as their workers end; the run is
-    // cancelled once the last one has.
-    int cyclesEnded = 0;
-    bool workerWasRunning = false;
+    // A continuous run's echoes are counted as their samples come (a short
+    // cycle can end between two polls); the run is cancelled once the last
+    // cycle's have.
+    qint64 echoesSeen = 0;
+    QObject::connect(&controller, &ProbeController::probeSamples, [&](const QList<ProbeSample> &samples) {
+        echoesSeen += std::count_if(samples.cbegin(), samples.cend(),
+                                    [](const ProbeSample &sample) { return sample.kind == ProbeSample::Kind::Ping; });
+    });
     QEventLoop wait;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         const bool running = controller.workerAlive();
-        if (workerWasRunning && !running)
-            ++cyclesEnded;
-        workerWasRunning = running;
         const OperationState &state = controller.state();
-        if (continuous && cyclesEnded >= shape.cycles && state.m_bContinuousActive && !state.m_bCancel)
+        if (continuous && echoesSeen >= qint64(shape.packets) * shape.cycles && !running
+            && state.m_bContinuousActive && !state.m_bCancel)
             frame.OnPing(); // the cancel: ends the run with its summary
         if (!state.m_bPinging && !state.m_bContinuousActive && !running)
             wait.quit();
     });
 
-    const std::map<QString, double> cpuBefore = threadCpuSeconds();
+    const CpuSeconds cpuBefore = cpuSeconds();
     run.start();
     frame.OnPing();
     const qint64 startMs = run.elapsed();
     sinceTick.start();
-    ticker.start(10);
-    poll.start(5);
+    // A paced run is measured for its CPU: the bench's own timers wake the
+    // UI thread seldom then, so that they do not count for much of it.
+    ticker.start(paced ? 100 : 10);
+    poll.start(paced ? 100 : 5);
     QTimer::singleShot(300000, &wait, &QEventLoop::quit); // bounded
     wait.exec();
     const double ours = run.elapsed() / 1000.0;
     ticker.stop();
-    const std::map<QString, double> cpuAfter = threadCpuSeconds();
-    const QString uiThread = QString::number(::getpid());
-    double uiCpu = 0, otherCpu = 0;
-    for (const auto &[task, seconds] : cpuAfter) {
-        const auto before = cpuBefore.find(task);
-        const double used = seconds - (before != cpuBefore.end() ? before->second : 0);
-        (task == uiThread ? uiCpu : otherCpu) += used;
-    }
+    // Read on the UI thread after the last worker has ended.
+    const CpuSeconds cpuAfter = cpuSeconds();
+    const double uiCpu = cpuAfter.thisThread - cpuBefore.thisThread;
+    const double otherCpu = (cpuAfter.process - cpuBefore.process) - uiCpu;
 
     const int expectedRows = shape.packets * shape.cycles;
     const int inPane = paneRows(frame);
@@ -239,7 +247,11 @@ int main(int argc, char **argv)
         if (theirs > 0)
             std::printf("ratio: %.1fx\n", ours / theirs);
     }
-    std::printf("CPU during the run: UI thread %.2f s, other threads %.2f s\n", uiCpu, otherCpu);
+    std::printf("CPU during the run: UI thread %.2f s, workers and other threads %.2f s", uiCpu, otherCpu);
+    if (continuous)
+        std::printf(" (%.2f ms per echo, %lld echoes)", 1000.0 * (uiCpu + otherCpu) / double(std::max<qint64>(echoesSeen, 1)),
+                    static_cast<long long>(echoesSeen));
+    std::printf("\n");
     std::printf("the Ping command itself took %lld ms\n", static_cast<long long>(startMs));
     std::printf("longest time the event loop did not answer: %lld ms (ending %lld ms into the run)\n",
                 static_cast<long long>(longestGapMs), static_cast<long long>(longestGapEndMs));

@@ -9,7 +9,8 @@
 // target writes the right one in before parsing: the checks behind the
 // checksum are what is fuzzed (the kernel verifies ICMPv6 checksums, so
 // its parser checks none). Besides the sanitizers' findings it checks that
-// a parsed payload lies inside the input.
+// a parsed payload and extension structure lie inside the input (the
+// extension decoder has a target of its own, icmp_extension_fuzzer).
 
 #include "platform/IcmpPacket.h"
 
@@ -37,14 +38,20 @@ void fixChecksum(std::vector<quint8> &bytes, std::size_t offset)
     bytes[offset + 3] = quint8(sum & 0xff);
 }
 
-void checkPayloadInside(const std::optional<Message> &message, const std::vector<quint8> &bytes)
+void checkInside(std::span<const quint8> part, const std::vector<quint8> &bytes)
 {
-    if (!message || message->payload.empty())
-        return;
     const quint8 *begin = bytes.data();
     const quint8 *end = begin + bytes.size();
-    if (message->payload.data() < begin || message->payload.data() + message->payload.size() > end)
+    if (!part.empty() && (part.data() < begin || part.data() + part.size() > end))
         std::abort();
+}
+
+void checkPayloadInside(const std::optional<Message> &message, const std::vector<quint8> &bytes)
+{
+    if (!message)
+        return;
+    checkInside(message->payload, bytes);
+    checkInside(message->extensionStructure, bytes);
 }
 
 // Whatever was parsed, matching it against a request must be safe: a

@@ -62,6 +62,7 @@ rtf_reader_fuzzer | results_document_fuzzer)
     ;;
 settings_import_fuzzer) corpus=settings_import ;;
 icmp_packet_fuzzer) corpus=icmp_packet ;;
+icmp_extension_fuzzer) corpus=icmp_extension ;;
 probe_request_fuzzer) corpus=probe_request ;;
 *)
     echo "fuzz_target.sh: no sample inputs are known for $target" >&2

@@ -2,8 +2,8 @@
 # A fuzzing campaign: every fuzz target (libFuzzer, with AddressSanitizer and
 # UndefinedBehaviorSanitizer) for SECONDS each: the RTF reader, the Results
 # document, the settings import's decoder, the ICMP and ICMPv6 reply
-# parsers and the probe helper's request decoder. The test suite runs the
-# same targets briefly (fuzz.* in ctest).
+# parsers, the ICMP extension decoder and the probe helper's request
+# decoder. The test suite runs the same targets briefly (fuzz.* in ctest).
 #
 #   tests/fuzz/run_fuzz.sh SECONDS [BUILD_DIR]
 #

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ProbeController.h"
+#include "output/ResultEventWriter.h"
 #include "output/ResultWriter.h"
 #include "platform/EchoService.h"
 #include "tests/support/EventWait.h"
@@ -40,7 +41,7 @@ struct ControllerRig {
             return false;
         }
         echo->closeHandle(probe);
-        controller = std::make_unique<ProbeController>(frame, writer, *echo);
+        controller = std::make_unique<ProbeController>(frame, events, *echo);
         return true;
     }
 
@@ -62,6 +63,7 @@ struct ControllerRig {
     FakeFrame frame;
     RecordingSinks sinks;
     ResultWriter writer{sinks, &sinks, &ResultLines::fixedNow};
+    ResultEventWriter events{writer};
     std::unique_ptr<platform::EchoService> echo;
     std::unique_ptr<ProbeController> controller;
 };

@@ -23,16 +23,18 @@ class ResultsTextView;
 // The Results pane's content: a toolbar of edit commands over the rich-text
 // view that every operation's output is appended to. The dock widget around
 // it belongs to the main frame. The pane is the result writer's sink: each
-// write appends one RTF fragment at the end and then calls UpdateResultsSize,
-// which keeps the "Text Size" display and purges the text to the clipboard
-// when it grows past the purge limit. UI thread only.
+// write appends one row at the end, most of them already read from their
+// RTF into blocks (a worker's rows are read on its thread), and then calls
+// UpdateResultsSize, which keeps the "Text Size" display and purges the
+// text to the clipboard when it grows past the purge limit. UI thread only.
 class CStatusViewPane : public QWidget, private ResultsSink {
     Q_OBJECT
 public:
     explicit CStatusViewPane(QWidget *parent = nullptr);
     ~CStatusViewPane() override;
 
-    // Where the result writer writes (appendRtf + UpdateResultsSize).
+    // Where the result writer writes (appendPrepared or appendRtf, then
+    // UpdateResultsSize).
     // Output written in a burst is shown together at the next screen
     // refresh (one edit, one layout, one repaint); everything that reads
     // or edits the text first inserts what is still held back.

@@ -1,3 +1,4 @@
+#include "output/ResultWriter.h"
 #include "FrameRig.h"
 
 #include "settings/SettingsPersistence.h"
@@ -76,7 +77,7 @@ protected:
         frame().commands().issue(id);
         frame().RefreshBars();
     }
-    void write(const QString &fragment) { frame().controller().AppendResult(fragment, QString(), TextStyle::Plain); }
+    void write(const QString &fragment) { frame().resultWriter().AppendResult(fragment, QString(), TextStyle::Plain); }
     // Types a path into the log path edit as the user would.
     void typePath(const QString &path)
     {

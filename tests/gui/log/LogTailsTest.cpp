@@ -1,3 +1,4 @@
+#include "output/ResultWriter.h"
 #include "LogChecks.h"
 
 #include "tests/gui/frame/FrameRig.h"
@@ -125,8 +126,8 @@ TEST(LogTailsTest, LogsAreContinuedAndEverythingElseIsLeftAlone)
 
         pathEdit->setText(path);
         frame.commands().issue(CommandId::StartLogging);
-        frame.controller().AppendResult(u"{first appended entry} \\par }"_s, QString(), TextStyle::Plain);
-        frame.controller().AppendResult(u"{second appended entry} \\par }"_s, QString(), TextStyle::Plain);
+        frame.resultWriter().AppendResult(u"{first appended entry} \\par }"_s, QString(), TextStyle::Plain);
+        frame.resultWriter().AppendResult(u"{second appended entry} \\par }"_s, QString(), TextStyle::Plain);
         const bool logging = frame.controller().settings().m_bLogging;
         if (logging)
             frame.commands().issue(CommandId::StartLogging);

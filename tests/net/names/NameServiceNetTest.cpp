@@ -1,4 +1,5 @@
 #include "engine/ProbeController.h"
+#include "output/ResultEventWriter.h"
 #include "output/ResultWriter.h"
 #include "output/RtfReader.h"
 #include "platform/EchoService.h"
@@ -51,7 +52,7 @@ protected:
             GTEST_SKIP() << "needs the namespace testbed (run as root through run_in_testbed.sh)";
         if (!dnsbed::isActive())
             GTEST_SKIP() << "the testbed has no name server (is dnsmasq installed?)";
-        controller = std::make_unique<ProbeController>(frame, writer, echo);
+        controller = std::make_unique<ProbeController>(frame, events, echo);
         frame.onRefresh = [this] { statuses.append(controller->statusText()); };
     }
 
@@ -83,6 +84,7 @@ protected:
     FakeFrame frame;
     RecordingSinks sinks;
     ResultWriter writer{sinks, &sinks, &fixedNow};
+    ResultEventWriter events{writer};
     platform::EchoService echo;
     std::unique_ptr<ProbeController> controller;
     QStringList statuses;
@@ -267,13 +269,14 @@ TEST(NameOnLoopbackTest, PingOfANameStartsTheWorkerWithTheResolvedAddress)
     FakeFrame frame;
     RecordingSinks sinks;
     ResultWriter writer{sinks, &sinks, &fixedNow};
+    ResultEventWriter events{writer};
     platform::EchoService echo;
     const int probe = echo.createHandle();
     if (probe == platform::EchoService::InvalidHandle)
         GTEST_SKIP() << "no ICMP socket allowed here (errno " << echo.lastError() << ")";
     echo.closeHandle(probe);
 
-    ProbeController controller(frame, writer, echo);
+    ProbeController controller(frame, events, echo);
     auto names = FakeNameService::create();
     names->byName["loop.test"] = {0, {"localhost", {"loop.test"}, {quint32(inet_addr("127.0.0.1")),
                                                                    quint32(inet_addr("127.0.0.2"))}}};

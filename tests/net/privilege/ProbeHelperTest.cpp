@@ -232,7 +232,7 @@ TEST_P(HelperRefusalTest, RefusesItAndServesTheNextGoodOne)
 INSTANTIATE_TEST_SUITE_P(
     Rows, HelperRefusalTest,
     testing::Values(
-        BadRequest{"WrongVersion", [] { Bytes b = goodRequest(); b[0] = 2; return b; }, Refusal::WrongVersion},
+        BadRequest{"FormerVersion", [] { Bytes b = goodRequest(); b[0] = 1; return b; }, Refusal::WrongVersion},
         BadRequest{"ShorterThanItsHeader", [] { return Bytes{1, 2, 0}; }, Refusal::Truncated},
         BadRequest{"Truncated", [] { Bytes b = goodRequest(); b.resize(30); return b; }, Refusal::Truncated},
         BadRequest{"PayloadCutShort", [] { Bytes b = goodRequest(); b.pop_back(); return b; }, Refusal::Truncated},

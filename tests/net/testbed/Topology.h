@@ -97,6 +97,28 @@ constexpr const char *kEcmpMiddleA = "198.18.22.2";
 constexpr const char *kEcmpMiddleB = "198.18.23.2";
 constexpr const char *kEcmpMiddleA6 = "2001:db8:22::2";
 constexpr const char *kEcmpMiddleB6 = "2001:db8:23::2";
+// ---- Path MTU and ICMP extensions (topology.sh: build_path_mtu) ----
+// Five hops to kMtuHost: kMtuRouter1 names 1400 for larger don't-fragment packets,
+// kMtuRouter2 names 1280; both append interface information (RFC 5837) to their ICMP
+// errors, where the kernel can: the interface the probe came in on, with its index,
+// address (the router's answering address) and MTU. kMtuRouter3 answers without any.
+// Four hops to kBlackHoleHost: kBlackHoleRouter drops its own "too big" answers, so a
+// packet above 1280 bytes vanishes there, while it still sends time exceeded.
+constexpr const char *kMtuRouter1 = "198.18.140.2";     // hop 2, incoming "to-r1", MTU 1500
+constexpr const char *kMtuRouter2 = "198.18.141.2";     // hop 3, incoming "to-mtu1", MTU 1400
+constexpr const char *kMtuRouter3 = "198.18.142.2";     // hop 4
+constexpr const char *kMtuHost = "198.18.143.2";        // hop 5
+constexpr const char *kBlackHoleRouter = "198.18.144.2"; // hop 3
+constexpr const char *kBlackHoleHost = "198.18.145.2";  // hop 4
+constexpr const char *kMtuRouter1_6 = "2001:db8:140::2";
+constexpr const char *kMtuRouter2_6 = "2001:db8:141::2";
+constexpr const char *kMtuRouter3_6 = "2001:db8:142::2";
+constexpr const char *kMtuHost6 = "2001:db8:143::2";
+constexpr const char *kBlackHoleRouter6 = "2001:db8:144::2";
+constexpr const char *kBlackHoleHost6 = "2001:db8:145::2";
+constexpr int kMtuLink1 = 1400; // after kMtuRouter1
+constexpr int kMtuLink2 = 1280; // after kMtuRouter2, and after kBlackHoleRouter
+// ---- end of path MTU and ICMP extensions ----
 
 // True when running inside the testbed (run_in_testbed.sh sets RERUZA_TESTBED=1);
 // tests that need it skip otherwise.

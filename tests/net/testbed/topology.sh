@@ -425,6 +425,84 @@ wait_for_link_local() {
     return 0
 }
 # ---- end of probe paths ----------------------------------------------------------------
+# ---- Path MTU and ICMP extensions (build_path_mtu) -------------------------------------
+#
+# A branch behind r1 of its own, so that nothing above changes:
+#
+#   r1 .140.1 -- .140.2 mtu1 .141.1 ==1400== .141.2 mtu2 .142.1 ==1280== .142.2 mtu3
+#                          |                                            .143.1
+#                          |                                               |
+#                        .144.1                                   .143.2 mtuh
+#                          |
+#                        .144.2 mtub .145.1 ==1280== .145.2 mtuhb
+#
+# (all in 198.18.140.0/21, and 2001:db8:140::/64 to 2001:db8:145::/64 alongside). From h1:
+#   mtuh (198.18.143.2) is five hops away (r1, mtu1, mtu2, mtu3, mtuh). A don't-fragment
+#     packet above 1400 bytes gets "fragmentation needed" (IPv6: "packet too big") naming
+#     1400 from mtu1 (198.18.140.2); one above 1280 but not 1400, naming 1280 from mtu2
+#     (198.18.141.2).
+#   mtuhb (198.18.145.2) is four hops away (r1, mtu1, mtub, mtuhb). mtub drops its own
+#     "fragmentation needed" and "packet too big" answers: a packet above 1280 bytes
+#     vanishes there, a black hole; time exceeded still comes from mtub (198.18.144.2).
+#   mtu1 and mtu2 append interface information (RFC 5837) to their ICMP errors, where the
+#     kernel can (net.ipv4.icmp_errors_extension_mask, net.ipv6.icmp.errors_extension_mask):
+#     the incoming interface, "to-r1" in mtu1 and "to-mtu1" in mtu2, with its index,
+#     address and MTU. mtu3 and mtub send plain answers.
+build_path_mtu() {
+    local role
+    for role in mtu1 mtu2 mtu3 mtuh mtub mtuhb; do
+        add_ns "$role"
+    done
+    for role in mtu1 mtu2 mtu3 mtub; do
+        make_router "$role"
+    done
+    for role in mtu1 mtu2; do
+        if [[ -e /proc/sys/net/ipv4/icmp_errors_extension_mask ]]; then
+            ns_sysctl "$role" net.ipv4.icmp_errors_extension_mask=1
+        fi
+        if [[ -e /proc/sys/net/ipv6/icmp/errors_extension_mask ]]; then
+            ns_sysctl "$role" net.ipv6.icmp.errors_extension_mask=1
+        fi
+    done
+
+    add_link r1 198.18.140.1/24 mtu1 198.18.140.2/24
+    add_link mtu1 198.18.141.1/24 mtu2 198.18.141.2/24 1400
+    add_link mtu2 198.18.142.1/24 mtu3 198.18.142.2/24 1280
+    add_link mtu3 198.18.143.1/24 mtuh 198.18.143.2/24
+    add_link mtu1 198.18.144.1/24 mtub 198.18.144.2/24
+    add_link mtub 198.18.145.1/24 mtuhb 198.18.145.2/24 1280
+
+    local net
+    for net in 140 141 142 143 144 145; do
+        [[ $net == 140 ]] || add_route r1 "198.18.$net.0/24" via 198.18.140.2
+        [[ $net == 140 ]] || add_route6 r1 "2001:db8:$net::/64" via 2001:db8:140::2
+    done
+    for net in 142 143; do
+        add_route mtu1 "198.18.$net.0/24" via 198.18.141.2
+        add_route6 mtu1 "2001:db8:$net::/64" via 2001:db8:141::2
+    done
+    add_route mtu1 198.18.145.0/24 via 198.18.144.2
+    add_route6 mtu1 2001:db8:145::/64 via 2001:db8:144::2
+    add_route mtu2 198.18.143.0/24 via 198.18.142.2
+    add_route6 mtu2 2001:db8:143::/64 via 2001:db8:142::2
+    local gateway
+    for role in mtu1:140.1 mtu2:141.1 mtu3:142.1 mtuh:143.1 mtub:144.1 mtuhb:145.1; do
+        gateway=${role#*:}
+        add_route "${role%%:*}" default via "198.18.$gateway"
+        add_route6 "${role%%:*}" default via "2001:db8:${gateway%.*}::${gateway#*.}"
+    done
+
+    in_ns mtub nft -f - <<'NFT'
+table inet testbed {
+    chain output {
+        type filter hook output priority 0;
+        icmp type destination-unreachable icmp code frag-needed drop
+        icmpv6 type packet-too-big drop
+    }
+}
+NFT
+}
+# ---- end of path MTU and ICMP extensions ------------------------------------------------
 
 # Names of the existing namespaces that start with the prefix.
 own_namespaces() {
@@ -479,6 +557,7 @@ cmd_up() {
     build_core
     build_dns
     build_probe_paths
+    build_path_mtu
     trap - EXIT INT TERM
 }
 

@@ -1,4 +1,5 @@
 #include "engine/CWinsock.h"
+#include "output/SocketLayerLines.h"
 #include "platform/NetworkInfo.h"
 #include "tests/support/QtPrinters.h"
 
@@ -24,7 +25,7 @@ StartupRecord sampleRecord()
 
 TEST(CWinsockTest, StartedLineIsTheDescriptionAndTwoBlanks)
 {
-    EXPECT_EQ(CWinsock::startedLine(sampleRecord()),
+    EXPECT_EQ(SocketLayerLines::startedLine(sampleRecord()),
               "Linux 6.1.0 socket layer, GNU C Library 2.36  started OK.\\par }");
 }
 
@@ -33,8 +34,8 @@ TEST(CWinsockTest, RecordTextsAreEscaped)
     StartupRecord record = sampleRecord();
     record.description = "odd {layer} \\ 100%s";
     record.systemStatus = "{busy}";
-    EXPECT_EQ(CWinsock::startedLine(record), "odd \\{layer\\} \\\\ 100%s  started OK.\\par }");
-    const auto lines = CWinsock::informationLines(record);
+    EXPECT_EQ(SocketLayerLines::startedLine(record), "odd \\{layer\\} \\\\ 100%s  started OK.\\par }");
+    const auto lines = SocketLayerLines::informationLines(record);
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[2].text, "{Description: odd \\{layer\\} \\\\ 100%s} \\par }");
     EXPECT_EQ(lines[3].text, "{System Status: \\{busy\\}} \\par }");
@@ -42,7 +43,7 @@ TEST(CWinsockTest, RecordTextsAreEscaped)
 
 TEST(CWinsockTest, InformationReportHasSixLinesTitleInBold)
 {
-    const auto lines = CWinsock::informationLines(sampleRecord());
+    const auto lines = SocketLayerLines::informationLines(sampleRecord());
     ASSERT_EQ(lines.size(), 6);
     const QStringList texts{
         "\\par {Winsock Information} \\par }",
@@ -63,7 +64,7 @@ TEST(CWinsockTest, VersionShowsTheLowByteFirst)
 {
     StartupRecord record = sampleRecord();
     record.version = 0x0201; // major 1 (low byte), minor 2
-    EXPECT_EQ(CWinsock::informationLines(record)[1].text, "{Version: 1.2} \\par }");
+    EXPECT_EQ(SocketLayerLines::informationLines(record)[1].text, "{Version: 1.2} \\par }");
 }
 
 TEST(CWinsockTest, StartupKeepsTheSystemRecord)

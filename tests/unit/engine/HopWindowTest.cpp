@@ -2,37 +2,16 @@
 // the window, the order of the verdicts, the silence rule and the end of
 // the path.
 
-#include "engine/HopWindow.h"
-#include "platform/IpStatus.h"
+#include "tests/unit/engine/HopWindowAnswers.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 using namespace std::chrono_literals;
+using namespace hopwindowtest;
 using platform::EchoOutcome;
 using platform::EchoResult;
-using Clock = HopWindow::Clock;
 
 namespace {
-
-constexpr quint32 Destination = 0x0204'12c6; // 198.18.4.2
-constexpr quint32 Router = 0x0101'12c6;      // 198.18.1.1
-const Clock::time_point T0 = Clock::time_point() + 1h;
-
-EchoResult answer(quint32 from, quint32 status, Clock::duration roundTrip)
-{
-    EchoResult result = EchoResult::withOutcome(EchoOutcome::Answered);
-    result.address = from;
-    result.status = status;
-    result.roundTrip = roundTrip;
-    return result;
-}
-
-EchoResult transit(Clock::duration roundTrip)
-{
-    return answer(Router, IpStatus::TtlExpiredTransit, roundTrip);
-}
 
 // A window whose hops 1..count went out at T0 with a 5 s time-out; probe
 // sequences are the hop numbers.
@@ -120,6 +99,72 @@ TEST(HopWindowTest, WithoutALaterAnswerOnlyTheTimeOutCounts)
     sent.answered(1, transit(4s)); // late, but before its time-out
     sent.window.expire(T0 + 5s);
     EXPECT_EQ(sent.take(), (std::vector<std::string>{"1:11013", "2:silent"}));
+}
+
+// Hops 1..16 went out together; hops 1 and 2 answer with the given round
+// trip, and their places go to hops 17 and 18 at once; the hops beyond 2
+// stay silent. They give their places up NearFactor times that round trip
+// after their send, but never before SilenceFloor, and hop 19 may go out;
+// at their time-out at the latest, which ends them.
+struct SilentBeyondCase {
+    const char *name;
+    Clock::duration roundTrip;
+    Clock::duration placesGivenUpAfter;
+};
+
+class SilentBeyondTest : public ::testing::TestWithParam<SilentBeyondCase> {};
+
+TEST_P(SilentBeyondTest, PlacesGivenUpOnTime)
+{
+    Sent sent(HopWindow::MaxInFlight);
+    sent.answered(1, transit(GetParam().roundTrip));
+    sent.answered(2, transit(GetParam().roundTrip));
+    for (quint32 hop = 17; hop <= 18; ++hop) {
+        EXPECT_EQ(sent.window.nextToSend(30), hop);
+        sent.window.sent(hop, {Destination, quint16(hop), T0}, 5s);
+    }
+    const Clock::time_point givenUpAt = T0 + GetParam().placesGivenUpAfter;
+    EXPECT_EQ(sent.window.nextDeadline(), givenUpAt);
+
+    sent.window.expire(givenUpAt - 1us);
+    EXPECT_FALSE(sent.window.nextToSend(30));
+    sent.window.expire(givenUpAt);
+    EXPECT_EQ(sent.window.nextToSend(30), 19u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, SilentBeyondTest,
+    ::testing::Values(SilentBeyondCase{"ShortRoundTripWaitsTheFloor", 100us, HopWindow::SilenceFloor},
+                      SilentBeyondCase{"TenTimesTheFarthestRoundTrip", 20ms, 200ms},
+                      SilentBeyondCase{"NeverBeyondTheTimeOut", 2s, 5s}),
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
+
+TEST(HopWindowTest, AHopThatGaveItsPlaceUpIsStillAwaitedAndWrittenInTurn)
+{
+    Sent sent(HopWindow::MaxInFlight);
+    sent.answered(1, transit(1ms));
+    sent.answered(2, transit(1ms));
+    sent.window.expire(T0 + HopWindow::SilenceFloor);
+    for (quint32 hop = 17; hop <= 20; ++hop) {
+        EXPECT_EQ(sent.window.nextToSend(20), hop);
+        sent.window.sent(hop, {Destination, quint16(hop), T0 + HopWindow::SilenceFloor}, 5s);
+    }
+    EXPECT_EQ(sent.window.waiting().size(), 18u) << "hops 3..20";
+    sent.answered(3, transit(1s)); // a slow router, past the others' time
+
+    sent.window.expire(T0 + 5s);
+    std::vector<std::string> expected{"1:11013", "2:11013", "3:11013"};
+    for (quint32 hop = 4; hop <= 16; ++hop)
+        expected.push_back(std::to_string(hop) + ":silent");
+    EXPECT_EQ(sent.take(20), expected) << "hops 17..20 time out later";
+}
+
+TEST(HopWindowTest, NoPlaceGivenUpBeforeAFirstAnswer)
+{
+    Sent sent(HopWindow::MaxInFlight);
+    EXPECT_EQ(sent.window.nextDeadline(), T0 + 5s);
+    sent.window.expire(T0 + 4s);
+    EXPECT_FALSE(sent.window.nextToSend(30));
 }
 
 // An end of the path at hop 3: nothing beyond it is sent, awaited or

@@ -2,8 +2,9 @@
 // value, through the controller over a scripted echo back-end and a fake
 // name service. No packet leaves the machine.
 
-#include "engine/AddressTableRows.h"
+#include "output/AddressTableRows.h"
 #include "engine/ProbeController.h"
+#include "output/ResultEventWriter.h"
 #include "output/ResultWriter.h"
 #include "platform/EchoService.h"
 #include "res/StringIds.h"
@@ -61,9 +62,10 @@ protected:
     FakeFrame frame;
     RecordingSinks sinks;
     ResultWriter writer{sinks, &sinks, &ResultLines::fixedNow};
+    ResultEventWriter events{writer};
     std::shared_ptr<FakeEchoBackend> backend = FakeEchoBackend::create();
     platform::EchoService echo{backend};
-    ProbeController controller{frame, writer, echo};
+    ProbeController controller{frame, events, echo};
     std::shared_ptr<FakeNameService> names = FakeNameService::create();
 };
 

@@ -1,4 +1,5 @@
-#include "engine/LookupReport.h"
+#include "output/LookupReport.h"
+#include "output/ResultEventWriter.h"
 #include "output/ResultWriter.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingSinks.h"
@@ -105,7 +106,7 @@ TEST(WriteLookupReportTest, WritesEveryRowUnchangedInStyleZero)
     RecordingSinks sinks;
     ResultWriter writer(sinks, &sinks);
     const HostEntry entry{"100%s.rz.test", {"www.rz.test"}, {address("198.18.62.1"), address("198.18.62.2")}};
-    WriteLookupReport(writer, entry);
+    ResultEventWriter(writer).show(LookupAnswerEvent{entry});
 
     // The writer would fill a "%s" only for a non-empty argument.
     EXPECT_EQ(sinks.fragments(), lookupReportRows(entry));

@@ -1,6 +1,8 @@
 #include "engine/CWinsock.h"
-#include "engine/LookupReport.h"
+#include "output/SocketLayerLines.h"
+#include "output/LookupReport.h"
 #include "engine/ProbeController.h"
+#include "output/ResultEventWriter.h"
 #include "output/ResultWriter.h"
 #include "platform/EchoService.h"
 #include "platform/NetworkInfo.h"
@@ -86,8 +88,9 @@ protected:
     FakeFrame frame;
     RecordingSinks sinks;
     ResultWriter writer{sinks, &sinks, &fixedNow};
+    ResultEventWriter events{writer};
     platform::EchoService echo;
-    ProbeController controller{frame, writer, echo};
+    ProbeController controller{frame, events, echo};
     std::shared_ptr<FakeNameService> names = FakeNameService::create(/*gated*/ true);
 };
 
@@ -290,7 +293,7 @@ TEST_F(NameResolutionTest, StartUpWritesTheBlueLineAndAsksForTheLocalHost)
     names->fallback = {0, LocalEntry};
     controller.StartNetworking();
     ASSERT_NE(controller.winsock(), nullptr);
-    const QString started = CWinsock::startedLine(controller.winsock()->record());
+    const QString started = SocketLayerLines::startedLine(controller.winsock()->record());
     ASSERT_EQ(sinks.entries.size(), 1);
     EXPECT_EQ(sinks.entries[0].fragment, started);
     EXPECT_EQ(sinks.entries[0].style, 4);
@@ -375,7 +378,7 @@ TEST_F(NameResolutionTest, WinsockInformationTwiceWritesTheSameSixLinesTwice)
     controller.ShowWinsockInformation();
     controller.ShowWinsockInformation();
     ASSERT_EQ(sinks.entries.size(), before + 12);
-    const auto lines = CWinsock::informationLines(controller.winsock()->record());
+    const auto lines = SocketLayerLines::informationLines(controller.winsock()->record());
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 6; ++i) {
             const auto &entry = sinks.entries[before + round * 6 + i];

@@ -1,4 +1,4 @@
-#include "engine/PingStatistics.h"
+#include "output/PingSummaryLines.h"
 
 #include <gtest/gtest.h>
 

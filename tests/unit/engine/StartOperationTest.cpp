@@ -1,4 +1,5 @@
 #include "engine/ProbeController.h"
+#include "output/ResultEventWriter.h"
 #include "output/ResultWriter.h"
 #include "platform/EchoService.h"
 #include "tests/support/FakeFrame.h"
@@ -15,8 +16,9 @@ protected:
     FakeFrame frame;
     RecordingSinks sinks;
     ResultWriter writer{sinks, &sinks, &ResultLines::fixedNow};
+    ResultEventWriter events{writer};
     platform::EchoService echo;
-    ProbeController controller{frame, writer, echo};
+    ProbeController controller{frame, events, echo};
     // Names never reach a real name server here; the answers are never
     // delivered (no event loop runs) and die with the controller.
     std::shared_ptr<FakeNameService> names = FakeNameService::create();

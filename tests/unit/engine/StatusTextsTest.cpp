@@ -1,5 +1,5 @@
-#include "engine/EchoStatusText.h"
-#include "engine/WinsockErrorText.h"
+#include "output/EchoStatusText.h"
+#include "res/WinsockErrorText.h"
 
 #include <gtest/gtest.h>
 

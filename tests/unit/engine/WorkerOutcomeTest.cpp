@@ -5,6 +5,8 @@
 
 #include "engine/HopWindow.h"
 #include "engine/ProbeController.h"
+#include "output/LookupReport.h"
+#include "output/ResultEventWriter.h"
 #include "output/ResultWriter.h"
 #include "platform/EchoService.h"
 #include "platform/IpStatus.h"
@@ -100,9 +102,10 @@ protected:
     FakeFrame frame;
     RecordingSinks sinks;
     ResultWriter writer{sinks, &sinks, &fixedNow};
+    ResultEventWriter events{writer};
     std::shared_ptr<FakeEchoBackend> backend = FakeEchoBackend::create();
     platform::EchoService echo{backend};
-    ProbeController controller{frame, writer, echo};
+    ProbeController controller{frame, events, echo};
     std::shared_ptr<FakeNameService> names = FakeNameService::create();
 };
 
@@ -482,8 +485,11 @@ TEST_F(WorkerOutcomeTest, PressesDuringTheCancelGiveOneSummary)
     ASSERT_TRUE(waitUntil([this] { return backend->held(); }, 5000));
     // Cancel, then press again and again while the worker is winding down:
     // the run stays the one operation until its last report, so each press
-    // is one more cancel, never a second run.
-    int presses = 0;
+    // is one more cancel, never a second run. The second press comes before
+    // this thread handles anything: the worker's last report waits for it.
+    controller.OnPing();
+    controller.OnPing();
+    int presses = 2;
     while (controller.state().m_bPinging && presses < 10000) {
         controller.OnPing();
         ++presses;
@@ -542,6 +548,37 @@ TEST_F(WorkerOutcomeTest, CancelWhileResolvingEndsWithReady)
         EXPECT_EQ(controller.statusText(), "Ready");
     }
     gated->release();
+}
+
+// A Lookup given while a continuous cycle runs (its button is disabled
+// then, but the controller takes it): the cycle's end leaves the lookup
+// alone, and the lookup's answer leaves the run waiting for its next cycle.
+// Both once shared flags that the other's end cleared.
+TEST_F(WorkerOutcomeTest, ALookupDuringAContinuousCycleOutlivesTheCycle)
+{
+    auto gated = FakeNameService::create(/*gated*/ true);
+    gated->fallback = {0, {"one.rz.test", {}, {address(Destination)}}};
+    controller.hostResolver().setBackend(gated->backend());
+    controller.settings().m_bContinuous = true;
+    controller.settings().m_nPackets = 1;
+    controller.settings().m_nContInterval = 60;
+    backend->add(FakeEchoBackend::reply(address(Destination)));
+    controller.OnPing();
+    // The cycle's last report waits for this thread: the lookup comes first.
+    frame.host = "one.rz.test";
+    controller.OnLookup();
+    ASSERT_TRUE(waitUntil([this] { return !controller.workerAlive(); }, 5000));
+    EXPECT_TRUE(controller.state().m_bContinuousActive);
+    EXPECT_TRUE(controller.state().m_bLookingUp);
+
+    gated->release();
+    ASSERT_TRUE(waitUntil([this] { return !controller.state().m_bLookingUp; }, 5000));
+    EXPECT_TRUE(controller.state().m_bContinuousActive);
+    EXPECT_TRUE(contains(lookupReportRows(gated->fallback.entry).first()));
+
+    controller.OnPing(); // the cancel, between cycles: the run's summary
+    EXPECT_FALSE(controller.state().anyOperation());
+    EXPECT_EQ(count(Successful), 1);
 }
 
 // A trace's hop name comes from a name server that never answers: cancel

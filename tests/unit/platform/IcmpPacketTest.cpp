@@ -1,5 +1,6 @@
 #include "platform/IcmpPacket.h"
 #include "platform/IpStatus.h"
+#include "tests/unit/platform/IcmpTestBytes.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -17,15 +18,7 @@ using namespace platform;
 
 namespace {
 
-using Bytes = std::vector<quint8>;
-
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes &part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
+using namespace icmptest;
 
 quint32 address(const char *dotted)
 {
@@ -141,29 +134,6 @@ const Bytes HostUnreachableUdp = {
     0x9c, 0x40, 0x82, 0x9a, // quoted UDP: ports 40000 -> 33434
     0x00, 0x0d, 0x00, 0x00, //   length 13, checksum 0
 };
-
-Bytes withByte(Bytes bytes, std::size_t index, quint8 value)
-{
-    bytes.at(index) = value;
-    return bytes;
-}
-
-Bytes truncated(Bytes bytes, std::size_t size)
-{
-    bytes.resize(size);
-    return bytes;
-}
-
-// Recomputes the checksum of an ICMP message changed by a test, so that it
-// fails for the change and not for its checksum.
-Bytes withChecksum(Bytes message)
-{
-    message.at(2) = message.at(3) = 0;
-    const quint16 sum = icmp::checksum(message);
-    message[2] = quint8(sum >> 8);
-    message[3] = quint8(sum);
-    return message;
-}
 
 } // namespace
 
@@ -573,18 +543,6 @@ const Bytes Echo6ReplyMessage = {
     0xde, 0xad,             // checksum (the kernel's business)
     0x12, 0x34, 0x00, 0x07, // identifier 0x1234, sequence 7
     0x56, 0x65, 0x6c, 0x00, 0x00, // "Vel\0\0"
-};
-
-// Our echo request to 2001:db8:1::2 as a router quotes it.
-const Bytes Quoted6EchoRequest = {
-    0x60, 0x00, 0x00, 0x00, // version 6, traffic class 0, flow label 0
-    0x00, 0x0d, 0x3a, 0x01, // payload length 13; next header 58 (ICMPv6); hop limit 1
-    0x20, 0x01, 0x0d, 0xb8, 0x00, 0x00, 0x00, 0x00, // source 2001:db8::2
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02,
-    0x20, 0x01, 0x0d, 0xb8, 0x00, 0x01, 0x00, 0x00, // destination 2001:db8:1::2
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02,
-    0x80, 0x00, 0x00, 0x00, // type 128 echo request, code 0, checksum
-    0x12, 0x34, 0x00, 0x09, // identifier 0x1234, sequence 9
 };
 
 const Bytes HopLimitExceededHeader = {

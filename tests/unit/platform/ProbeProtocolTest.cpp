@@ -50,7 +50,7 @@ ProbeRequest echoTo(const IpAddress &destination)
 
 // echoTo(198.18.4.2) as the window sends it.
 const Bytes EchoRequestBytes = {
-    0x01, 0x02, 0x00, 0x00,   // version 1, Probe, reserved
+    0x02, 0x02, 0x00, 0x00,   // version 2, Probe, reserved
     0x01, 0x02, 0x03, 0x04,   // token
     0x01, 0x04, 0x01, 0x10,   // ICMP echo, IPv4, don't fragment, TOS 0x10
     0x00, 0x03, 0x00, 0x05,   // TTL 3, payload of 5 bytes
@@ -77,12 +77,15 @@ TEST(ProbeProtocolTest, RequestsComeBackAsTheyWereSent)
     largest4.ttl = 255;
     ProbeRequest largest6 = echoTo(v6("2001:db8::2"));
     largest6.payload.assign(MaxPayload6, 0x5a);
+    ProbeRequest mtuProbe = echoTo(v6("2001:db8:5::2"));
+    mtuProbe.probeMtu = true;
+    mtuProbe.payload.assign(1400 - 40 - 8, 0x00);
     ProbeRequest empty = echoTo(v4("198.18.1.1"));
     empty.payload.clear();
     empty.ttl = 0; // the kernel's to refuse, as it refuses it on any socket
     ProbeRequest stable = echoTo(v6("2001:db8::2"));
     stable.stableChecksum = true;
-    for (const ProbeRequest &request : {echoTo(v4("198.18.4.2")), linkLocal, largest4, largest6, empty, stable}) {
+    for (const ProbeRequest &request : {echoTo(v4("198.18.4.2")), linkLocal, largest4, largest6, mtuProbe, empty, stable}) {
         const auto decoded = decodeRequest(encodeRequest(request));
         ASSERT_TRUE(std::holds_alternative<ProbeRequest>(decoded))
             << "refused: " << int(std::get<Refused>(decoded).reason);
@@ -146,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CutBeforeTheDestination", [] { return Bytes(EchoRequestBytes.begin(), EchoRequestBytes.begin() + 24); },
                     Refusal::Truncated},
         RefusalCase{"CutInsideThePayload", [] { return withPayloadSize(5, 4); }, Refusal::Truncated},
-        RefusalCase{"WrongVersion", [] { return changed([](Bytes &b) { b[0] = 2; }); }, Refusal::WrongVersion},
+        RefusalCase{"FormerVersion", [] { return changed([](Bytes &b) { b[0] = 1; }); }, Refusal::WrongVersion},
+        RefusalCase{"LaterVersion", [] { return changed([](Bytes &b) { b[0] = 3; }); }, Refusal::WrongVersion},
         RefusalCase{"VersionZero", [] { return changed([](Bytes &b) { b[0] = 0; }); }, Refusal::WrongVersion},
         RefusalCase{"AReplyType", [] { return changed([](Bytes &b) { b[1] = std::uint8_t(MessageType::Sent); }); },
                     Refusal::UnknownType},
@@ -168,7 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"Ipv4WithBytesAfterItsAddress", [] { return changed([](Bytes &b) { b[35] = 1; }); },
                     Refusal::BadField},
         RefusalCase{"Ipv4WithAScope", [] { return changed([](Bytes &b) { b[39] = 2; }); }, Refusal::BadField},
-        RefusalCase{"UnknownFlag", [] { return changed([](Bytes &b) { b[10] = 0x05; }); }, Refusal::BadField},
+        RefusalCase{"UnknownFlag", [] { return changed([](Bytes &b) { b[10] = 0x09; }); }, Refusal::BadField},
+        RefusalCase{"MtuProbeWithoutDontFragment", [] { return changed([](Bytes &b) { b[10] = 0x02; }); },
+                    Refusal::BadField},
         RefusalCase{"Ttl256", [] { return changed([](Bytes &b) { b[12] = 0x01; b[13] = 0x00; }); }, Refusal::BadField},
         RefusalCase{"TtlMinusTwo", [] { return changed([](Bytes &b) { b[12] = 0xff; b[13] = 0xfe; }); },
                     Refusal::BadField},
@@ -197,13 +203,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Replies ---
 
+// The helper's answer to a probe: "fragmentation needed" from 198.18.140.2
+// naming 1400, with the extension structure the router appended.
+const Bytes TooBigAnswerBytes = {
+    0x02, 0x04, 0x00, 0x00,   // version 2, Answer, reserved
+    0x00, 0x00, 0x00, 0x08,   // token 8
+    0x00, 0x00, 0x2b, 0x01,   // IP status 11009 packet too big
+    0x04, 0x3f, 0x00, 0x00,   // IPv4, TTL 63; no data
+    198, 18, 140, 2,          // from
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // the rest of its 16 bytes
+    0x00, 0x00, 0x00, 0x00,   // scope
+    0x00, 0x00, 0x00, 0x00, 0x3b, 0x9a, 0xca, 0x00, // sent at 1 s
+    0x00, 0x00, 0x00, 0x00, 0x3b, 0x9b, 0xb4, 0x60, // received 60 us later
+    0x00, 0x00, 0x05, 0x78,   // MTU named 1400
+    0x00, 0x04, 0x00, 0x00,   // extension structure of 4 bytes; reserved
+    0x20, 0x00, 0xdf, 0xff,   // the structure: version 2, checksum, no objects
+};
+
+TEST(ProbeProtocolTest, AnswerOnTheWireIsAsDocumented)
+{
+    const Answer tooBig{8, 11009, v4("198.18.140.2"), 63, 1000000000, 1000060000, {}, 1400, {0x20, 0x00, 0xdf, 0xff}};
+    EXPECT_EQ(encodeReply(tooBig), TooBigAnswerBytes);
+}
+
 TEST(ProbeProtocolTest, RepliesComeBackAsTheyWereSent)
 {
-    Answer reply4{7, 0, v4("127.0.0.1"), 64, 1000, 1250, {'V', 'e', 'l', 0, 0}};
-    Answer error6{8, 11013, v6("2001:db8:1::1"), 63, 2000, 90000, {}};
-    Answer linkLocal{9, 0, v6("fe80::2", 3), 255, 1, 2, Bytes(MaxPayload6, 0x33)};
+    Answer reply4{7, 0, v4("127.0.0.1"), 64, 1000, 1250, {'V', 'e', 'l', 0, 0}, 0, {}};
+    Answer error6{8, 11013, v6("2001:db8:1::1"), 63, 2000, 90000, {}, 0, {0x20, 0x00, 0xdf, 0xff}};
+    Answer tooBig4{10, 11009, v4("198.18.3.2"), 62, 3000, 4000, {}, 1280, {}};
+    Answer linkLocal{9, 0, v6("fe80::2", 3), 255, 1, 2, Bytes(MaxPayload6, 0x33), 0, {}};
     const std::vector<Reply> replies = {Hello{0, 97}, Hello{1, 0}, Sent{5, 0, 123456789012345},
-                                        Sent{6, 90, 0}, reply4, error6, linkLocal,
+                                        Sent{6, 90, 0}, reply4, error6, tooBig4, linkLocal,
                                         Refused{4, Refusal::UnknownKind}, Refused{0, Refusal::Truncated}};
     for (const Reply &reply : replies) {
         const auto decoded = decodeReply(encodeReply(reply));
@@ -214,7 +244,8 @@ TEST(ProbeProtocolTest, RepliesComeBackAsTheyWereSent)
 
 TEST(ProbeProtocolTest, MalformedRepliesAreNothing)
 {
-    const Bytes answer = encodeReply(Answer{7, 0, v4("127.0.0.1"), 64, 1000, 1250, {1, 2, 3}});
+    const Bytes answer = encodeReply(Answer{7, 0, v4("127.0.0.1"), 64, 1000, 1250, {1, 2, 3}, 0, {}});
+    const Bytes error = encodeReply(Answer{8, 11013, v4("198.18.1.1"), 64, 1000, 1250, {}, 0, {0x20, 0x00, 0xdf, 0xff}});
     const auto with = [](Bytes bytes, std::function<void(Bytes &)> change) {
         change(bytes);
         return bytes;
@@ -222,7 +253,11 @@ TEST(ProbeProtocolTest, MalformedRepliesAreNothing)
     const std::vector<std::pair<std::string, Bytes>> rows = {
         {"empty", {}},
         {"a request", EchoRequestBytes},
-        {"wrong version", with(answer, [](Bytes &b) { b[0] = 2; })},
+        {"former version", with(answer, [](Bytes &b) { b[0] = 1; })},
+        {"answer with data and extensions", with(answer, [](Bytes &b) { b[57] = 1; b.push_back(0); })},
+        {"answer with reserved bytes set", with(error, [](Bytes &b) { b[59] = 1; })},
+        {"extensions cut short", with(error, [](Bytes &b) { b.pop_back(); })},
+        {"extensions with a byte more", with(error, [](Bytes &b) { b.push_back(0); })},
         {"unknown type", with(answer, [](Bytes &b) { b[1] = 9; })},
         {"answer cut short", with(answer, [](Bytes &b) { b.pop_back(); })},
         {"answer with a byte more", with(answer, [](Bytes &b) { b.push_back(0); })},

@@ -239,3 +239,69 @@ TEST(HopTableTest, CopiesAsTabSeparatedText)
               QStringLiteral("Hop\tAddress\tLoss %\tSent\tLast\tAvg\tBest\tWorst\tStDev\n"
                              "1\t198.18.1.1\t50.0\t4\t4.00\t3.00\t2.00\t4.00\t1.00\n"));
 }
+
+namespace {
+
+// Hop 1's probes, one a round: who answered (empty: nobody) and in how
+// many ms.
+std::vector<HopProbe> hopOneAnswers(const std::vector<std::pair<const char *, double>> &answers)
+{
+    std::vector<HopProbe> probes;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        probes.push_back({quint32(i + 1), 1, answers[i].first, answers[i].second});
+    return probes;
+}
+
+std::vector<std::pair<const char *, double>> repeated(int times, const char *address, double rttMs)
+{
+    return std::vector<std::pair<const char *, double>>(std::size_t(times), {address, rttMs});
+}
+
+template <typename... Parts>
+std::vector<std::pair<const char *, double>> joined(const Parts &...parts)
+{
+    std::vector<std::pair<const char *, double>> all;
+    (all.insert(all.end(), parts.begin(), parts.end()), ...);
+    return all;
+}
+
+struct ShareCase {
+    const char *name;
+    std::vector<std::pair<const char *, double>> answers;
+    const char *shares;
+    const char *mainAddress;
+    std::vector<double> averagesMs; // per address, in the order of the shares
+};
+
+const ShareCase ShareCases[] = {
+    {"LoadBalancedFlows", joined(repeated(13, "198.18.2.2", 2), repeated(12, "198.18.3.2", 4)),
+     "198.18.2.2 52 %, 198.18.3.2 48 %", "198.18.2.2", {2, 4}},
+    // Each share is rounded alone.
+    {"ThreeEqualShares", {{"198.18.2.2", 1}, {"198.18.3.2", 2}, {"198.18.4.2", 3}},
+     "198.18.2.2 33 %, 198.18.3.2 33 %, 198.18.4.2 33 %", "198.18.2.2", {1, 2, 3}},
+    // Lost probes name no address: the shares are of the answers.
+    {"LossIsNoAddressesShare", joined(repeated(3, "", 0), repeated(1, "198.18.3.2", 5), repeated(2, "198.18.2.2", 7)),
+     "198.18.3.2 33 %, 198.18.2.2 67 %", "198.18.2.2", {5, 7}},
+    {"SilentHop", repeated(3, "", 0), "No answer", "", {}},
+};
+
+class AddressShareCase : public testing::TestWithParam<ShareCase> {};
+
+} // namespace
+
+TEST_P(AddressShareCase, SharesAndEachAddresssOwnRoundTrips)
+{
+    const HopTable table = tableOf(hopOneAnswers(GetParam().answers));
+    const HopTable::Hop &hop = *table.hop(1);
+    EXPECT_EQ(StatisticsText::addressShares(hop), QString::fromLatin1(GetParam().shares));
+    EXPECT_EQ(hop.mainAddress(), QString::fromLatin1(GetParam().mainAddress));
+    std::vector<double> averages;
+    for (const HopTable::AddressStatistics &address : hop.byAddress) {
+        averages.push_back(address.statistics.averageMs());
+        EXPECT_EQ(address.statistics.sent(), address.statistics.received()) << address.address.toStdString();
+    }
+    EXPECT_EQ(averages, GetParam().averagesMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, AddressShareCase, testing::ValuesIn(ShareCases),
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });

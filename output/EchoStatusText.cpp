@@ -1,4 +1,4 @@
-#include "engine/EchoStatusText.h"
+#include "output/EchoStatusText.h"
 
 #include "platform/IpStatus.h"
 #include "res/StringIds.h"

@@ -1,19 +1,8 @@
-#include "engine/PingStatistics.h"
+#include "output/PingSummaryLines.h"
 
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
-
-#include <algorithm>
-
-void PingCounts::countReply(quint32 roundTripTime)
-{
-    ++received;
-    totalRtt += roundTripTime;
-    maxRtt = std::max(maxRtt, roundTripTime);
-    if (received == 1 || roundTripTime < minRtt)
-        minRtt = roundTripTime;
-}
 
 PingSummaryLine pingOutcomeLine(const PingCounts &counts)
 {

@@ -1,22 +1,11 @@
 #pragma once
 
 #include "output/TextStyle.h"
+#include "stats/PingCounts.h"
 
 #include <QList>
 #include <QString>
 #include <QtGlobal>
-
-// The counts of a ping run, single or continuous, 64-bit so that a long
-// continuous run never wraps its totals.
-struct PingCounts {
-    quint64 sent = 0;
-    quint64 received = 0;
-    quint64 totalRtt = 0; // milliseconds
-    quint32 maxRtt = 0;
-    quint32 minRtt = 0;
-
-    void countReply(quint32 roundTripTime);
-};
 
 // A line of the run's end with its text style.
 struct PingSummaryLine {

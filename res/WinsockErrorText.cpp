@@ -1,4 +1,4 @@
-#include "engine/WinsockErrorText.h"
+#include "res/WinsockErrorText.h"
 
 #include "res/StringIds.h"
 #include "res/StringTable.h"

@@ -1,7 +1,6 @@
-#include "engine/LookupReport.h"
+#include "output/LookupReport.h"
 
-#include "engine/AddressTableRows.h"
-#include "output/ResultWriter.h"
+#include "output/AddressTableRows.h"
 #include "output/RtfEscape.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
@@ -48,10 +47,4 @@ QStringList lookupReportRows(const platform::HostEntry &entry)
     for (const QByteArray &alias : entry.aliases)
         rows.append(linkRow(StringId::LookupLabelAlias, alias, wide));
     return rows;
-}
-
-void WriteLookupReport(ResultWriter &writer, const platform::HostEntry &entry)
-{
-    for (const QString &row : lookupReportRows(entry))
-        writer.AppendResult(row, QString(), TextStyle::Plain);
 }

@@ -1,4 +1,4 @@
-#include "engine/AddressTableRows.h"
+#include "output/AddressTableRows.h"
 
 #include "res/StringTable.h"
 

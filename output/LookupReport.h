@@ -4,8 +4,6 @@
 
 #include <QStringList>
 
-class ResultWriter;
-
 // The Lookup report: a two-column table about one host entry.
 //
 //   Official Name:  <name as a link>                          row 5025
@@ -19,6 +17,3 @@ class ResultWriter;
 
 // The rows in writing order, as finished RTF fragments.
 QStringList lookupReportRows(const platform::HostEntry &entry);
-
-// Writes the rows, each with an empty argument and style 0. UI thread.
-void WriteLookupReport(ResultWriter &writer, const platform::HostEntry &entry);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "stats/ProbeEvents.h"
+#include "stats/ProbeSample.h"
+
+#include <optional>
+
+// The Graph pane's sample of a probe event: an echo of a ping, a hop of a
+// trace round, a run's target; none for the other events. An echo counts as
+// answered only when it is the destination's echo reply, a hop when anyone
+// answered it.
+std::optional<ProbeSample> probeSampleOf(const ProbeEvent &event);
