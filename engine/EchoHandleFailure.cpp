@@ -25,3 +25,17 @@ QString echoHandleFailureText(int error, const QString &helperPath)
         detail = formatString(loadString(StringId::MsgEchoSocketFailed), {cause});
     return loadString(StringId::MsgEchoHandleFailed) + QStringLiteral("\n\n") + detail;
 }
+
+QString echoHandleFailureText(int error, const QString &helperPath, platform::ProbeProtocol protocol)
+{
+    if (protocol == platform::ProbeProtocol::Icmp)
+        return echoHandleFailureText(error, helperPath);
+    const QString name = protocol == platform::ProbeProtocol::Udp ? QStringLiteral("UDP") : QStringLiteral("TCP");
+    const QString cause = QString::fromLocal8Bit(std::strerror(error));
+    // EACCES, EPERM: a security module's refusal; there is no permission
+    // of ours to grant.
+    const QString detail = error == EACCES || error == EPERM
+        ? formatString(loadString(StringId::MsgProbeSocketNotPermitted), {name, cause, name})
+        : formatString(loadString(StringId::MsgProbeSocketFailed), {name, cause});
+    return loadString(StringId::MsgEchoHandleFailed) + QStringLiteral("\n\n") + detail;
+}

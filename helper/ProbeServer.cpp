@@ -2,6 +2,7 @@
 
 #include "platform/IcmpPacket.h"
 #include "platform/PacketRead.h"
+#include "platform/ProbeFlow.h"
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -127,10 +128,13 @@ void ProbeServer::serve(const probe::ProbeRequest &request)
         return;
     }
     const std::uint16_t sequence = ++m_sequence;
+    const std::vector<std::uint8_t> payload = request.stableChecksum
+        ? flow::stableEchoPayload(sequence, request.payload)
+        : request.payload;
     if (family.v6)
-        icmp::buildEcho6Request(m_echo, m_identifier, sequence, request.payload);
+        icmp::buildEcho6Request(m_echo, m_identifier, sequence, payload);
     else
-        icmp::buildEchoRequest(m_echo, m_identifier, sequence, request.payload);
+        icmp::buildEchoRequest(m_echo, m_identifier, sequence, payload);
     sockaddr_storage to{};
     const socklen_t toSize = socklen_t(request.destination.toSockaddr(to));
     Clock::time_point sentAt;

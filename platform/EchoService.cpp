@@ -4,6 +4,7 @@
 #include "platform/IcmpPacket.h"
 #include "platform/IpStatus.h"
 #include "platform/ReceiveStamp.h"
+#include "platform/TransportChannel.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -81,6 +82,15 @@ quint32 EchoResult::roundTripMs() const
 bool EchoResult::isReplyFrom(const IpAddress &destination) const
 {
     return outcome == EchoOutcome::Answered && status == IpStatus::Success && address == destination;
+}
+
+bool EchoResult::reached(const IpAddress &destination, ProbeProtocol protocol) const
+{
+    if (protocol == ProbeProtocol::Icmp)
+        return isReplyFrom(destination);
+    if (outcome != EchoOutcome::Answered || address != destination)
+        return false;
+    return status == IpStatus::DestPortUnreachable || (protocol == ProbeProtocol::Tcp && status == IpStatus::Success);
 }
 
 bool EchoResult::endsPath(const IpAddress &destination) const
@@ -169,10 +179,22 @@ EchoService::~EchoService()
         entry.second->close();
 }
 
+std::shared_ptr<EchoChannel> EchoBackend::openFlow(IpAddress::Family family, const ProbeFlow &flow, int *error)
+{
+    if (flow.protocol == ProbeProtocol::Icmp)
+        return open(family, error);
+    return openTransportChannel(family, flow, error);
+}
+
 int EchoService::createHandle(IpAddress::Family family)
 {
+    return createHandle(family, ProbeFlow{});
+}
+
+int EchoService::createHandle(IpAddress::Family family, const ProbeFlow &flow)
+{
     int error = 0;
-    auto channel = m_backend->open(family, &error);
+    auto channel = m_backend->openFlow(family, flow, &error);
     if (!channel) {
         m_lastError.store(error);
         return InvalidHandle;
@@ -204,6 +226,12 @@ bool EchoService::closeHandle(int handle)
     // and the descriptors close when it lets go.
     channel->close();
     return true;
+}
+
+bool EchoService::oneProbeAtATime(int handle) const
+{
+    const auto channel = find(handle);
+    return channel && channel->oneProbeAtATime();
 }
 
 void EchoService::interrupt(int handle)

@@ -44,6 +44,11 @@ public:
     // A handle for echoes to addresses of the family, or InvalidHandle;
     // lastError() then holds the errno.
     int createHandle(IpAddress::Family family = IpAddress::Family::V4);
+    // A handle whose probes travel as the flow says: ICMP echo as above,
+    // UDP or TCP probes (UdpProbeSocket, TcpProbeSocket) from unprivileged
+    // sockets of this process, whatever the service's socket kind. A
+    // stable ICMP flow is asked per request (EchoRequest::stableFlow).
+    int createHandle(IpAddress::Family family, const ProbeFlow &flow);
 
     // Closes the handle; a send pending on it returns at once as
     // Interrupted. False for a handle that is not open.
@@ -62,6 +67,11 @@ public:
     ProbeSent sendProbe(int handle, const EchoRequest &request);
     ProbeAnswer waitProbes(int handle, std::span<const ProbeTicket> waiting,
                            std::chrono::steady_clock::time_point until);
+
+    // True when the handle's probes must go one at a time
+    // (EchoChannel::oneProbeAtATime: a stable TCP flow); false for a handle
+    // that is not open.
+    bool oneProbeAtATime(int handle) const;
 
     // Wakes a send pending on the handle (or the next one, if none is
     // pending yet); it returns Interrupted.

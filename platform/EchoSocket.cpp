@@ -1,5 +1,6 @@
 #include "platform/EchoSocket.h"
 
+#include "platform/DatagramSend.h"
 #include "platform/IpStatus.h"
 #include "platform/PacketRead.h"
 #include "platform/RawIcmpFilter.h"
@@ -33,11 +34,6 @@ constexpr int MaxReadsPerWake = 64;
 // Stale packets (or errors) dropped before a send; the queue is bounded by
 // the receive buffer, this bounds the loop should packets keep arriving.
 constexpr int MaxStalePackets = 1024;
-
-// Sends of one request, each after clearing the pending error, before its
-// refusal is believed (a first send without clearing comes before them);
-// see sendLocked().
-constexpr int MaxSendAttempts = 3;
 
 // The largest IPv4 datagram (and IPv6 packet without a jumbo payload).
 constexpr std::size_t ReceiveBufferSize = 65536;
@@ -260,13 +256,6 @@ void EchoSocket::silenceBell()
     }
 }
 
-void EchoSocket::clearPendingError()
-{
-    int error = 0;
-    socklen_t length = sizeof error;
-    ::getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &error, &length);
-}
-
 void EchoSocket::discardErrorQueue()
 {
     quint8 data[64];
@@ -327,8 +316,12 @@ ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
 
     const quint16 sequence = ++m_sequence;
     const QByteArray data = request.payload();
-    const std::span<const quint8> payload(reinterpret_cast<const quint8 *>(data.constData()),
-                                          std::size_t(data.size()));
+    std::span<const quint8> payload(reinterpret_cast<const quint8 *>(data.constData()), std::size_t(data.size()));
+    std::vector<quint8> stablePayload;
+    if (request.stableFlow) {
+        stablePayload = flow::stableEchoPayload(sequence, payload);
+        payload = stablePayload;
+    }
     // A destination of the other family cannot be reached on this socket.
     if (request.destination.family() != m_family)
         return {std::nullopt, failed(EAFNOSUPPORT)};
@@ -346,25 +339,10 @@ ProbeSent EchoSocket::sendLocked(const EchoRequest &request)
         toSize = sizeof(sockaddr_in);
     }
 
-    // An ICMP error that answered an earlier request is also kept as the
-    // socket's pending error, and a send fails with that error, unsent (the
-    // error itself waits on the error queue, for the request it answers).
-    // So a send that fails is tried again a few times, each time after
-    // clearing the pending error: an error that came in between is gone by
-    // then, while a refusal of this packet comes back each time. The first
-    // try goes without clearing: mostly nothing is pending, and the check
-    // would cost a system call per echo.
+    // An error that answered an earlier request may fail the send once;
+    // see sendPastPendingErrors().
     Clock::time_point sentAt;
-    ssize_t sent = -1;
-    for (int attempt = 0; attempt <= MaxSendAttempts && sent < 0; ++attempt) {
-        if (attempt > 0)
-            clearPendingError();
-        sentAt = Clock::now();
-        do {
-            sent = ::sendto(m_socket.get(), m_request.data(), m_request.size(), 0,
-                            reinterpret_cast<const sockaddr *>(&to), toSize);
-        } while (sent < 0 && errno == EINTR);
-    }
+    const ssize_t sent = sendPastPendingErrors(m_socket.get(), m_request, to, toSize, &sentAt);
     if (sent < 0) {
         // The kernel refused the packet; nothing went out:
         //  EMSGSIZE      don't-fragment and the packet exceeds the route's MTU
@@ -418,7 +396,7 @@ ProbeAnswer EchoSocket::waitLocked(std::span<const ProbeTicket> waiting, Clock::
                 return *answer;
             // A pending socket error without a queued entry (a raw socket
             // has no error queue) would keep POLLERR raised: clear it.
-            clearPendingError();
+            clearPendingError(m_socket.get());
         }
         if (fds[0].revents & POLLIN) {
             if (auto answer = readAnswers(waiting))

@@ -70,7 +70,6 @@ private:
                                       std::span<const ProbeTicket> waiting) const;
     std::optional<ProbeAnswer> readAnswers(std::span<const ProbeTicket> waiting);
     std::optional<ProbeAnswer> readErrorQueue(std::span<const ProbeTicket> waiting);
-    void clearPendingError();
     void discardErrorQueue();
 
     const EchoSocketKind m_kind;

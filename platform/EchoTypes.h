@@ -3,6 +3,7 @@
 #include "platform/EchoSocketOptions.h"
 #include "platform/IcmpExtensions.h"
 #include "platform/IpAddress.h"
+#include "platform/ProbeFlow.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -27,6 +28,12 @@ struct EchoRequest {
     int tos = 0;
     bool dontFragment = false;
     std::chrono::milliseconds timeout{0};
+    // ICMP echo: keep the request's checksum the same for every sequence
+    // number (flow::stableEchoPayload replaces the first two bytes of
+    // data), so that load balancers that hash it keep every probe on one
+    // path. UDP and TCP channels keep their flow as they were opened.
+    bool stableFlow = false;
+
     // Above 0: a probe of the path MTU, a packet of this many bytes in all
     // (IP header included), its data cut or zero-padded to fit, sent with
     // don't-fragment in the kernel's probing mode (Fragmentation::ProbeMtu)
@@ -76,6 +83,10 @@ struct EchoResult {
     // The one answer a ping counts as received: an echo reply from the
     // destination itself.
     bool isReplyFrom(const IpAddress &destination) const;
+    // The answers that say a probe of the protocol reached the destination:
+    // ICMP an echo reply (isReplyFrom); UDP the destination's port
+    // unreachable; TCP its SYN-ACK (Success) or RST (DestPortUnreachable).
+    bool reached(const IpAddress &destination, ProbeProtocol protocol) const;
     // Nothing lies beyond the answering host: the destination's echo reply,
     // or an unreachable answer (from the destination or a router).
     bool endsPath(const IpAddress &destination) const;
@@ -143,6 +154,12 @@ public:
     virtual void close() = 0;
     // Datagram, Raw or Helper.
     virtual EchoSocketKind kind() const = 0;
+    // What the probes are: ICMP echo requests, UDP datagrams or TCP SYNs.
+    virtual ProbeProtocol protocol() const { return ProbeProtocol::Icmp; }
+    // True where a probe must be answered or given up before the next is
+    // sent (a stable TCP flow: one connection per address and port pair);
+    // sendProbe() gives up the probe still in flight.
+    virtual bool oneProbeAtATime() const { return false; }
 };
 
 // Where echo channels come from: the system's ICMP sockets, or a stand-in
@@ -153,6 +170,10 @@ public:
     // A channel for destinations of the family. Null on failure, with
     // *error set to the errno.
     virtual std::shared_ptr<EchoChannel> open(IpAddress::Family family, int *error) = 0;
+    // A channel whose probes travel as the flow says: ICMP echo through
+    // open(); UDP and TCP through the unprivileged sockets of this process
+    // (TransportChannel), unless a stand-in replaces them.
+    virtual std::shared_ptr<EchoChannel> openFlow(IpAddress::Family family, const ProbeFlow &flow, int *error);
 };
 
 } // namespace platform

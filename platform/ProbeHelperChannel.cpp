@@ -225,6 +225,7 @@ ProbeSent ProbeHelperChannel::sendLocked(const EchoRequest &request, std::chrono
     probe.tos = std::uint8_t(request.tos);
     probe.dontFragment = request.fragmentation() != Fragmentation::Allowed;
     probe.probeMtu = request.fragmentation() == Fragmentation::ProbeMtu;
+    probe.stableChecksum = request.stableFlow;
     probe.timeoutMs = std::uint32_t(keep.count());
     probe.payload.assign(payload.begin(), payload.end());
     const std::vector<std::uint8_t> bytes = probe::encodeRequest(probe);

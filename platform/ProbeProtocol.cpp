@@ -12,6 +12,7 @@ constexpr std::size_t SentSize = 20;
 constexpr std::size_t RefusedSize = 12;
 constexpr std::uint8_t FlagDontFragment = 0x01;
 constexpr std::uint8_t FlagProbeMtu = 0x02;
+constexpr std::uint8_t FlagStableChecksum = 0x04;
 constexpr std::uint8_t Family4 = 4;
 constexpr std::uint8_t Family6 = 6;
 
@@ -110,7 +111,8 @@ std::vector<std::uint8_t> encodeRequest(const ProbeRequest &request)
     Writer out(MessageType::Probe, request.token, ProbeFixedSize + size);
     out.put8(std::uint8_t(request.kind));
     out.put8(familyByte(request.destination));
-    out.put8(std::uint8_t((request.dontFragment ? FlagDontFragment : 0) | (request.probeMtu ? FlagProbeMtu : 0)));
+    out.put8(std::uint8_t((request.dontFragment ? FlagDontFragment : 0) | (request.probeMtu ? FlagProbeMtu : 0)
+                          | (request.stableChecksum ? FlagStableChecksum : 0)));
     out.put8(request.tos);
     out.put16(std::uint16_t(std::int16_t(request.ttl)));
     out.put16(std::uint16_t(size));
@@ -147,13 +149,14 @@ std::variant<ProbeRequest, Refused> decodeRequest(std::span<const std::uint8_t> 
     const int ttl = std::int16_t(in.get16(12));
     request.timeoutMs = in.get32(16);
     // A probe of the path MTU is a don't-fragment probe: one form for it.
-    const bool knownFlags = (flags & ~(FlagDontFragment | FlagProbeMtu)) == 0
+    const bool knownFlags = (flags & ~(FlagDontFragment | FlagProbeMtu | FlagStableChecksum)) == 0
         && (flags & (FlagDontFragment | FlagProbeMtu)) != FlagProbeMtu;
     if (!destination || !knownFlags || ttl < -1 || ttl > 255 || request.timeoutMs > MaxTimeoutMs)
         return refused(token, Refusal::BadField);
     request.destination = *destination;
     request.dontFragment = flags & FlagDontFragment;
     request.probeMtu = flags & FlagProbeMtu;
+    request.stableChecksum = flags & FlagStableChecksum;
     request.tos = in.get8(11);
     request.ttl = ttl;
 

@@ -27,7 +27,10 @@
 //   8  kind: 1 ICMP echo (the byte a TCP or UDP probe will differ in)
 //   9  family: 4 or 6
 //  10  flags: bit 0 don't fragment; bit 1 path MTU probe (don't fragment
-//      in the kernel's probing mode, so only with bit 0); the others 0
+//      in the kernel's probing mode, so only with bit 0); bit 2 stable checksum
+//      (the helper puts flow::checksumCompensation of its sequence number into the
+//      first two payload bytes, so every probe of the flow has one checksum); the
+//      others 0
 //  11  TOS (IPv6: traffic class)
 //  12  TTL (IPv6: hop limit), signed 16 bits: -1 the system default, 0..255
 //  14  payload size, 16 bits: what the probe carries after its own header
@@ -92,6 +95,7 @@ struct ProbeRequest {
     std::uint8_t tos = 0;
     bool dontFragment = false;
     bool probeMtu = false; // only with dontFragment
+    bool stableChecksum = false;
     std::uint32_t timeoutMs = 0;
     std::vector<std::uint8_t> payload;
 

@@ -76,6 +76,27 @@ constexpr const char *kUnreachableRouter6 = kRouter2_6;
 constexpr const char *kV6OnlyName = "v6only.rz.test";
 constexpr const char *kDualName = "dual.rz.test";
 
+// Probe paths. h5, four hops away (r1, r2, r3, h5), behind its own firewall: ICMP echo
+// requests and all UDP are dropped; TCP is accepted, with a listener on kOpenPort
+// (SYN-ACK), nothing on kClosedPort (RST); kDroppedPort is dropped.
+constexpr const char *kFirewalledHost = "198.18.20.2";
+constexpr const char *kFirewalledHost6 = "2001:db8:20::2";
+constexpr int kFirewalledHops = 4;
+constexpr int kOpenPort = 443;
+constexpr int kClosedPort = 444;
+constexpr int kDroppedPort = 445;
+// h6, four hops away over e1, which balances over two equal-cost paths (ea, eb) by
+// addresses, protocol and ports: hop kEcmpMiddleHop answers from kEcmpMiddleA or
+// kEcmpMiddleB, whichever path the probe's flow hashed to.
+constexpr const char *kEcmpHost = "198.18.26.1";
+constexpr const char *kEcmpHost6 = "2001:db8:26::1";
+constexpr const char *kEcmpRouter = "198.18.21.2";
+constexpr const char *kEcmpRouter6 = "2001:db8:21::2";
+constexpr int kEcmpMiddleHop = 3;
+constexpr const char *kEcmpMiddleA = "198.18.22.2";
+constexpr const char *kEcmpMiddleB = "198.18.23.2";
+constexpr const char *kEcmpMiddleA6 = "2001:db8:22::2";
+constexpr const char *kEcmpMiddleB6 = "2001:db8:23::2";
 // ---- Path MTU and ICMP extensions (topology.sh: build_path_mtu) ----
 // Five hops to kMtuHost: kMtuRouter1 names 1400 for larger don't-fragment packets,
 // kMtuRouter2 names 1280; both append interface information (RFC 5837) to their ICMP

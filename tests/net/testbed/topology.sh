@@ -293,6 +293,138 @@ build_dns() {
         --ptr-record=2.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.3.0.0.0.8.b.d.0.1.0.0.2.ip6.arpa,gw3.rz.test
 }
 
+# ---- Probe paths (UDP and TCP probes, stable and varying flows) -------------------------
+#
+#   r3 -- .20.1 ===== .20.2  h5   a destination behind its own firewall
+#
+#   r1 -- .21.1 -- .21.2 e1 --+-- .22.1 -- .22.2 ea -- .24.1 -- .24.2 --+ h6  198.18.26.1
+#                             +-- .23.1 -- .23.2 eb -- .25.1 -- .25.2 --+     (on lo)
+#
+#   h5   four hops from h1 (r1, r2, r3, h5). Its firewall drops ICMP echo requests and
+#        every UDP datagram, and TCP to port 445; it accepts TCP, where a listener
+#        answers on port 443 (SYN-ACK) and nothing listens on 444 (RST). The listener is
+#        a small Python program in h5 that accepts and resets each connection at once
+#        and ends by itself after RERUZA_TESTBED_TIMEOUT + 120 s; `down` stops it earlier.
+#   e1   a router with two equal-cost paths (over ea and over eb) to h6, hashing on the
+#        addresses, protocol and ports (see build_probe_paths), both families: the probes of one
+#        flow all take one path, varying flows take both. h6 is four hops from h1 (r1,
+#        e1, ea or eb, h6); ea answers from 198.18.22.2, eb from 198.18.23.2.
+#
+# IPv6 as everywhere: 2001:db8:20::2 (h5), 2001:db8:26::1 (h6), 2001:db8:22::2 (ea),
+# 2001:db8:23::2 (eb). Keep in step with Topology.h.
+
+start_port_listener() {
+    if ! command -v python3 >/dev/null 2>&1; then
+        echo "testbed: python3 is not installed, nothing listens on h5's port 443" >&2
+        return 0
+    fi
+    local lifetime=$((${RERUZA_TESTBED_TIMEOUT:-600} + 120)) tries
+    in_ns h5 python3 - "$lifetime" </dev/null >/dev/null 2>&1 <<'PY' &
+import select, socket, struct, sys, time
+deadline = time.monotonic() + float(sys.argv[1])
+listeners = []
+for family, address in ((socket.AF_INET, "198.18.20.2"), (socket.AF_INET6, "2001:db8:20::2")):
+    s = socket.socket(family, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind((address, 443))
+    s.listen(128)
+    listeners.append(s)
+while time.monotonic() < deadline:
+    ready, _, _ = select.select(listeners, [], [], 1.0)
+    for s in ready:
+        connection, _ = s.accept()
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        connection.close()
+PY
+    # Bounded wait until both sockets listen.
+    for ((tries = 0; tries < 50; tries++)); do
+        [[ $(in_ns h5 ss -Hltn 'sport = :443' | wc -l) -ge 2 ]] && return 0
+        sleep 0.1
+    done
+    echo "testbed: the listener on h5's port 443 did not start" >&2
+    return 1
+}
+
+build_probe_paths() {
+    local role
+    for role in h5 e1 ea eb h6; do
+        add_ns "$role"
+    done
+    for role in e1 ea eb; do
+        make_router "$role"
+    done
+    # Policy 3 with these fields (source and destination address, protocol, source and
+    # destination port) is the hash of policy 1, always computed from the headers: policy
+    # 1 takes the hash a packet already carries, and a packet that crossed veth pairs
+    # from its sender still carries its socket's, which a TCP socket draws at random, so
+    # one TCP flow would take both paths here as it never would through real routers.
+    ns_sysctl e1 net.ipv4.fib_multipath_hash_policy=3 net.ipv4.fib_multipath_hash_fields=0x0037 \
+        net.ipv6.fib_multipath_hash_policy=3 net.ipv6.fib_multipath_hash_fields=0x0037
+    # h6 takes probes in from eb and answers out through ea.
+    ns_sysctl h6 net.ipv4.conf.all.rp_filter=0 net.ipv4.conf.default.rp_filter=0
+    for role in h5 h6; do
+        ns_sysctl "$role" net.ipv4.icmp_ratelimit=0 net.ipv4.icmp_ratemask=0 net.ipv6.icmp.ratelimit=0
+    done
+
+    add_link r3 198.18.20.1/24 h5 198.18.20.2/24
+    add_route h5 default via 198.18.20.1
+    add_route6 h5 default via 2001:db8:20::1
+    in_ns h5 nft -f - <<'NFT'
+table inet testbed {
+    chain input {
+        type filter hook input priority 0;
+        icmp type echo-request drop
+        icmpv6 type echo-request drop
+        meta l4proto udp drop
+        tcp dport 445 drop
+    }
+}
+NFT
+    start_port_listener
+
+    add_link r1 198.18.21.1/24 e1 198.18.21.2/24
+    add_link e1 198.18.22.1/24 ea 198.18.22.2/24
+    add_link e1 198.18.23.1/24 eb 198.18.23.2/24
+    add_link ea 198.18.24.1/24 h6 198.18.24.2/24
+    add_link eb 198.18.25.1/24 h6 198.18.25.2/24
+    ip -n "$(ns h6)" addr add 198.18.26.1/32 dev lo
+    ip -n "$(ns h6)" -6 addr add 2001:db8:26::1/128 dev lo
+    add_route r1 198.18.26.0/24 via 198.18.21.2
+    add_route6 r1 2001:db8:26::/64 via 2001:db8:21::2
+    add_route e1 default via 198.18.21.1
+    add_route6 e1 default via 2001:db8:21::1
+    add_route e1 198.18.26.0/24 nexthop via 198.18.22.2 nexthop via 198.18.23.2
+    add_route6 e1 2001:db8:26::/64 nexthop via 2001:db8:22::2 nexthop via 2001:db8:23::2
+    add_route ea default via 198.18.22.1
+    add_route6 ea default via 2001:db8:22::1
+    add_route ea 198.18.26.0/24 via 198.18.24.2
+    add_route6 ea 2001:db8:26::/64 via 2001:db8:24::2
+    add_route eb default via 198.18.23.1
+    add_route6 eb default via 2001:db8:23::1
+    add_route eb 198.18.26.0/24 via 198.18.25.2
+    add_route6 eb 2001:db8:26::/64 via 2001:db8:25::2
+    add_route h6 default via 198.18.24.1
+    add_route6 h6 default via 2001:db8:24::1
+    wait_for_link_local r1 r3 h5 e1 ea eb h6
+}
+
+# Until the link-local addresses have passed duplicate address detection (about a second
+# after the link came up), neighbour discovery cannot answer and the first IPv6 packets
+# over a new link are lost. Bounded: 40 looks, 0.1 s apart.
+wait_for_link_local() {
+    local tries role pending
+    for ((tries = 0; tries < 40; tries++)); do
+        pending=0
+        for role in "$@"; do
+            [[ -n $(ip -n "$(ns "$role")" -6 addr show tentative) ]] && pending=1
+        done
+        [[ $pending -eq 0 ]] && return 0
+        sleep 0.1
+    done
+    echo "testbed: IPv6 link-local addresses still tentative" >&2
+    return 0
+}
+# ---- end of probe paths ----------------------------------------------------------------
 # ---- Path MTU and ICMP extensions (build_path_mtu) -------------------------------------
 #
 # A branch behind r1 of its own, so that nothing above changes:
@@ -424,6 +556,7 @@ cmd_up() {
     trap 'exit 143' TERM
     build_core
     build_dns
+    build_probe_paths
     build_path_mtu
     trap - EXIT INT TERM
 }

@@ -83,7 +83,9 @@ TEST(ProbeProtocolTest, RequestsComeBackAsTheyWereSent)
     ProbeRequest empty = echoTo(v4("198.18.1.1"));
     empty.payload.clear();
     empty.ttl = 0; // the kernel's to refuse, as it refuses it on any socket
-    for (const ProbeRequest &request : {echoTo(v4("198.18.4.2")), linkLocal, largest4, largest6, mtuProbe, empty}) {
+    ProbeRequest stable = echoTo(v6("2001:db8::2"));
+    stable.stableChecksum = true;
+    for (const ProbeRequest &request : {echoTo(v4("198.18.4.2")), linkLocal, largest4, largest6, mtuProbe, empty, stable}) {
         const auto decoded = decodeRequest(encodeRequest(request));
         ASSERT_TRUE(std::holds_alternative<ProbeRequest>(decoded))
             << "refused: " << int(std::get<Refused>(decoded).reason);
@@ -170,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"Ipv4WithBytesAfterItsAddress", [] { return changed([](Bytes &b) { b[35] = 1; }); },
                     Refusal::BadField},
         RefusalCase{"Ipv4WithAScope", [] { return changed([](Bytes &b) { b[39] = 2; }); }, Refusal::BadField},
-        RefusalCase{"UnknownFlag", [] { return changed([](Bytes &b) { b[10] = 0x05; }); }, Refusal::BadField},
+        RefusalCase{"UnknownFlag", [] { return changed([](Bytes &b) { b[10] = 0x09; }); }, Refusal::BadField},
         RefusalCase{"MtuProbeWithoutDontFragment", [] { return changed([](Bytes &b) { b[10] = 0x02; }); },
                     Refusal::BadField},
         RefusalCase{"Ttl256", [] { return changed([](Bytes &b) { b[12] = 0x01; b[13] = 0x00; }); }, Refusal::BadField},

@@ -54,6 +54,9 @@ const QMap<OptionId, QVariant> DocumentedDefaults{
     {OptionId::PurgeLog, 4},
     {OptionId::StartTask, false},
     {OptionId::IpVersionValue, int(IpVersion::Automatic)},
+    {OptionId::Protocol, 0},
+    {OptionId::Port, 443},
+    {OptionId::StableFlows, true},
 };
 
 void setEveryOption(ProbeSettings &settings)
