@@ -1,7 +1,9 @@
 #include "ui/CMainFrame.h"
 
+#include "engine/HostText.h"
 #include "engine/ProbeController.h"
 #include "output/ResultEventWriter.h"
+#include "output/report/ReportRecorder.h"
 #include "output/ResultWriter.h"
 #include "platform/EchoService.h"
 #include "res/FormatString.h"
@@ -31,6 +33,8 @@
 #include "ui/OperationCommands.h"
 #include "ui/OptionsContainer.h"
 #include "ui/PaneHeights.h"
+#include "ui/ReportCommands.h"
+#include "ui/ReportingEventSink.h"
 #include "ui/SettingsTransferCommands.h"
 #include "ui/ToolBars.h"
 #include "ui/VisualLooks.h"
@@ -90,6 +94,7 @@ constexpr PaneMenuCommand PaneMenuCommands[] = {
     {CommandId::MenuPing, StringId::MenuPing},
     {CommandId::MenuLookup, StringId::MenuLookup},
     {CommandId::MenuTrace, StringId::MenuTrace},
+    {CommandId::SaveReport, StringId::MenuSaveReport},
     {CommandId::MenuStartLogging, StringId::MenuContextStartLogging},
     {CommandId::MenuShowLog, StringId::MenuContextShowLog},
     {CommandId::MenuClearLog, StringId::MenuClearLog},
@@ -116,7 +121,9 @@ CMainFrame::CMainFrame(const QString &productVersion, QWidget *parent)
     m_echoService = std::make_unique<platform::EchoService>();
     m_writer = std::make_unique<ResultWriter>(m_results->resultsSink(), nullptr);
     m_eventWriter = std::make_unique<ResultEventWriter>(*m_writer);
-    m_controller = std::make_unique<ProbeController>(*this, *m_eventWriter, *m_echoService);
+    m_reportRecorder = std::make_unique<ReportRecorder>();
+    m_reportingSink = std::make_unique<ReportingEventSink>(*m_eventWriter, *m_reportRecorder);
+    m_controller = std::make_unique<ProbeController>(*this, *m_reportingSink, *m_echoService);
 
     m_looks = std::make_unique<VisualLooks>(*this);
 }
@@ -312,6 +319,12 @@ void CMainFrame::createLogAndTransfer()
                                               std::move(log));
     m_writer->setLogSink(m_log.get());
 
+    m_reports = std::make_unique<ReportCommands>(
+        *m_reportRecorder, ReportCommands::Environment{this, presenter, [this] { return ReportCommands::askPath(this); },
+                                                       [this] { return m_graph->chartPng(); }});
+    m_commands->setHandler(CommandId::SaveReport, [this] { m_reports->OnSaveReport(); });
+    m_commands->setUpdate(CommandId::SaveReport, [this](CommandState &state) { state.enabled = m_reports->canSave(); });
+
     m_transfer = std::make_unique<SettingsTransferCommands>(SettingsTransferCommands::Environment{
         this, presenter, folder, [this] { saveCurrentState(); }, [this] { takeOverImportedSettings(); }});
     m_otherOptions->setProgramFolder(QDir::toNativeSeparators(m_programFolder));
@@ -398,10 +411,14 @@ void CMainFrame::registerCommands()
     OperationCommands::Handlers operations;
     operations.ping = [this] { OnPing(); };
     operations.lookup = [this] {
+        // A new lookup's report names the host as typed.
+        if (!m_controller->state().anyOperation())
+            m_reportRecorder->expectLookup(HostText::NormalizeHostText(hostBoxText()));
         m_controller->OnLookup();
         RefreshBars();
     };
     operations.trace = [this] {
+        recordRunOptions(true);
         m_controller->OnTrace();
         RefreshBars();
     };
@@ -503,8 +520,17 @@ void CMainFrame::setUrlOpener(UrlOpener opener)
 
 void CMainFrame::OnPing()
 {
+    recordRunOptions(false);
     m_controller->OnPing();
     RefreshBars();
+}
+
+void CMainFrame::recordRunOptions(bool trace)
+{
+    // Only a command that starts a run: a press that cancels one keeps the
+    // options it started with.
+    if (!m_controller->state().anyOperation())
+        m_reportRecorder->setOptions(ReportCommands::optionsOf(m_controller->settings(), trace));
 }
 
 void CMainFrame::OnApplicationLook(int id)

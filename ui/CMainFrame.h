@@ -34,6 +34,9 @@ class PaneHeights;
 class ProbeController;
 class QComboBox;
 class QDockWidget;
+class ReportCommands;
+class ReportRecorder;
+class ReportingEventSink;
 class ResultEventWriter;
 class ResultWriter;
 class ToolBars;
@@ -87,6 +90,7 @@ public:
     ResultWriter &resultWriter() { return *m_writer; }
     LogFileCommands &logCommands() { return *m_log; }
     SettingsTransferCommands &settingsTransfer() { return *m_transfer; }
+    ReportCommands &reportCommands() { return *m_reports; }
     SystemTray &systemTray() { return *m_tray; }
 
     // The host box wherever the user put it (see ToolBars::FindHostCombo).
@@ -130,6 +134,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Before a Ping or Trace that starts a run: the options its report names.
+    void recordRunOptions(bool trace);
     void createStatusBar();
     void createDockingWindows();
     void createGraphPane();
@@ -189,6 +195,7 @@ private:
     // last, after the controller's workers have written their last lines.
     std::unique_ptr<LogFileCommands> m_log;
     std::unique_ptr<SettingsTransferCommands> m_transfer;
+    std::unique_ptr<ReportCommands> m_reports;
 
     // Declared in construction order; the controller goes first on
     // destruction, while the writer and the pane it writes to still exist
@@ -196,6 +203,8 @@ private:
     std::unique_ptr<platform::EchoService> m_echoService;
     std::unique_ptr<ResultWriter> m_writer;
     std::unique_ptr<ResultEventWriter> m_eventWriter; // the controller's events into m_writer
+    std::unique_ptr<ReportRecorder> m_reportRecorder;    // the last run's report, from the same events
+    std::unique_ptr<ReportingEventSink> m_reportingSink; // the controller's sink: both of them
     std::unique_ptr<ProbeController> m_controller;
     // After the controller: they refer to its settings and state.
     std::unique_ptr<ComboHostListView> m_hostListView;

@@ -3,7 +3,8 @@
 // Command, pane and bar ids of the main window: the numbers its menus,
 // toolbars, accelerators and status bar are built from. One name per id.
 namespace CommandId {
-// Operations: toolbar buttons and their menu twins.
+// Operations: toolbar buttons and their menu twins, and the report of the
+// last one.
 constexpr int Ping = 400;
 constexpr int Lookup = 401;
 constexpr int Trace = 402;
@@ -11,6 +12,7 @@ constexpr int OptionsButton = 405;
 constexpr int MenuPing = 11000;
 constexpr int MenuLookup = 11001;
 constexpr int MenuTrace = 11002;
+constexpr int SaveReport = 11031;
 
 // Hosts toolbar.
 constexpr int HostLabel = 502;

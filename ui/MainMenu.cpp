@@ -26,6 +26,8 @@ MainMenu::MainMenu(CommandTable &commands, QWidget *parent)
     addItem(toolkit, MenuLookup, StringId::MenuLookup);
     addItem(toolkit, MenuTrace, StringId::MenuTrace);
     toolkit->addSeparator();
+    addItem(toolkit, SaveReport, StringId::MenuSaveReport);
+    toolkit->addSeparator();
     addItem(toolkit, ShowHideAllOptions, StringId::MenuShowAllOptionsToolkit);
     toolkit->addSeparator();
     addItem(toolkit, AppExit, StringId::MenuExitToolkit);

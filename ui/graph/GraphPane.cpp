@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -379,6 +380,20 @@ void GraphPane::copyStatistics() const
 
 bool GraphPane::exportChart(const QString &path)
 {
+    return chartImage().save(path, "PNG");
+}
+
+QByteArray GraphPane::chartPng()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    chartImage().save(&buffer, "PNG");
+    return bytes;
+}
+
+QImage GraphPane::chartImage()
+{
     // What is on screen now, with the samples of the last few milliseconds.
     if (m_refresh.isActive() || m_staleWhileHidden) {
         m_refresh.stop();
@@ -395,7 +410,7 @@ bool GraphPane::exportChart(const QString &path)
     picture.date = clockAt(m_target.timeMs).toString(Qt::ISODate);
     picture.titles = currentTitles();
     picture.rows = currentRows();
-    return paintChartPicture(picture, m_charts->currentWidget()->grab(), font()).save(path, "PNG");
+    return paintChartPicture(picture, m_charts->currentWidget()->grab(), font());
 }
 
 void GraphPane::setExportPathChooser(std::function<QString()> chooser)

@@ -4,6 +4,8 @@
 #include "stats/PingChartModel.h"
 #include "stats/ProbeSample.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QStringList>
 #include <QTimer>
@@ -66,6 +68,8 @@ public:
     // The chart as shown, with the target, the date and the statistics, as
     // a PNG file; false when it cannot be written.
     bool exportChart(const QString &path);
+    // The same picture as PNG bytes (for a report).
+    QByteArray chartPng();
     // Asks where to export the chart; by default a file dialog. Tests
     // replace it.
     void setExportPathChooser(std::function<QString()> chooser);
@@ -83,6 +87,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What Export Chart saves: the chart as shown, with its heading and statistics.
+    QImage chartImage();
     // Takes a Target sample: a new run empties the pane; the same run's
     // names its address or its failed look-up.
     void takeTarget(const ProbeSample &target);

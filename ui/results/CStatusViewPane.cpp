@@ -398,6 +398,7 @@ std::unique_ptr<QMenu> CStatusViewPane::createContextMenu(QWidget *parent)
     forwarded(StringId::MenuPing, MenuPing);
     forwarded(StringId::MenuLookup, MenuLookup);
     forwarded(StringId::MenuTrace, MenuTrace);
+    forwarded(StringId::MenuSaveReport, SaveReport);
     menu->addSeparator();
     forwarded(StringId::MenuContextStartLogging, MenuStartLogging);
     forwarded(StringId::MenuContextShowLog, MenuShowLog);

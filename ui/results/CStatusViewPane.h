@@ -94,7 +94,7 @@ public:
     void setLinkOpener(std::function<bool(const QUrl &)> opener);
 
     // The frame's action for a command of the context menu (MenuPing,
-    // MenuLookup, MenuTrace, the three Menu...Log commands,
+    // MenuLookup, MenuTrace, SaveReport, the three Menu...Log commands,
     // ShowHideAllOptions, HelpFinder, AppExit of CommandId). The menu item triggers it and
     // takes its enabled state (and, for commands whose state update renames
     // them, its text) when the menu opens. Items without one are disabled.

@@ -52,7 +52,7 @@ TEST_F(CommandsTest, MainMenuHasEveryPopupAndItemInOrder)
         QList<int> items;
     };
     const QList<Popup> expected = {
-        {"&Toolkit", {11000, 11001, 11002, 0, 11016, 0, 57665}},
+        {"&Toolkit", {11000, 11001, 11002, 0, 11031, 0, 11016, 0, 57665}},
         {"&Log", {11011, 0, 11012, 11013}},
         {"&Options", {11016, 0, 314, 319, 316}},
         {"&View", {-1, 59393, -1, 11030}},
