@@ -618,6 +618,12 @@ bool CMainFrame::showHostBoxBalloon(const QString &title, const QString &text)
     return combo && combo->lineEdit() && EditBalloonTip::showBalloon(combo->lineEdit(), title, text);
 }
 
+bool CMainFrame::showAlertBalloon(const QString &title, const QString &text)
+{
+    // On the host box, which names what the alert is about.
+    return showHostBoxBalloon(title, text);
+}
+
 void CMainFrame::RefreshBars()
 {
     if (!m_toolBars)

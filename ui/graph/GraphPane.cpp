@@ -294,7 +294,7 @@ QStringList GraphPane::currentTitles() const
 {
     switch (m_view) {
     case View::Ping: return StatisticsText::pingColumnTitles();
-    case View::Trace: return StatisticsText::hopColumnTitles();
+    case View::Trace: return StatisticsText::judgedHopColumnTitles();
     case View::Empty: break;
     }
     return {};
@@ -306,8 +306,7 @@ QList<QStringList> GraphPane::currentRows() const
     if (m_view == View::Ping) {
         rows.append(StatisticsText::pingCells(m_ping.statistics()));
     } else if (m_view == View::Trace) {
-        for (const HopTable::Hop &hop : m_hops.hops())
-            rows.append(StatisticsText::hopCells(hop));
+        rows = StatisticsText::judgedHopRows(m_hops);
     }
     return rows;
 }
@@ -366,7 +365,7 @@ QString GraphPane::statisticsText() const
 {
     switch (m_view) {
     case View::Ping: return StatisticsText::pingStatisticsTsv(m_ping.statistics());
-    case View::Trace: return StatisticsText::hopTableTsv(m_hops);
+    case View::Trace: return StatisticsText::judgedHopTableTsv(m_hops);
     case View::Empty: break;
     }
     return QString();
