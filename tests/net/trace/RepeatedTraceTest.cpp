@@ -126,13 +126,15 @@ TEST_P(RepeatedTraceTest, CancelDuringTheWaitWritesTheFirstRoundAndOneSummary)
     const QStringList f = rig.sinks.fragments();
     const int title = f.indexOf(SummaryTitle.arg(3));
     ASSERT_GE(title, 0) << dump();
-    ASSERT_EQ(f.size(), title + 3) << "title, header and one hop:\n" << dump();
+    ASSERT_EQ(f.size(), title + 4) << "title, header, one hop and the closing sentence:\n" << dump();
     EXPECT_EQ(summaryCells(f[title + 1]),
-              QStringList({"Hop", "Address", "Loss %", "Sent", "Last", "Avg", "Best", "Worst", "StDev"}));
+              QStringList({"Hop", "Address", "Loss %", "Sent", "Last", "Avg", "Best", "Worst", "StDev", "Verdict"}));
     EXPECT_EQ(rig.sinks.entries[title + 1].style, 5);
     const QStringList hop = summaryCells(f[title + 2]);
-    ASSERT_EQ(hop.size(), 9) << f[title + 2].toStdString();
+    ASSERT_EQ(hop.size(), 10) << f[title + 2].toStdString();
     EXPECT_EQ(hop.mid(0, 4), QStringList({"1", "127.0.0.1", "0.0", "3"}));
+    EXPECT_EQ(hop[9], "Too few rounds");
+    EXPECT_EQ(f[title + 3], "{\\b Too few rounds to judge the path yet (3 of 10).} \\par }");
 
     // The Graph pane saw every round; the pane's samples carry them, after
     // the run's target, named once for all rounds.
@@ -185,7 +187,7 @@ TEST_P(RepeatedTraceTest, RouterDroppingEverySecondProbeShowsHalfLostInTheLog)
     const QStringList f = rig.sinks.fragments();
     const int title = f.indexOf(SummaryTitle.arg(4));
     ASSERT_GE(title, 0) << dump();
-    ASSERT_EQ(f.size(), title + 2 + testbed::kFarHostHops) << dump();
+    ASSERT_EQ(f.size(), title + 3 + testbed::kFarHostHops) << dump();
     EXPECT_EQ(summaryCells(f[title + 2]).mid(0, 4), QStringList({"1", testbed::kRouter1, "50.0", "4"}));
     EXPECT_EQ(summaryCells(f[title + 3]).mid(0, 4), QStringList({"2", testbed::kRouter2, "0.0", "4"}));
     EXPECT_EQ(summaryCells(f[title + 5]).mid(0, 4), QStringList({"4", testbed::kFarHost, "0.0", "4"}));
@@ -245,11 +247,12 @@ TEST_P(RepeatedTraceTest, LossBeforeTheDestinationKeepsItAtItsOneHop)
     const QStringList f = rig.sinks.fragments();
     const int title = f.indexOf(SummaryTitle.arg(Rounds));
     ASSERT_GE(title, 0) << dump();
-    ASSERT_EQ(f.size(), title + 2 + testbed::kFarHostHops) << "nothing beyond the far host:\n" << dump();
+    ASSERT_EQ(f.size(), title + 3 + testbed::kFarHostHops) << "nothing beyond the far host, then the sentence:\n"
+                                                            << dump();
     const QStringList addresses{testbed::kRouter1, testbed::kRouter2, testbed::kRouter3, testbed::kFarHost};
     for (int hop = 1; hop <= testbed::kFarHostHops; ++hop) {
         const QStringList cells = summaryCells(f[title + 1 + hop]);
-        ASSERT_EQ(cells.size(), 9) << f[title + 1 + hop].toStdString();
+        ASSERT_EQ(cells.size(), 10) << f[title + 1 + hop].toStdString();
         const QString loss = hop == testbed::kFarHostHops ? QStringLiteral("12.0") : QStringLiteral("0.0");
         EXPECT_EQ(cells.mid(0, 4), QStringList({QString::number(hop), addresses[hop - 1], loss,
                                                 QString::number(Rounds)}));
