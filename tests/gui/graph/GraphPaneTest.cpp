@@ -296,9 +296,9 @@ TEST_F(GraphPaneTest, TraceBarsSilentHopAndRouteChangeInTheTable)
     const QTableWidget *table = pane.statisticsTable();
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->horizontalHeaderItem(2)->text(), "Loss %");
-    EXPECT_EQ(rowTexts(table, 1), QStringList({"2", "No answer", "100.0", "2", "-", "-", "-", "-", "-"}));
+    EXPECT_EQ(rowTexts(table, 1), QStringList({"2", "No answer", "100.0", "2", "-", "-", "-", "-", "-", "Too few rounds"}));
     EXPECT_EQ(rowTexts(table, 2),
-              QStringList({"3", "198.18.3.1, 198.18.9.1", "0.0", "2", "11.0", "10.0", "9.00", "11.0", "1.00"}));
+              QStringList({"3", "198.18.3.1, 198.18.9.1", "0.0", "2", "11.0", "10.0", "9.00", "11.0", "1.00", "Too few rounds"}));
 }
 
 // A router that drops about one probe in eight looks lossy at a glance:
@@ -347,9 +347,9 @@ TEST_F(GraphPaneTest, TraceKeepsTheDestinationAtItsOneHop)
     const QTableWidget *table = pane.statisticsTable();
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(rowTexts(table, 0),
-              QStringList({"1", "198.18.1.1", "0.0", "3", "0.0330", "0.0310", "0.0290", "0.0330", "0.0016"}));
+              QStringList({"1", "198.18.1.1", "0.0", "3", "0.0330", "0.0310", "0.0290", "0.0330", "0.0016", "Too few rounds"}));
     EXPECT_EQ(rowTexts(table, 1),
-              QStringList({"2", "198.18.4.2", "33.3", "3", "0.0480", "0.0500", "0.0480", "0.0520", "0.0020"}));
+              QStringList({"2", "198.18.4.2", "33.3", "3", "0.0480", "0.0500", "0.0480", "0.0520", "0.0020", "Too few rounds"}));
 }
 
 // A repeated trace: one row of cells per hop, one cell per round at its

@@ -54,6 +54,10 @@ const QMap<OptionId, QVariant> DocumentedDefaults{
     {OptionId::PurgeLog, 4},
     {OptionId::StartTask, false},
     {OptionId::IpVersionValue, int(IpVersion::Automatic)},
+    {OptionId::AlertCheck, false},
+    {OptionId::AlertLoss, 10},
+    {OptionId::AlertRtt, 500},
+    {OptionId::AlertProbes, 20},
 };
 
 void setEveryOption(ProbeSettings &settings)
