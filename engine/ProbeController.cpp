@@ -500,7 +500,7 @@ void ProbeController::showWatched(const QList<ProbeEvent> &events)
     for (const ProbeEvent &event : events) {
         show(event);
         if (const auto *change = std::get_if<RouteChangeEvent>(&event)) {
-            emit routeChanged(change->runId, change->change.hop, ProbeSample::steadyNowMs());
+            emit routeChanged(change->runId, change->change.hop, change->change.round);
         } else if (const auto *alert = std::get_if<AlertEvent>(&event);
                    alert && alert->transition.kind == AlertWindow::Transition::Kind::Started
                    && m_frame.BalloonTipsEnabled()) {

@@ -106,9 +106,9 @@ signals:
     // Probe outcomes for the Graph pane, read from the events in the order
     // they were made, one batch per batch of events.
     void probeSamples(const QList<ProbeSample> &samples);
-    // A repeated trace's route changed at `hop` in the round that ended at
-    // `timeMs` (steady clock, ms): the Graph pane marks its timeline.
-    void routeChanged(quint64 runId, quint32 hop, qint64 timeMs);
+    // A repeated trace's route changed at `hop` in `round` (a route change
+    // line was shown): the Graph pane marks its timeline.
+    void routeChanged(quint64 runId, quint32 hop, quint32 round);
 
 private:
     using WorkerKind = RunContext::Kind;

@@ -239,6 +239,7 @@ void CMainFrame::createGraphPane()
                 m_graph->setHistory(std::chrono::minutes(settings.m_nGraphMinutes.load()));
                 m_graph->addSamples(samples);
             });
+    connect(m_controller.get(), &ProbeController::routeChanged, m_graph, &GraphPane::markRouteChange);
 }
 
 void CMainFrame::createOptionPanes()

@@ -177,10 +177,19 @@ void GraphPane::startUnnamedRun(const ProbeSample &first)
     m_targetLine->setText(targetText());
 }
 
+void GraphPane::markRouteChange(quint64 runId, quint32 hop, quint32 round)
+{
+    if (runId != m_target.runId)
+        return;
+    m_routeMarks.append({hop, round});
+    m_timeline->setRouteMarks(m_routeMarks);
+}
+
 void GraphPane::clearRun()
 {
     m_ping.clear();
     m_hops.clear();
+    m_routeMarks.clear();
     showView(View::Empty);
 }
 
@@ -262,6 +271,7 @@ void GraphPane::redraw()
         // second round on.
         if (m_hops.rounds() > 1) {
             m_timeline->showTable(m_hops, clockAt(m_hops.startMs()), m_ping.history());
+            m_timeline->setRouteMarks(m_routeMarks);
             showTimeline(true);
         } else {
             showTimeline(false);

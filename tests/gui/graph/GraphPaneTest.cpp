@@ -396,6 +396,31 @@ TEST_F(GraphPaneTest, RepeatedTraceHasATimelineOfEveryHop)
     EXPECT_EQ(timeline->toolTipAt(answered), "Hop 1, round 2, 14:03:21 (1.0 s)\nRTT 0.100 ms");
 }
 
+// A route change is a dark bar on its hop's row, before the cell of the
+// round that showed it; another run's change marks nothing.
+TEST_F(GraphPaneTest, RouteChangeIsMarkedOnTheTimeline)
+{
+    pane.addSamples({target(9, "far.rz.test", "198.18.4.2")});
+    QList<ProbeSample> samples;
+    for (quint32 round = 1; round <= 4; ++round) {
+        samples.append(hop(round, 1, round < 3 ? "198.18.1.1" : "198.18.7.1", 0.05));
+        samples.append(hop(round, 2, "198.18.4.2", 2, ProbeSample::PathPlace::End));
+    }
+    pane.addSamples(samples);
+    pane.markRouteChange(9, 1, 3);
+    pane.markRouteChange(8, 2, 2);
+    waitForRedraw();
+    const TraceTimeline *timeline = pane.traceTimeline();
+    ASSERT_TRUE(timeline->isVisible());
+    const QList<QRectF> marks = timeline->routeMarkRects();
+    ASSERT_EQ(marks.size(), 1);
+    const QRectF cell = timeline->cellRect(0, timeline->rows()[0].cells[2]);
+    EXPECT_NEAR(marks[0].center().x(), cell.left(), 1);
+    EXPECT_NEAR(marks[0].center().y(), cell.center().y(), 1);
+    const QColor painted = pane.traceTimeline()->grab().toImage().pixelColor(marks[0].center().toPoint());
+    EXPECT_LT(painted.lightness(), 60) << painted.name().toStdString();
+}
+
 // Hovering a point, a loss mark or a hop's bars tells its figures.
 TEST_F(GraphPaneTest, HoverTipsTellTheFigures)
 {

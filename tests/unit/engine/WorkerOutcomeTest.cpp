@@ -937,9 +937,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the hop.
 TEST_F(RepeatedTraceWatchTest, RouteChangeIsOneStampedLine)
 {
-    QList<quint32> marked;
+    QList<std::pair<quint32, quint32>> marked;
     QObject::connect(&controller, &ProbeController::routeChanged,
-                     [&](quint64, quint32 hop, qint64) { marked.append(hop); });
+                     [&](quint64, quint32 hop, quint32 round) { marked.append({hop, round}); });
     QList<Round> list = rounds(6);
     for (int round = 4; round <= 6; ++round)
         list[round - 1].second = OtherSecondRouter;
@@ -949,7 +949,7 @@ TEST_F(RepeatedTraceWatchTest, RouteChangeIsOneStampedLine)
     ASSERT_EQ(changes.size(), 1) << sinks.fragments().join('\n').toStdString();
     EXPECT_TRUE(isTimedLine(changes[0], QStringLiteral("Route change at hop 2: 198.18.2.1 ")));
     EXPECT_TRUE(changes[0].endsWith(QStringLiteral(" 198.18.9.1} \\par }"))) << changes[0].toStdString();
-    EXPECT_EQ(marked, QList<quint32>{2});
+    EXPECT_EQ(marked, (QList<std::pair<quint32, quint32>>{{2, 4}}));
 }
 
 // Loss over 20 % in the last 10 rounds: rounds 11-13 lose the second
