@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 using platform::EchoSocketKind;
 
@@ -36,25 +38,50 @@ QStringList summaryCells(const QString &fragment)
 // test ends.
 class RouterFilter {
 public:
-    RouterFilter(const QString &role, const QString &chainRule)
-        : m_namespace(qEnvironmentVariable("RERUZA_TESTBED_PREFIX") + role)
+    // `family`: nft's "ip" or "ip6".
+    RouterFilter(const QString &role, const QString &chainRule, const QString &family = QStringLiteral("ip"))
+        : m_namespace(qEnvironmentVariable("RERUZA_TESTBED_PREFIX") + role), m_family(family)
     {
         QProcess nft;
         nft.start("ip", {"netns", "exec", m_namespace, "nft", "-f", "-"});
         nft.waitForStarted(5000);
-        nft.write(QStringLiteral("table ip rzrepeat { chain c { %1 }; }").arg(chainRule).toUtf8());
+        nft.write(QStringLiteral("table %1 rzrepeat { chain c { %2 }; }").arg(family, chainRule).toUtf8());
         nft.closeWriteChannel();
         nft.waitForFinished(10000);
         m_ok = nft.exitStatus() == QProcess::NormalExit && nft.exitCode() == 0;
     }
     ~RouterFilter()
     {
-        QProcess::execute("ip", {"netns", "exec", m_namespace, "nft", "delete", "table", "ip", "rzrepeat"});
+        QProcess::execute("ip", {"netns", "exec", m_namespace, "nft", "delete", "table", m_family, "rzrepeat"});
     }
     bool ok() const { return m_ok; }
 
 private:
     QString m_namespace;
+    QString m_family;
+    bool m_ok = false;
+};
+
+// A change inside one of the testbed's routers (a sysctl, a route), undone
+// when the test ends or the change is reverted.
+class RouterChange {
+public:
+    RouterChange(const QString &role, const QStringList &change, const QStringList &undo)
+        : m_namespace(qEnvironmentVariable("RERUZA_TESTBED_PREFIX") + role), m_undo(undo)
+    {
+        m_ok = QProcess::execute("ip", QStringList{"netns", "exec", m_namespace} + change) == 0;
+    }
+    ~RouterChange() { revert(); }
+    void revert()
+    {
+        if (std::exchange(m_ok, false))
+            QProcess::execute("ip", QStringList{"netns", "exec", m_namespace} + m_undo);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_namespace;
+    QStringList m_undo;
     bool m_ok = false;
 };
 
@@ -261,6 +288,167 @@ TEST_P(RepeatedTraceTest, LossBeforeTheDestinationKeepsItAtItsOneHop)
             EXPECT_GT(cells[column].toDouble(), 0.0) << "hop " << hop << ": " << cells.join(' ').toStdString();
     }
 }
+
+// --- Where the problem is: the summary's verdicts, route changes, alerts ---
+
+// Rounds back to back (no wait between them), so that the dozens of rounds
+// a verdict needs take seconds; the alert judges the last 10 rounds' probe
+// of the destination, over 5 % loss.
+class PathVerdictTest : public RepeatedTraceTest {
+protected:
+    void SetUp() override
+    {
+        RepeatedTraceTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (!testbed::isActive())
+            GTEST_SKIP() << "needs the namespace testbed (run as root through ctest)";
+        if (!testbed::mayChangeTheTestbed())
+            GTEST_SKIP() << testbed::kNeedsRoot;
+        settings().m_nContInterval = 0;
+        settings().m_alertCheck = true;
+        settings().m_alertLossPercent = 5;
+        settings().m_alertRttMs = 1000;
+        settings().m_alertProbes = 10;
+    }
+
+    void start(const QString &host)
+    {
+        rig.frame.host = host;
+        controller->OnTrace();
+    }
+    bool reachRound(quint32 round)
+    {
+        return waitUntil([&] { return latestRound() >= round; }, 60000);
+    }
+    // Switched off, the running round is the last.
+    void finish()
+    {
+        settings().m_bTraceContinuous = false;
+        ASSERT_TRUE(rig.waitIdle(20000)) << dump();
+    }
+
+    // The summary's hop rows (their cells) and its closing sentence.
+    struct Summary {
+        QList<QStringList> rows;
+        QString sentence;
+    };
+    Summary summary() const
+    {
+        static const QRegularExpression title(QStringLiteral(R"(^\{\\b Trace statistics of \d+ rounds:\} \\par \}$)"));
+        static const QRegularExpression sentence(QStringLiteral(R"(^\{\\b (.*)\} \\par \}$)"));
+        const QStringList f = rig.sinks.fragments();
+        Summary table;
+        const qsizetype at = f.indexOf(title);
+        if (at < 0)
+            return table;
+        qsizetype row = at + 2;
+        for (; row < f.size() && summaryCells(f[row]).size() == 10; ++row)
+            table.rows.append(summaryCells(f[row]));
+        if (row < f.size())
+            table.sentence = sentence.match(f[row]).captured(1);
+        return table;
+    }
+    static QStringList verdicts(const Summary &table)
+    {
+        QStringList column;
+        for (const QStringList &row : table.rows)
+            column.append(row.last());
+        return column;
+    }
+};
+
+// r2 answers one time-exceeded a 10 s after a burst of six: its own
+// answers lose probes, the traffic through it none.
+TEST_P(PathVerdictTest, RateLimitedRouterOnlyLimitsItsAnswers)
+{
+    RouterChange limited(QStringLiteral("r2"),
+                         {"sysctl", "-q", "-w", "net.ipv4.icmp_ratelimit=10000", "net.ipv4.icmp_ratemask=2048"},
+                         {"sysctl", "-q", "-w", "net.ipv4.icmp_ratelimit=0", "net.ipv4.icmp_ratemask=0"});
+    ASSERT_TRUE(limited.ok());
+    start(testbed::kFarHost);
+    ASSERT_TRUE(reachRound(25)) << dump();
+    finish();
+
+    const Summary table = summary();
+    ASSERT_EQ(table.rows.size(), testbed::kFarHostHops) << dump();
+    EXPECT_EQ(verdicts(table), QStringList({"OK", "Answers limited (not real loss)", "OK", "OK"})) << dump();
+    EXPECT_GT(table.rows[1][2].toDouble(), 50.0);
+    EXPECT_EQ(table.rows[3][2], "0.0");
+    EXPECT_EQ(table.sentence,
+              "No loss to the destination; hop 2 (198.18.2.2) limits its answers, its loss is not real.");
+    EXPECT_EQ(count(QStringLiteral("Alert")), 0) << dump();
+}
+
+// r2 drops one in ten of the echo requests it forwards: every hop beyond it
+// loses about a tenth of its probes. The alert starts while it drops and
+// ends once the drop is gone.
+TEST_P(PathVerdictTest, RouterDroppingOneInTenStartsTheLossAtTheNextHop)
+{
+    auto lossy = std::make_unique<RouterFilter>(
+        QStringLiteral("r2"), QStringLiteral("type filter hook forward priority 0; "
+                                             "icmp type echo-request numgen inc mod 10 == 0 drop;"));
+    ASSERT_TRUE(lossy->ok());
+    start(testbed::kFarHost);
+    ASSERT_TRUE(reachRound(100)) << dump();
+    EXPECT_EQ(count(QStringLiteral("  Alert: ")), 1) << dump();
+    lossy.reset();
+    const quint32 clean = latestRound() + 1;
+    ASSERT_TRUE(reachRound(clean + 15)) << dump();
+    finish();
+
+    const Summary table = summary();
+    ASSERT_EQ(table.rows.size(), testbed::kFarHostHops) << dump();
+    const QStringList column = verdicts(table);
+    EXPECT_EQ(column.mid(0, 2), QStringList({"OK", "OK"})) << dump();
+    EXPECT_TRUE(column[2].startsWith("Loss starts here (")) << dump();
+    EXPECT_EQ(column[3], "Carries the loss from hop 3") << dump();
+    const double loss = table.rows[3][2].toDouble();
+    EXPECT_GT(loss, 3.0);
+    EXPECT_LT(loss, 17.0);
+    static const QRegularExpression sentence(
+        QStringLiteral(R"(^[\d.]+ % loss begins at hop 3 \(198\.18\.3\.2\) and continues to the destination\.$)"));
+    EXPECT_TRUE(sentence.match(table.sentence).hasMatch()) << table.sentence.toStdString();
+    EXPECT_EQ(count(QStringLiteral("  Alert: ")), 1) << dump();
+    EXPECT_EQ(count(QStringLiteral("  Alert over: ")), 1) << dump();
+}
+
+// IPv6: r2 sends no time-exceeded at all, while the hops after it answer.
+TEST_P(PathVerdictTest, FilteredRouterHasNoAnswer)
+{
+    RouterFilter silent(QStringLiteral("r2"),
+                        QStringLiteral("type filter hook output priority 0; icmpv6 type time-exceeded drop;"),
+                        QStringLiteral("ip6"));
+    ASSERT_TRUE(silent.ok());
+    start(testbed::kFarHost6);
+    ASSERT_TRUE(reachRound(12)) << dump();
+    finish();
+
+    const Summary table = summary();
+    ASSERT_EQ(table.rows.size(), testbed::kFarHostHops) << dump();
+    EXPECT_EQ(verdicts(table), QStringList({"OK", "No answer (filtered, harmless)", "OK", "OK"})) << dump();
+    EXPECT_EQ(table.sentence, "No loss to the destination.");
+}
+
+// IPv6: r2's unreachable route is replaced by one through r3, which has
+// none: the trace's end moves from hop 2 to hop 3, one line says so.
+TEST_P(PathVerdictTest, RouteReplacedMidRunIsOneLine)
+{
+    start(testbed::kUnreachableAddr6);
+    ASSERT_TRUE(reachRound(5)) << dump();
+    RouterChange through(QStringLiteral("r2"), {"ip", "-6", "route", "replace", "2001:db8:7::/64", "via", "2001:db8:3::2"},
+                         {"ip", "-6", "route", "replace", "unreachable", "2001:db8:7::/64"});
+    ASSERT_TRUE(through.ok());
+    ASSERT_TRUE(reachRound(latestRound() + 6)) << dump();
+    finish();
+
+    EXPECT_EQ(count(QStringLiteral("Route change")), 1) << dump();
+    EXPECT_EQ(count(QStringLiteral("  Route change: the destination is at hop 3 (was hop 2)")), 1) << dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketKinds, PathVerdictTest,
+                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),
+                         [](const auto &testInfo) { return socketKindName(testInfo.param); });
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, RepeatedTraceTest,
                          ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),
