@@ -358,12 +358,15 @@ protected:
     }
 };
 
-// r2 answers one time-exceeded a 10 s after a burst of six: its own
-// answers lose probes, the traffic through it none.
+// r2 answers ten time-exceeded a second after a burst of six (the
+// kernel's token bucket per destination), fewer than the rounds back to
+// back ask for: its own answers lose probes, the traffic through it none.
+// (A slower bucket, emptied by the previous socket kind's run, would leave
+// r2 silent throughout, which reads as a filter.)
 TEST_P(PathVerdictTest, RateLimitedRouterOnlyLimitsItsAnswers)
 {
     RouterChange limited(QStringLiteral("r2"),
-                         {"sysctl", "-q", "-w", "net.ipv4.icmp_ratelimit=10000", "net.ipv4.icmp_ratemask=2048"},
+                         {"sysctl", "-q", "-w", "net.ipv4.icmp_ratelimit=100", "net.ipv4.icmp_ratemask=2048"},
                          {"sysctl", "-q", "-w", "net.ipv4.icmp_ratelimit=0", "net.ipv4.icmp_ratemask=0"});
     ASSERT_TRUE(limited.ok());
     start(testbed::kFarHost);
@@ -373,21 +376,27 @@ TEST_P(PathVerdictTest, RateLimitedRouterOnlyLimitsItsAnswers)
     const Summary table = summary();
     ASSERT_EQ(table.rows.size(), testbed::kFarHostHops) << dump();
     EXPECT_EQ(verdicts(table), QStringList({"OK", "Answers limited (not real loss)", "OK", "OK"})) << dump();
-    EXPECT_GT(table.rows[1][2].toDouble(), 50.0);
+    EXPECT_GT(table.rows[1][2].toDouble(), 0.0);
     EXPECT_EQ(table.rows[3][2], "0.0");
     EXPECT_EQ(table.sentence,
               "No loss to the destination; hop 2 (198.18.2.2) limits its answers, its loss is not real.");
     EXPECT_EQ(count(QStringLiteral("Alert")), 0) << dump();
 }
 
-// r2 drops one in ten of the echo requests it forwards: every hop beyond it
-// loses about a tenth of its probes. The alert starts while it drops and
-// ends once the drop is gone.
+// r2 drops one in ten of the probes it forwards to hops 3 and 4 (their time
+// to live, already lowered, is 1 and 2 there): counted for each hop, so
+// that the same rounds (1, 11, 21 ...) lose both, as they would lose the
+// traffic through a lossy link. (One counter for all forwarded echoes
+// would fall on the same places of every round, and the window's probes
+// beyond the destination would take the drops.) The alert over the last
+// ten rounds is on while every ten rounds lose one, and ends ten rounds
+// after the drop is gone.
 TEST_P(PathVerdictTest, RouterDroppingOneInTenStartsTheLossAtTheNextHop)
 {
     auto lossy = std::make_unique<RouterFilter>(
         QStringLiteral("r2"), QStringLiteral("type filter hook forward priority 0; "
-                                             "icmp type echo-request numgen inc mod 10 == 0 drop;"));
+                                             "icmp type echo-request ip ttl 1 numgen inc mod 10 == 0 drop; "
+                                             "icmp type echo-request ip ttl 2 numgen inc mod 10 == 0 drop;"));
     ASSERT_TRUE(lossy->ok());
     start(testbed::kFarHost);
     ASSERT_TRUE(reachRound(100)) << dump();
@@ -404,8 +413,8 @@ TEST_P(PathVerdictTest, RouterDroppingOneInTenStartsTheLossAtTheNextHop)
     EXPECT_TRUE(column[2].startsWith("Loss starts here (")) << dump();
     EXPECT_EQ(column[3], "Carries the loss from hop 3") << dump();
     const double loss = table.rows[3][2].toDouble();
-    EXPECT_GT(loss, 3.0);
-    EXPECT_LT(loss, 17.0);
+    EXPECT_GT(loss, 5.0);
+    EXPECT_LE(loss, 10.0);
     static const QRegularExpression sentence(
         QStringLiteral(R"(^[\d.]+ % loss begins at hop 3 \(198\.18\.3\.2\) and continues to the destination\.$)"));
     EXPECT_TRUE(sentence.match(table.sentence).hasMatch()) << table.sentence.toStdString();
