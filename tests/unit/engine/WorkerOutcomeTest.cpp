@@ -983,3 +983,34 @@ TEST_F(RepeatedTraceWatchTest, AlertStartsAndEndsOnce)
     EXPECT_TRUE(frame.balloons[0].text.startsWith("Alert: 30 % loss")) << frame.balloons[0].text.toStdString();
 }
 
+
+// A continuous ping's alert judges its echoes: over 20 % lost in the last
+// five from echo 7 (the 6th and 7th lost) to echo 11, when one of the five
+// is lost. Without a path it names no hop.
+TEST_F(WorkerOutcomeTest, ContinuousPingAlertStartsAndEndsWithTheEchoes)
+{
+    controller.settings().m_bContinuous = true;
+    controller.settings().m_nPackets = 15;
+    controller.settings().m_alertCheck = true;
+    controller.settings().m_alertLossPercent = 20;
+    controller.settings().m_alertRttMs = 1000;
+    controller.settings().m_alertProbes = 5;
+    QList<FakeEchoBackend::Step> steps;
+    for (int n = 1; n <= 15; ++n)
+        steps.append({n == 6 || n == 7 ? FakeEchoBackend::timedOut() : FakeEchoBackend::reply(address(Destination)),
+                      n == 15});
+    backend->script(steps);
+    controller.OnPing();
+    ASSERT_TRUE(waitUntil([this] { return backend->held(); }, 10000));
+    controller.settings().m_bContinuous = false;
+    backend->release();
+    ASSERT_TRUE(waitIdle());
+
+    static const QRegularExpression alert(QStringLiteral(R"(^\{[A-Z][a-z]{2} \d\d, \d{4}  \d\d:\d\d:\d\d  (Alert.*)\} \\par \}$)"));
+    QStringList alerts;
+    for (const QString &fragment : sinks.fragments())
+        if (const auto m = alert.match(fragment); m.hasMatch())
+            alerts.append(m.captured(1));
+    EXPECT_EQ(alerts, (QStringList{"Alert: 40 % loss, average 1.00 ms in the last 5 probes",
+                                   "Alert over: 20 % loss, average 1.00 ms in the last 5 probes"}));
+}
