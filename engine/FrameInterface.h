@@ -25,6 +25,10 @@ public:
     // Balloon tip with the error icon on the host box's edit; false when it
     // could not be shown.
     virtual bool showHostBoxBalloon(const QString &title, const QString &text) = 0;
+    // Balloon tip that tells of an alert (a continuous ping's or a repeated
+    // trace's loss or round trips over their limits); false when it could
+    // not be shown. Asked only where balloon tips are enabled.
+    virtual bool showAlertBalloon(const QString &title, const QString &text) = 0;
 
     // Command states and status panes updated at once.
     virtual void RefreshBars() = 0;

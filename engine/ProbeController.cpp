@@ -5,6 +5,7 @@
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "stats/VerdictText.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -122,6 +123,7 @@ void ProbeController::OnPing()
     if (m_settings.m_bContinuous) {
         m_phases.start(OperationKind::ContinuousPing);
         m_state.m_contTotals = {};
+        startWatch(RunKind::ContinuousPing);
         notice(Notice::StartContinuousPing, HostText::NormalizeHostText(m_frame.hostBoxText()));
     } else {
         m_phases.start(OperationKind::Ping);
@@ -159,6 +161,7 @@ void ProbeController::OnTrace()
     m_phases.start(OperationKind::Trace, m_settings.m_bTraceContinuous);
     ++m_runSerial;
     m_traceStatistics.clear();
+    startWatch(RunKind::Trace);
     StartOperation();
 }
 
@@ -280,6 +283,9 @@ void ProbeController::runFinished(RunContext &run)
     }
 
     if (repeatedTrace) {
+        // Only a whole round says where the route goes.
+        if (!run.handleFailed && !run.stop.stopping())
+            showWatched(m_watch.endRound(run.round, m_traceStatistics));
         if (after == OperationPhase::Idle)
             writeRepeatedTraceEnd();
         else
@@ -392,7 +398,8 @@ void ProbeController::endPingOrTrace(bool closing)
 void ProbeController::writeTraceSummary()
 {
     if (!m_traceStatistics.isEmpty())
-        show(TraceSummaryEvent{m_traceStatistics.rounds(), m_traceStatistics.hops()});
+        show(TraceSummaryEvent{m_traceStatistics.rounds(), m_traceStatistics.hops(),
+                               HopVerdict::judge(m_traceStatistics)});
 }
 
 void ProbeController::stopRun(bool closing)
@@ -462,10 +469,45 @@ QString ProbeController::notice(Notice notice, const QString &text, int error)
 
 void ProbeController::takeSamples(const QList<ProbeSample> &samples)
 {
+    showWatched(m_watch.addSamples(samples));
     if (m_phases.traceRound() == 0)
         return;
     for (const ProbeSample &sample : samples)
         m_traceStatistics.add(sample);
+}
+
+void ProbeController::startWatch(RunKind kind)
+{
+    // A single trace has no rounds to compare; StableFlows: a trace's flows
+    // are kept stable until an option varies them.
+    const bool watched = kind == RunKind::ContinuousPing || m_settings.m_bTraceContinuous;
+    m_watch.start(m_runSerial, kind, watched ? alertLimits() : std::nullopt, false);
+}
+
+std::optional<AlertWindow::Limits> ProbeController::alertLimits() const
+{
+    if (!m_settings.m_alertCheck)
+        return std::nullopt;
+    AlertWindow::Limits limits;
+    limits.lossPercent = double(m_settings.m_alertLossPercent);
+    limits.averageMs = double(m_settings.m_alertRttMs);
+    limits.windowProbes = m_settings.m_alertProbes;
+    return limits;
+}
+
+void ProbeController::showWatched(const QList<ProbeEvent> &events)
+{
+    for (const ProbeEvent &event : events) {
+        show(event);
+        if (const auto *change = std::get_if<RouteChangeEvent>(&event)) {
+            emit routeChanged(change->runId, change->change.hop, change->change.round);
+        } else if (const auto *alert = std::get_if<AlertEvent>(&event);
+                   alert && alert->transition.kind == AlertWindow::Transition::Kind::Started
+                   && m_frame.BalloonTipsEnabled()) {
+            m_frame.showAlertBalloon(loadString(StringId::CaptionAlert),
+                                     VerdictText::alertLine(alert->transition, alert->blamed));
+        }
+    }
 }
 
 void ProbeController::announceTarget(const QString &host, const QString &address, bool lookupFailed)

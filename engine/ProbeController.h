@@ -5,6 +5,7 @@
 #include "engine/OperationState.h"
 #include "engine/RunContext.h"
 #include "engine/RunHost.h"
+#include "engine/RunWatch.h"
 #include "platform/HostEntry.h"
 #include "platform/HostResolver.h"
 #include "settings/ProbeSettings.h"
@@ -105,6 +106,9 @@ signals:
     // Probe outcomes for the Graph pane, read from the events in the order
     // they were made, one batch per batch of events.
     void probeSamples(const QList<ProbeSample> &samples);
+    // A repeated trace's route changed at `hop` in `round` (a route change
+    // line was shown): the Graph pane marks its timeline.
+    void routeChanged(quint64 runId, quint32 hop, quint32 round);
 
 private:
     using WorkerKind = RunContext::Kind;
@@ -144,6 +148,12 @@ private:
     QString notice(Notice notice, const QString &text = QString(), int error = 0);
     // The samples of the shown events: the repeated trace's per-hop table.
     void takeSamples(const QList<ProbeSample> &samples);
+    // A new run's watch for route changes and alerts (RunWatch).
+    void startWatch(RunKind kind);
+    std::optional<AlertWindow::Limits> alertLimits() const;
+    // Shows what the watch found; an alert's start also as a balloon tip
+    // where they are enabled.
+    void showWatched(const QList<ProbeEvent> &events);
     // Tells the Graph pane what the current run probes (a Target sample):
     // once when the run starts, again when its address is known or its
     // look-up failed.
@@ -184,6 +194,9 @@ private:
     // m_phases'). Later rounds write nothing into the Results pane; the
     // Graph pane shows them.
     HopTable m_traceStatistics;
+    // The running continuous ping's or repeated trace's route changes and
+    // alert.
+    RunWatch m_watch;
     bool m_barsStale = false;              // a repeated status asked for a refresh of the bars
 
     platform::HostResolver m_resolver;

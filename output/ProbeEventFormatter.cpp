@@ -4,6 +4,7 @@
 #include "output/EchoStatusText.h"
 #include "output/LookupReport.h"
 #include "output/PingSummaryLines.h"
+#include "output/ResultWriter.h"
 #include "output/RtfEscape.h"
 #include "output/SocketLayerLines.h"
 #include "platform/IpStatus.h"
@@ -12,6 +13,9 @@
 #include "res/StringTable.h"
 #include "res/WinsockErrorText.h"
 #include "stats/StatisticsText.h"
+#include "stats/VerdictText.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <cstring>
@@ -271,10 +275,35 @@ Lines traceSummaryLines(const TraceSummaryEvent &summary)
     };
     Lines lines;
     lines.append(line(formatString(loadString(StringId::TraceSummaryTitle), {summary.rounds})));
-    lines.append(row(StringId::TraceSummaryHeaderRow, StatisticsText::hopColumnTitles(), TextStyle::TableHeader));
-    for (const HopTable::Hop &hop : summary.hops)
-        lines.append(row(StringId::TraceSummaryRow, StatisticsText::hopCells(hop), TextStyle::Plain));
+    lines.append(row(StringId::TraceSummaryHeaderRow, StatisticsText::judgedHopColumnTitles(), TextStyle::TableHeader));
+    for (qsizetype i = 0; i < summary.hops.size() && i < summary.verdicts.size(); ++i)
+        lines.append(row(StringId::TraceSummaryRow, StatisticsText::judgedHopCells(summary.hops[i], summary.verdicts[i]),
+                         TextStyle::Plain));
+    lines.append(line(formatString(loadString(StringId::TraceSummarySentence),
+                                   {escapeRtf(VerdictText::closingSentence(summary.verdicts))})));
     return lines;
+}
+
+// A line that starts with the date and time it happened, as a start line
+// shows them.
+FormattedLine timedLine(int templateId, qint64 clockMs, const QString &text, TextStyle style)
+{
+    const QString stamp = ResultWriter::stampText(QDateTime::fromMSecsSinceEpoch(clockMs));
+    return line(formatString(loadString(templateId), {stamp, escapeRtf(text)}), style);
+}
+
+FormattedLine routeChangeLine(const RouteChangeEvent &event)
+{
+    return timedLine(StringId::RouteChangeLine, event.clockMs, VerdictText::routeChangeLine(event.change),
+                     TextStyle::Heading);
+}
+
+// An alert's start in red, its end plain.
+FormattedLine alertLine(const AlertEvent &event)
+{
+    const bool started = event.transition.kind == AlertWindow::Transition::Kind::Started;
+    return timedLine(StringId::AlertLine, event.clockMs, VerdictText::alertLine(event.transition, event.blamed),
+                     started ? TextStyle::Failure : TextStyle::Heading);
 }
 
 struct Formatter {
@@ -301,6 +330,8 @@ struct Formatter {
         return lines;
     }
     Lines operator()(const TraceSummaryEvent &event) const { return traceSummaryLines(event); }
+    Lines operator()(const RouteChangeEvent &event) const { return {routeChangeLine(event)}; }
+    Lines operator()(const AlertEvent &event) const { return {alertLine(event)}; }
 };
 
 const RunTag *runOf(const ProbeEvent &event)

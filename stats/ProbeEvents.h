@@ -4,8 +4,11 @@
 #include "platform/HostEntry.h"
 #include "platform/IpAddress.h"
 #include "platform/NetworkInfo.h"
+#include "stats/AlertWindow.h"
 #include "stats/HopTable.h"
+#include "stats/HopVerdict.h"
 #include "stats/PingCounts.h"
+#include "stats/RouteChangeDetector.h"
 
 #include <QList>
 #include <QString>
@@ -182,15 +185,37 @@ struct PingSummaryEvent {
     bool statistics = false;
 };
 
-// A repeated trace has ended: its per-hop table.
+// A repeated trace has ended: its per-hop table and what it says of each
+// hop (HopVerdict::judge, one for each of `hops`).
 struct TraceSummaryEvent {
     quint32 rounds = 0;
     QList<HopTable::Hop> hops;
+    QList<HopVerdict> verdicts;
+};
+
+// A repeated trace's route changed between two rounds (RouteChangeDetector);
+// shown in every round, unlike the rounds' rows.
+struct RouteChangeEvent {
+    quint64 runId = 0;
+    RouteChange change;
+    qint64 clockMs = 0; // the system clock when the round ended, ms since 1970 (UTC)
+};
+
+// An alert over the last probes of a continuous ping or of a repeated
+// trace's destination (AlertWindow) started or ended.
+struct AlertEvent {
+    quint64 runId = 0;
+    RunKind kind = RunKind::ContinuousPing;
+    AlertWindow::Transition transition;
+    // A trace's: the first hop where the verdicts see loss begin, if any.
+    std::optional<HopVerdict> blamed;
+    qint64 clockMs = 0; // the system clock then, ms since 1970 (UTC)
 };
 
 using ProbeEvent = std::variant<RunStartEvent, EchoEvent, ContactEvent, HopEvent, RunEndEvent,
                                 EchoHandleFailedEvent, TargetEvent, NoticeEvent, LookupAnswerEvent,
-                                SocketLayerEvent, PingSummaryEvent, TraceSummaryEvent>;
+                                SocketLayerEvent, PingSummaryEvent, TraceSummaryEvent, RouteChangeEvent,
+                                AlertEvent>;
 
 // Where the engine hands its events to be shown. The engine is given one;
 // the window's is the formatter and result writer, a test's may record.

@@ -3,6 +3,7 @@
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "stats/VerdictText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,16 @@ QStringList hopCells(const HopTable::Hop &hop)
     return cells;
 }
 
+QStringList judgedHopColumnTitles()
+{
+    return hopColumnTitles() << loadString(StringId::StatsColumnVerdict);
+}
+
+QStringList judgedHopCells(const HopTable::Hop &hop, const HopVerdict &verdict)
+{
+    return hopCells(hop) << VerdictText::hopLabel(verdict);
+}
+
 QString addressShares(const HopTable::Hop &hop)
 {
     if (hop.byAddress.isEmpty())
@@ -119,6 +130,21 @@ QString hopTableTsv(const HopTable &table)
     for (const HopTable::Hop &hop : table.hops())
         rows.append(hopCells(hop));
     return tabSeparated(hopColumnTitles(), rows);
+}
+
+QList<QStringList> judgedHopRows(const HopTable &table)
+{
+    const QList<HopTable::Hop> hops = table.hops();
+    const QList<HopVerdict> verdicts = HopVerdict::judge(table);
+    QList<QStringList> rows;
+    for (qsizetype i = 0; i < hops.size() && i < verdicts.size(); ++i)
+        rows.append(judgedHopCells(hops[i], verdicts[i]));
+    return rows;
+}
+
+QString judgedHopTableTsv(const HopTable &table)
+{
+    return tabSeparated(judgedHopColumnTitles(), judgedHopRows(table));
 }
 
 QString pingStatisticsTsv(const RttStatistics &statistics)

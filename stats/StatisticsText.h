@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stats/HopTable.h"
+#include "stats/HopVerdict.h"
 #include "stats/RttStatistics.h"
 
 #include <QString>
@@ -22,6 +23,10 @@ QStringList hopColumnTitles();
 // every address the hop has had (a route change) with its names; a silent
 // hop says so and has no times.
 QStringList hopCells(const HopTable::Hop &hop);
+// The same with the hop's verdict after them (VerdictText::hopLabel): the
+// Graph pane's table and the repeated trace's summary.
+QStringList judgedHopColumnTitles();
+QStringList judgedHopCells(const HopTable::Hop &hop, const HopVerdict &verdict);
 
 // Every address the hop answered from with its share of the hop's
 // answers in whole percent, in the order they first answered:
@@ -37,6 +42,10 @@ QStringList pingCells(const RttStatistics &statistics);
 // with a line feed. What a spreadsheet pastes as a table.
 QString tabSeparated(const QStringList &titles, const QList<QStringList> &rows);
 QString hopTableTsv(const HopTable &table);
+// With each hop's verdict (HopVerdict::judge of the table).
+QString judgedHopTableTsv(const HopTable &table);
+// Every hop's cells with its verdict, in hop order.
+QList<QStringList> judgedHopRows(const HopTable &table);
 QString pingStatisticsTsv(const RttStatistics &statistics);
 
 } // namespace StatisticsText

@@ -137,4 +137,17 @@ QString alertLine(const AlertWindow::Transition &transition)
     return format(id, {figures, quint32(transition.windowProbes)});
 }
 
+QString alertLine(const AlertWindow::Transition &transition, const std::optional<HopVerdict> &blamed)
+{
+    const QString text = alertLine(transition);
+    return blamed ? format(StringId::AlertBlames, {text, hopReference(*blamed)}) : text;
+}
+
+std::optional<HopVerdict> firstBlamed(const QList<HopVerdict> &verdicts)
+{
+    const auto start = std::find_if(verdicts.begin(), verdicts.end(),
+                                    [](const HopVerdict &v) { return v.kind == Kind::LossStarts; });
+    return start == verdicts.end() ? std::nullopt : std::optional<HopVerdict>(*start);
+}
+
 } // namespace VerdictText

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Where the problem is, in words: a hop's verdict for the summary table,
 // the summary's closing sentence, a route change's line and an alert's.
 // Loss in percent with at most one decimal ("10", "9.5"). Pure functions
@@ -29,5 +31,10 @@ QString routeChangeLine(const RouteChange &change);
 
 // "Alert: 30 % loss, average 120 ms in the last 20 probes", or its end.
 QString alertLine(const AlertWindow::Transition &transition);
+// A trace's, with the hop where its loss begins: "Alert: 10 % loss,
+// average 1.2 ms in the last 20 probes; loss begins at hop 2 (198.18.1.2)".
+QString alertLine(const AlertWindow::Transition &transition, const std::optional<HopVerdict> &blamed);
+// The first hop where loss begins (HopVerdict::Kind::LossStarts), if any.
+std::optional<HopVerdict> firstBlamed(const QList<HopVerdict> &verdicts);
 
 } // namespace VerdictText

@@ -246,6 +246,7 @@ void CMainFrame::createGraphPane()
                 m_graph->setHistory(std::chrono::minutes(settings.m_nGraphMinutes.load()));
                 m_graph->addSamples(samples);
             });
+    connect(m_controller.get(), &ProbeController::routeChanged, m_graph, &GraphPane::markRouteChange);
 }
 
 void CMainFrame::createOptionPanes()
@@ -642,6 +643,12 @@ bool CMainFrame::showHostBoxBalloon(const QString &title, const QString &text)
 {
     QComboBox *combo = FindHostCombo();
     return combo && combo->lineEdit() && EditBalloonTip::showBalloon(combo->lineEdit(), title, text);
+}
+
+bool CMainFrame::showAlertBalloon(const QString &title, const QString &text)
+{
+    // On the host box, which names what the alert is about.
+    return showHostBoxBalloon(title, text);
 }
 
 void CMainFrame::RefreshBars()

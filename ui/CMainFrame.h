@@ -122,6 +122,7 @@ public:
     void showPlainMessage(const QString &text, PlainBoxIcon icon) override;
     bool BalloonTipsEnabled() const override;
     bool showHostBoxBalloon(const QString &title, const QString &text) override;
+    bool showAlertBalloon(const QString &title, const QString &text) override;
     void RefreshBars() override;
     void AddHostOnUse(const QString &host) override;
     void beep() override;

@@ -33,6 +33,13 @@ public:
         balloons.append({title, text, MessageKind::Error});
         return true;
     }
+    bool showAlertBalloon(const QString &title, const QString &text) override
+    {
+        if (!balloonCanShow)
+            return false;
+        balloons.append({title, text, MessageKind::Warning});
+        return true;
+    }
     void RefreshBars() override
     {
         ++refreshes;

@@ -178,10 +178,19 @@ void GraphPane::startUnnamedRun(const ProbeSample &first)
     m_targetLine->setText(targetText());
 }
 
+void GraphPane::markRouteChange(quint64 runId, quint32 hop, quint32 round)
+{
+    if (runId != m_target.runId)
+        return;
+    m_routeMarks.append({hop, round});
+    m_timeline->setRouteMarks(m_routeMarks);
+}
+
 void GraphPane::clearRun()
 {
     m_ping.clear();
     m_hops.clear();
+    m_routeMarks.clear();
     showView(View::Empty);
 }
 
@@ -263,6 +272,7 @@ void GraphPane::redraw()
         // second round on.
         if (m_hops.rounds() > 1) {
             m_timeline->showTable(m_hops, clockAt(m_hops.startMs()), m_ping.history());
+            m_timeline->setRouteMarks(m_routeMarks);
             showTimeline(true);
         } else {
             showTimeline(false);
@@ -295,7 +305,7 @@ QStringList GraphPane::currentTitles() const
 {
     switch (m_view) {
     case View::Ping: return StatisticsText::pingColumnTitles();
-    case View::Trace: return StatisticsText::hopColumnTitles();
+    case View::Trace: return StatisticsText::judgedHopColumnTitles();
     case View::Empty: break;
     }
     return {};
@@ -307,8 +317,7 @@ QList<QStringList> GraphPane::currentRows() const
     if (m_view == View::Ping) {
         rows.append(StatisticsText::pingCells(m_ping.statistics()));
     } else if (m_view == View::Trace) {
-        for (const HopTable::Hop &hop : m_hops.hops())
-            rows.append(StatisticsText::hopCells(hop));
+        rows = StatisticsText::judgedHopRows(m_hops);
     }
     return rows;
 }
@@ -367,7 +376,7 @@ QString GraphPane::statisticsText() const
 {
     switch (m_view) {
     case View::Ping: return StatisticsText::pingStatisticsTsv(m_ping.statistics());
-    case View::Trace: return StatisticsText::hopTableTsv(m_hops);
+    case View::Trace: return StatisticsText::judgedHopTableTsv(m_hops);
     case View::Empty: break;
     }
     return QString();

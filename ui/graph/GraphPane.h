@@ -21,7 +21,7 @@ class QSplitter;
 class QStackedWidget;
 class QTableWidget;
 class TraceChart;
-class TraceTimeline;
+#include "ui/graph/TraceTimeline.h"
 
 // The Graph pane's content, a second view of the probes beside the Results
 // pane: a line naming the run's target (host, address, start), the ping's
@@ -42,6 +42,9 @@ public:
     explicit GraphPane(QWidget *parent = nullptr);
 
     void addSamples(const QList<ProbeSample> &samples);
+    // A repeated trace's route changed at `hop` in `round`: a mark on its
+    // timeline (ProbeController::routeChanged). Another run's is dropped.
+    void markRouteChange(quint64 runId, quint32 hop, quint32 round);
     // How long a continuous ping stays on the chart.
     void setHistory(std::chrono::minutes history);
 
@@ -117,6 +120,7 @@ private:
     ProbeSample m_target;
     PingChartModel m_ping;
     HopTable m_hops;
+    QList<TraceTimeline::RouteMark> m_routeMarks; // of m_hops' run
     QTimer m_refresh;
     int m_redraws = 0;
     bool m_staleWhileHidden = false; // samples came while the pane was hidden

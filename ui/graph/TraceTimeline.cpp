@@ -33,6 +33,9 @@ constexpr int LeastPlotWidth = 120;
 const QColor Fastest(200, 222, 246);
 const QColor Slowest(16, 36, 120);
 const QColor LostColor(220, 40, 40);
+// Near black: a change stands out from the blue scale and the red losses.
+const QColor RouteMarkColor(20, 20, 20);
+constexpr qreal RouteMarkWidth = 3;
 const QColor Grid(200, 200, 200);
 
 QColor blend(const QColor &from, const QColor &to, double share)
@@ -220,6 +223,32 @@ QSize TraceTimeline::minimumSizeHint() const
                      + LeastRowHeight * int(std::max<std::size_t>(m_rows.size(), 1)));
 }
 
+void TraceTimeline::setRouteMarks(const QList<RouteMark> &marks)
+{
+    if (marks == m_routeMarks)
+        return;
+    m_routeMarks = marks;
+    update();
+}
+
+QList<QRectF> TraceTimeline::routeMarkRects() const
+{
+    QList<QRectF> rects;
+    for (const RouteMark &mark : m_routeMarks) {
+        for (std::size_t row = 0; row < m_rows.size(); ++row) {
+            if (m_rows[row].hop != mark.hop)
+                continue;
+            for (const Cell &cell : m_rows[row].cells) {
+                if (cell.round == mark.round) {
+                    const QRectF at = cellRect(row, cell);
+                    rects.append(QRectF(at.left() - RouteMarkWidth / 2, at.top(), RouteMarkWidth, at.height()));
+                }
+            }
+        }
+    }
+    return rects;
+}
+
 void TraceTimeline::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -233,6 +262,8 @@ void TraceTimeline::paintEvent(QPaintEvent *)
     for (std::size_t row = 0; row < m_rows.size(); ++row)
         for (const Cell &cell : m_rows[row].cells)
             painter.fillRect(cellRect(row, cell), colourOf(cell));
+    for (const QRectF &mark : routeMarkRects())
+        painter.fillRect(mark, RouteMarkColor);
     painter.setClipping(false);
 
     const QList<Label> texts = labels();

@@ -17,7 +17,8 @@ class HopTable;
 // A repeated trace's per-hop timeline: one row per hop, time across, each
 // probe a cell coloured by its round trip (pale for the fastest, dark blue
 // for the slowest of the rounds shown; the scale is drawn above) and red
-// where it got no answer. Rows too thin for a label are labelled every 2nd,
+// where it got no answer; a route change is a dark bar before the cell of
+// the round that showed it. Rows too thin for a label are labelled every 2nd,
 // 5th, ... hop; the time axis below counts as the ping chart's does.
 // Hovering a cell shows its figures. Painted by hand: Qt Charts has no
 // chart of cells. UI thread only.
@@ -39,6 +40,15 @@ public:
     // The probes of the table's last `history`; `start` is the clock time
     // of the table's first sample.
     void showTable(const HopTable &table, const QDateTime &start, std::chrono::minutes history);
+    // The route changes to mark: a hop, and the round that showed the change.
+    struct RouteMark {
+        quint32 hop = 0;
+        quint32 round = 0;
+        bool operator==(const RouteMark &) const = default;
+    };
+    void setRouteMarks(const QList<RouteMark> &marks);
+    // Where each mark is painted; none for a mark whose cell is not shown.
+    QList<QRectF> routeMarkRects() const;
 
     const std::vector<Row> &rows() const { return m_rows; }
     // Where the cells are, and one cell's place in it.
@@ -73,6 +83,7 @@ private:
     int hopLabelStep() const;
 
     std::vector<Row> m_rows;
+    QList<RouteMark> m_routeMarks;
     QDateTime m_start;
     double m_from = 0;
     double m_to = 1;

@@ -62,6 +62,11 @@ void CZtOtherOptionsPaneDialog::createControls()
     m_resetGui = button(ControlId::ResetGui, StringId::ResetGui, this);
     m_autosort = checkBox(ControlId::Autosort, this);
     m_warnBeforeDelete = checkBox(ControlId::WarnBeforeDelete, this);
+    m_alertCheck = checkBox(ControlId::AlertCheck, this);
+    m_alertLoss = numberEdit(ControlId::AlertLoss, ControlId::AlertLossSpin, 3, 1, option(OptionId::AlertLoss).limit, this);
+    m_alertRtt = numberEdit(ControlId::AlertRtt, ControlId::AlertRttSpin, 5, 1, option(OptionId::AlertRtt).limit, this);
+    m_alertProbes =
+        numberEdit(ControlId::AlertProbes, ControlId::AlertProbesSpin, 4, 1, option(OptionId::AlertProbes).limit, this);
 }
 
 void CZtOtherOptionsPaneDialog::layOutControls()
@@ -84,6 +89,14 @@ void CZtOtherOptionsPaneDialog::layOutControls()
     QGroupBox *hosts = groupBox(StringId::GroupHostsList, this);
     hosts->setLayout(hostsForm);
 
+    QFormLayout *alertForm = form();
+    addCheckRow(alertForm, StringId::LabelAlertCheck, m_alertCheck);
+    addRow(alertForm, StringId::LabelAlertLoss, m_alertLoss);
+    addRow(alertForm, StringId::LabelAlertRtt, m_alertRtt);
+    addRow(alertForm, StringId::LabelAlertProbes, m_alertProbes);
+    QGroupBox *alerts = groupBox(StringId::GroupAlerts, this);
+    alerts->setLayout(alertForm);
+
     // Reset GUI stands apart from the groups, level with their first row.
     auto *reset = new QVBoxLayout;
     reset->addSpacing(exchange->fontMetrics().height());
@@ -95,6 +108,7 @@ void CZtOtherOptionsPaneDialog::layOutControls()
     row->addWidget(resources);
     row->addWidget(exchange);
     row->addWidget(hosts);
+    row->addWidget(alerts);
     row->addLayout(reset);
     row->addStretch();
     auto *page = new QVBoxLayout;
@@ -102,7 +116,9 @@ void CZtOtherOptionsPaneDialog::layOutControls()
     page->addStretch();
     setPage(this, page);
 
-    QWidget *order[] = {m_purgeResults, m_purgeLog, m_export, m_import, m_autosort, m_warnBeforeDelete, m_resetGui};
+    QWidget *order[] = {m_purgeResults, m_purgeLog,  m_export,   m_import,      m_autosort,
+                        m_warnBeforeDelete, m_alertCheck, m_alertLoss, m_alertRtt, m_alertProbes,
+                        m_resetGui};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -117,6 +133,10 @@ void CZtOtherOptionsPaneDialog::addToolTips()
     tips.addTool(m_purgeLog, loadString(StringId::TipPurgeLog));
     tips.addTool(m_autosort, loadString(StringId::TipAutosort));
     tips.addTool(m_warnBeforeDelete, loadString(StringId::TipWarnBeforeDelete));
+    tips.addTool(m_alertCheck, loadString(StringId::TipAlertCheck));
+    tips.addTool(m_alertLoss, loadString(StringId::TipAlertLoss));
+    tips.addTool(m_alertRtt, loadString(StringId::TipAlertRtt));
+    tips.addTool(m_alertProbes, loadString(StringId::TipAlertProbes));
 
     tips.setStateText(m_export, [this] {
         const int text = exportFileExists() ? StringId::TipExportReplace : StringId::TipExportNew;

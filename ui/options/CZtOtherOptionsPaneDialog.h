@@ -69,4 +69,8 @@ private:
     QPushButton *m_resetGui = nullptr;
     QCheckBox *m_autosort = nullptr;
     QCheckBox *m_warnBeforeDelete = nullptr;
+    QCheckBox *m_alertCheck = nullptr;
+    DigitsSpinEdit *m_alertLoss = nullptr;
+    DigitsSpinEdit *m_alertRtt = nullptr;
+    DigitsSpinEdit *m_alertProbes = nullptr;
 };

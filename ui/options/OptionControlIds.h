@@ -52,6 +52,13 @@ constexpr int ImportSettings = 474;
 constexpr int ResetGui = 1003;
 constexpr int Autosort = 1050;
 constexpr int WarnBeforeDelete = 1082;
+constexpr int AlertCheck = 1094;
+constexpr int AlertLoss = 1095;
+constexpr int AlertLossSpin = 1096;
+constexpr int AlertRtt = 1097;
+constexpr int AlertRttSpin = 1098;
+constexpr int AlertProbes = 1099;
+constexpr int AlertProbesSpin = 1100;
 
 // Log Options (dialog 319).
 constexpr int LogToggle = 1044;

@@ -296,9 +296,9 @@ TEST_F(GraphPaneTest, TraceBarsSilentHopAndRouteChangeInTheTable)
     const QTableWidget *table = pane.statisticsTable();
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->horizontalHeaderItem(2)->text(), "Loss %");
-    EXPECT_EQ(rowTexts(table, 1), QStringList({"2", "No answer", "100.0", "2", "-", "-", "-", "-", "-"}));
+    EXPECT_EQ(rowTexts(table, 1), QStringList({"2", "No answer", "100.0", "2", "-", "-", "-", "-", "-", "Too few rounds"}));
     EXPECT_EQ(rowTexts(table, 2),
-              QStringList({"3", "198.18.3.1, 198.18.9.1", "0.0", "2", "11.0", "10.0", "9.00", "11.0", "1.00"}));
+              QStringList({"3", "198.18.3.1, 198.18.9.1", "0.0", "2", "11.0", "10.0", "9.00", "11.0", "1.00", "Too few rounds"}));
 }
 
 // A router that drops about one probe in eight looks lossy at a glance:
@@ -347,9 +347,9 @@ TEST_F(GraphPaneTest, TraceKeepsTheDestinationAtItsOneHop)
     const QTableWidget *table = pane.statisticsTable();
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(rowTexts(table, 0),
-              QStringList({"1", "198.18.1.1", "0.0", "3", "0.0330", "0.0310", "0.0290", "0.0330", "0.0016"}));
+              QStringList({"1", "198.18.1.1", "0.0", "3", "0.0330", "0.0310", "0.0290", "0.0330", "0.0016", "Too few rounds"}));
     EXPECT_EQ(rowTexts(table, 1),
-              QStringList({"2", "198.18.4.2", "33.3", "3", "0.0480", "0.0500", "0.0480", "0.0520", "0.0020"}));
+              QStringList({"2", "198.18.4.2", "33.3", "3", "0.0480", "0.0500", "0.0480", "0.0520", "0.0020", "Too few rounds"}));
 }
 
 // A repeated trace: one row of cells per hop, one cell per round at its
@@ -394,6 +394,31 @@ TEST_F(GraphPaneTest, RepeatedTraceHasATimelineOfEveryHop)
     EXPECT_EQ(timeline->toolTipAt(lost), "Hop 2, round 3, 14:03:22 (2.0 s)\nNo answer");
     const QPoint answered = timeline->cellRect(0, timeline->rows()[0].cells[1]).center().toPoint();
     EXPECT_EQ(timeline->toolTipAt(answered), "Hop 1, round 2, 14:03:21 (1.0 s)\nRTT 0.100 ms");
+}
+
+// A route change is a dark bar on its hop's row, before the cell of the
+// round that showed it; another run's change marks nothing.
+TEST_F(GraphPaneTest, RouteChangeIsMarkedOnTheTimeline)
+{
+    pane.addSamples({target(9, "far.rz.test", "198.18.4.2")});
+    QList<ProbeSample> samples;
+    for (quint32 round = 1; round <= 4; ++round) {
+        samples.append(hop(round, 1, round < 3 ? "198.18.1.1" : "198.18.7.1", 0.05));
+        samples.append(hop(round, 2, "198.18.4.2", 2, ProbeSample::PathPlace::End));
+    }
+    pane.addSamples(samples);
+    pane.markRouteChange(9, 1, 3);
+    pane.markRouteChange(8, 2, 2);
+    waitForRedraw();
+    const TraceTimeline *timeline = pane.traceTimeline();
+    ASSERT_TRUE(timeline->isVisible());
+    const QList<QRectF> marks = timeline->routeMarkRects();
+    ASSERT_EQ(marks.size(), 1);
+    const QRectF cell = timeline->cellRect(0, timeline->rows()[0].cells[2]);
+    EXPECT_NEAR(marks[0].center().x(), cell.left(), 1);
+    EXPECT_NEAR(marks[0].center().y(), cell.center().y(), 1);
+    const QColor painted = pane.traceTimeline()->grab().toImage().pixelColor(marks[0].center().toPoint());
+    EXPECT_LT(painted.lightness(), 60) << painted.name().toStdString();
 }
 
 // Hovering a point, a loss mark or a hop's bars tells its figures.

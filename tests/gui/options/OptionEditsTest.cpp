@@ -146,6 +146,14 @@ const TypingCase TypingCases[] = {
      [](const ProbeSettings &s) { return s.m_nGraphMinutes.load(); }},
     {"GraphHistoryStopsAtTwoCharacters", ControlId::GraphHistory, QStringLiteral("123"), QStringLiteral("12"),
      [](const ProbeSettings &s) { return s.m_nGraphMinutes.load(); }},
+    {"AlertLossOverAHundredIsAHundred", ControlId::AlertLoss, QStringLiteral("150"), QStringLiteral("100"),
+     [](const ProbeSettings &s) { return s.m_alertLossPercent.load(); }},
+    {"AlertRttZeroIsOne", ControlId::AlertRtt, QStringLiteral("0"), QStringLiteral("1"),
+     [](const ProbeSettings &s) { return s.m_alertRttMs.load(); }},
+    {"AlertRttStopsAtFiveCharacters", ControlId::AlertRtt, QStringLiteral("123456"), QStringLiteral("12345"),
+     [](const ProbeSettings &s) { return s.m_alertRttMs.load(); }},
+    {"AlertProbesOverAThousandIsAThousand", ControlId::AlertProbes, QStringLiteral("5000"), QStringLiteral("1000"),
+     [](const ProbeSettings &s) { return s.m_alertProbes.load(); }},
 };
 
 class TypingTest : public OptionEditsTest, public ::testing::WithParamInterface<TypingCase> {};
@@ -291,6 +299,8 @@ const CheckCase CheckCases[] = {
     {"Beep", ControlId::Beep, StringId::LabelBeep, [](const ProbeSettings &s) { return s.m_bBeep == 1; }},
     {"DontFragment", ControlId::DontFragment, StringId::LabelDontFragment,
      [](const ProbeSettings &s) { return s.m_bDontFragment.load(); }},
+    {"AlertCheck", ControlId::AlertCheck, StringId::LabelAlertCheck,
+     [](const ProbeSettings &s) { return s.m_alertCheck.load(); }},
 };
 
 class CheckBoxTest : public OptionEditsTest, public ::testing::WithParamInterface<CheckCase> {};

@@ -60,7 +60,8 @@ const PaneCase Panes[] = {
       ControlId::ContinuousInterval, ControlId::GraphHistory}},
     {"OtherOptions", [](OptionsPaneRig &rig) -> QWidget * { return &rig.other; },
      {ControlId::PurgeResults, ControlId::PurgeLog, ControlId::ExportSettings, ControlId::ImportSettings,
-      ControlId::Autosort, ControlId::WarnBeforeDelete, ControlId::ResetGui}},
+      ControlId::Autosort, ControlId::WarnBeforeDelete, ControlId::AlertCheck, ControlId::AlertLoss,
+      ControlId::AlertRtt, ControlId::AlertProbes, ControlId::ResetGui}},
     {"LogOptions", [](OptionsPaneRig &rig) -> QWidget * { return &rig.log; },
      {ControlId::LogToggle, ControlId::LogPath}},
 };

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 using platform::EchoSocketKind;
 
@@ -36,25 +38,50 @@ QStringList summaryCells(const QString &fragment)
 // test ends.
 class RouterFilter {
 public:
-    RouterFilter(const QString &role, const QString &chainRule)
-        : m_namespace(qEnvironmentVariable("RERUZA_TESTBED_PREFIX") + role)
+    // `family`: nft's "ip" or "ip6".
+    RouterFilter(const QString &role, const QString &chainRule, const QString &family = QStringLiteral("ip"))
+        : m_namespace(qEnvironmentVariable("RERUZA_TESTBED_PREFIX") + role), m_family(family)
     {
         QProcess nft;
         nft.start("ip", {"netns", "exec", m_namespace, "nft", "-f", "-"});
         nft.waitForStarted(5000);
-        nft.write(QStringLiteral("table ip rzrepeat { chain c { %1 }; }").arg(chainRule).toUtf8());
+        nft.write(QStringLiteral("table %1 rzrepeat { chain c { %2 }; }").arg(family, chainRule).toUtf8());
         nft.closeWriteChannel();
         nft.waitForFinished(10000);
         m_ok = nft.exitStatus() == QProcess::NormalExit && nft.exitCode() == 0;
     }
     ~RouterFilter()
     {
-        QProcess::execute("ip", {"netns", "exec", m_namespace, "nft", "delete", "table", "ip", "rzrepeat"});
+        QProcess::execute("ip", {"netns", "exec", m_namespace, "nft", "delete", "table", m_family, "rzrepeat"});
     }
     bool ok() const { return m_ok; }
 
 private:
     QString m_namespace;
+    QString m_family;
+    bool m_ok = false;
+};
+
+// A change inside one of the testbed's routers (a sysctl, a route), undone
+// when the test ends or the change is reverted.
+class RouterChange {
+public:
+    RouterChange(const QString &role, const QStringList &change, const QStringList &undo)
+        : m_namespace(qEnvironmentVariable("RERUZA_TESTBED_PREFIX") + role), m_undo(undo)
+    {
+        m_ok = QProcess::execute("ip", QStringList{"netns", "exec", m_namespace} + change) == 0;
+    }
+    ~RouterChange() { revert(); }
+    void revert()
+    {
+        if (std::exchange(m_ok, false))
+            QProcess::execute("ip", QStringList{"netns", "exec", m_namespace} + m_undo);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_namespace;
+    QStringList m_undo;
     bool m_ok = false;
 };
 
@@ -126,13 +153,15 @@ TEST_P(RepeatedTraceTest, CancelDuringTheWaitWritesTheFirstRoundAndOneSummary)
     const QStringList f = rig.sinks.fragments();
     const int title = f.indexOf(SummaryTitle.arg(3));
     ASSERT_GE(title, 0) << dump();
-    ASSERT_EQ(f.size(), title + 3) << "title, header and one hop:\n" << dump();
+    ASSERT_EQ(f.size(), title + 4) << "title, header, one hop and the closing sentence:\n" << dump();
     EXPECT_EQ(summaryCells(f[title + 1]),
-              QStringList({"Hop", "Address", "Loss %", "Sent", "Last", "Avg", "Best", "Worst", "StDev"}));
+              QStringList({"Hop", "Address", "Loss %", "Sent", "Last", "Avg", "Best", "Worst", "StDev", "Verdict"}));
     EXPECT_EQ(rig.sinks.entries[title + 1].style, 5);
     const QStringList hop = summaryCells(f[title + 2]);
-    ASSERT_EQ(hop.size(), 9) << f[title + 2].toStdString();
+    ASSERT_EQ(hop.size(), 10) << f[title + 2].toStdString();
     EXPECT_EQ(hop.mid(0, 4), QStringList({"1", "127.0.0.1", "0.0", "3"}));
+    EXPECT_EQ(hop[9], "Too few rounds");
+    EXPECT_EQ(f[title + 3], "{\\b Too few rounds to judge the path yet (3 of 10).} \\par }");
 
     // The Graph pane saw every round; the pane's samples carry them, after
     // the run's target, named once for all rounds.
@@ -185,7 +214,7 @@ TEST_P(RepeatedTraceTest, RouterDroppingEverySecondProbeShowsHalfLostInTheLog)
     const QStringList f = rig.sinks.fragments();
     const int title = f.indexOf(SummaryTitle.arg(4));
     ASSERT_GE(title, 0) << dump();
-    ASSERT_EQ(f.size(), title + 2 + testbed::kFarHostHops) << dump();
+    ASSERT_EQ(f.size(), title + 3 + testbed::kFarHostHops) << dump();
     EXPECT_EQ(summaryCells(f[title + 2]).mid(0, 4), QStringList({"1", testbed::kRouter1, "50.0", "4"}));
     EXPECT_EQ(summaryCells(f[title + 3]).mid(0, 4), QStringList({"2", testbed::kRouter2, "0.0", "4"}));
     EXPECT_EQ(summaryCells(f[title + 5]).mid(0, 4), QStringList({"4", testbed::kFarHost, "0.0", "4"}));
@@ -245,11 +274,12 @@ TEST_P(RepeatedTraceTest, LossBeforeTheDestinationKeepsItAtItsOneHop)
     const QStringList f = rig.sinks.fragments();
     const int title = f.indexOf(SummaryTitle.arg(Rounds));
     ASSERT_GE(title, 0) << dump();
-    ASSERT_EQ(f.size(), title + 2 + testbed::kFarHostHops) << "nothing beyond the far host:\n" << dump();
+    ASSERT_EQ(f.size(), title + 3 + testbed::kFarHostHops) << "nothing beyond the far host, then the sentence:\n"
+                                                            << dump();
     const QStringList addresses{testbed::kRouter1, testbed::kRouter2, testbed::kRouter3, testbed::kFarHost};
     for (int hop = 1; hop <= testbed::kFarHostHops; ++hop) {
         const QStringList cells = summaryCells(f[title + 1 + hop]);
-        ASSERT_EQ(cells.size(), 9) << f[title + 1 + hop].toStdString();
+        ASSERT_EQ(cells.size(), 10) << f[title + 1 + hop].toStdString();
         const QString loss = hop == testbed::kFarHostHops ? QStringLiteral("12.0") : QStringLiteral("0.0");
         EXPECT_EQ(cells.mid(0, 4), QStringList({QString::number(hop), addresses[hop - 1], loss,
                                                 QString::number(Rounds)}));
@@ -258,6 +288,176 @@ TEST_P(RepeatedTraceTest, LossBeforeTheDestinationKeepsItAtItsOneHop)
             EXPECT_GT(cells[column].toDouble(), 0.0) << "hop " << hop << ": " << cells.join(' ').toStdString();
     }
 }
+
+// --- Where the problem is: the summary's verdicts, route changes, alerts ---
+
+// Rounds back to back (no wait between them), so that the dozens of rounds
+// a verdict needs take seconds; the alert judges the last 10 rounds' probe
+// of the destination, over 5 % loss.
+class PathVerdictTest : public RepeatedTraceTest {
+protected:
+    void SetUp() override
+    {
+        RepeatedTraceTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (!testbed::isActive())
+            GTEST_SKIP() << "needs the namespace testbed (run as root through ctest)";
+        if (!testbed::mayChangeTheTestbed())
+            GTEST_SKIP() << testbed::kNeedsRoot;
+        settings().m_nContInterval = 0;
+        settings().m_alertCheck = true;
+        settings().m_alertLossPercent = 5;
+        settings().m_alertRttMs = 1000;
+        settings().m_alertProbes = 10;
+    }
+
+    void start(const QString &host)
+    {
+        rig.frame.host = host;
+        controller->OnTrace();
+    }
+    bool reachRound(quint32 round)
+    {
+        return waitUntil([&] { return latestRound() >= round; }, 60000);
+    }
+    // Switched off, the running round is the last.
+    void finish()
+    {
+        settings().m_bTraceContinuous = false;
+        ASSERT_TRUE(rig.waitIdle(20000)) << dump();
+    }
+
+    // The summary's hop rows (their cells) and its closing sentence.
+    struct Summary {
+        QList<QStringList> rows;
+        QString sentence;
+    };
+    Summary summary() const
+    {
+        static const QRegularExpression title(QStringLiteral(R"(^\{\\b Trace statistics of \d+ rounds:\} \\par \}$)"));
+        static const QRegularExpression sentence(QStringLiteral(R"(^\{\\b (.*)\} \\par \}$)"));
+        const QStringList f = rig.sinks.fragments();
+        Summary table;
+        const qsizetype at = f.indexOf(title);
+        if (at < 0)
+            return table;
+        qsizetype row = at + 2;
+        for (; row < f.size() && summaryCells(f[row]).size() == 10; ++row)
+            table.rows.append(summaryCells(f[row]));
+        if (row < f.size())
+            table.sentence = sentence.match(f[row]).captured(1);
+        return table;
+    }
+    static QStringList verdicts(const Summary &table)
+    {
+        QStringList column;
+        for (const QStringList &row : table.rows)
+            column.append(row.last());
+        return column;
+    }
+};
+
+// r2 answers ten time-exceeded a second after a burst of six (the
+// kernel's token bucket per destination), fewer than the rounds back to
+// back ask for: its own answers lose probes, the traffic through it none.
+// (A slower bucket, emptied by the previous socket kind's run, would leave
+// r2 silent throughout, which reads as a filter.)
+TEST_P(PathVerdictTest, RateLimitedRouterOnlyLimitsItsAnswers)
+{
+    RouterChange limited(QStringLiteral("r2"),
+                         {"sysctl", "-q", "-w", "net.ipv4.icmp_ratelimit=100", "net.ipv4.icmp_ratemask=2048"},
+                         {"sysctl", "-q", "-w", "net.ipv4.icmp_ratelimit=0", "net.ipv4.icmp_ratemask=0"});
+    ASSERT_TRUE(limited.ok());
+    start(testbed::kFarHost);
+    ASSERT_TRUE(reachRound(25)) << dump();
+    finish();
+
+    const Summary table = summary();
+    ASSERT_EQ(table.rows.size(), testbed::kFarHostHops) << dump();
+    EXPECT_EQ(verdicts(table), QStringList({"OK", "Answers limited (not real loss)", "OK", "OK"})) << dump();
+    EXPECT_GT(table.rows[1][2].toDouble(), 0.0);
+    EXPECT_EQ(table.rows[3][2], "0.0");
+    EXPECT_EQ(table.sentence,
+              "No loss to the destination; hop 2 (198.18.2.2) limits its answers, its loss is not real.");
+    EXPECT_EQ(count(QStringLiteral("Alert")), 0) << dump();
+}
+
+// r2 drops one in ten of the probes it forwards to hops 3 and 4 (their time
+// to live, already lowered, is 1 and 2 there): counted for each hop, so
+// that the same rounds (1, 11, 21 ...) lose both, as they would lose the
+// traffic through a lossy link. (One counter for all forwarded echoes
+// would fall on the same places of every round, and the window's probes
+// beyond the destination would take the drops.) The alert over the last
+// ten rounds is on while every ten rounds lose one, and ends ten rounds
+// after the drop is gone.
+TEST_P(PathVerdictTest, RouterDroppingOneInTenStartsTheLossAtTheNextHop)
+{
+    auto lossy = std::make_unique<RouterFilter>(
+        QStringLiteral("r2"), QStringLiteral("type filter hook forward priority 0; "
+                                             "icmp type echo-request ip ttl 1 numgen inc mod 10 == 0 drop; "
+                                             "icmp type echo-request ip ttl 2 numgen inc mod 10 == 0 drop;"));
+    ASSERT_TRUE(lossy->ok());
+    start(testbed::kFarHost);
+    ASSERT_TRUE(reachRound(100)) << dump();
+    EXPECT_EQ(count(QStringLiteral("  Alert: ")), 1) << dump();
+    lossy.reset();
+    const quint32 clean = latestRound() + 1;
+    ASSERT_TRUE(reachRound(clean + 15)) << dump();
+    finish();
+
+    const Summary table = summary();
+    ASSERT_EQ(table.rows.size(), testbed::kFarHostHops) << dump();
+    const QStringList column = verdicts(table);
+    EXPECT_EQ(column.mid(0, 2), QStringList({"OK", "OK"})) << dump();
+    EXPECT_TRUE(column[2].startsWith("Loss starts here (")) << dump();
+    EXPECT_EQ(column[3], "Carries the loss from hop 3") << dump();
+    const double loss = table.rows[3][2].toDouble();
+    EXPECT_GT(loss, 5.0);
+    EXPECT_LE(loss, 10.0);
+    static const QRegularExpression sentence(
+        QStringLiteral(R"(^[\d.]+ % loss begins at hop 3 \(198\.18\.3\.2\) and continues to the destination\.$)"));
+    EXPECT_TRUE(sentence.match(table.sentence).hasMatch()) << table.sentence.toStdString();
+    EXPECT_EQ(count(QStringLiteral("  Alert: ")), 1) << dump();
+    EXPECT_EQ(count(QStringLiteral("  Alert over: ")), 1) << dump();
+}
+
+// IPv6: r2 sends no time-exceeded at all, while the hops after it answer.
+TEST_P(PathVerdictTest, FilteredRouterHasNoAnswer)
+{
+    RouterFilter silent(QStringLiteral("r2"),
+                        QStringLiteral("type filter hook output priority 0; icmpv6 type time-exceeded drop;"),
+                        QStringLiteral("ip6"));
+    ASSERT_TRUE(silent.ok());
+    start(testbed::kFarHost6);
+    ASSERT_TRUE(reachRound(12)) << dump();
+    finish();
+
+    const Summary table = summary();
+    ASSERT_EQ(table.rows.size(), testbed::kFarHostHops) << dump();
+    EXPECT_EQ(verdicts(table), QStringList({"OK", "No answer (filtered, harmless)", "OK", "OK"})) << dump();
+    EXPECT_EQ(table.sentence, "No loss to the destination.");
+}
+
+// IPv6: r2's unreachable route is replaced by one through r3, which has
+// none: the trace's end moves from hop 2 to hop 3, one line says so.
+TEST_P(PathVerdictTest, RouteReplacedMidRunIsOneLine)
+{
+    start(testbed::kUnreachableAddr6);
+    ASSERT_TRUE(reachRound(5)) << dump();
+    RouterChange through(QStringLiteral("r2"), {"ip", "-6", "route", "replace", "2001:db8:7::/64", "via", "2001:db8:3::2"},
+                         {"ip", "-6", "route", "replace", "unreachable", "2001:db8:7::/64"});
+    ASSERT_TRUE(through.ok());
+    ASSERT_TRUE(reachRound(latestRound() + 6)) << dump();
+    finish();
+
+    EXPECT_EQ(count(QStringLiteral("Route change")), 1) << dump();
+    EXPECT_EQ(count(QStringLiteral("  Route change: the destination is at hop 3 (was hop 2)")), 1) << dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketKinds, PathVerdictTest,
+                         ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),
+                         [](const auto &testInfo) { return socketKindName(testInfo.param); });
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, RepeatedTraceTest,
                          ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Raw, EchoSocketKind::Helper),

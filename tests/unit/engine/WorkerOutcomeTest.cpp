@@ -769,3 +769,248 @@ INSTANTIATE_TEST_SUITE_P(
         HandleFailureCase{"PingOutOfDescriptors", false, EMFILE, false},
         HandleFailureCase{"PingWithoutTheProbeHelper", false, ENOENT, false, true}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
+
+// --- A repeated trace: verdicts, route changes and alerts ---
+
+namespace {
+
+const char *const SecondRouter = "198.18.2.1";
+const char *const OtherSecondRouter = "198.18.9.1";
+
+// The cells of a row of the summary table (header or hop).
+QStringList summaryCells(const QString &fragment)
+{
+    static const QRegularExpression cell(QStringLiteral(R"(\\pard\\intbl (?:\{\\b  )?(?: )?(.*?)\}? \\cell )"));
+    QStringList cells;
+    for (auto it = cell.globalMatch(fragment); it.hasNext();)
+        cells.append(it.next().captured(1));
+    return cells;
+}
+
+// A line that starts with the date and time, then `text`.
+bool isTimedLine(const QString &fragment, const QString &text)
+{
+    static const QRegularExpression stamp(QStringLiteral(R"(^\{[A-Z][a-z]{2} \d\d, \d{4}  \d\d:\d\d:\d\d  )"));
+    const auto match = stamp.match(fragment);
+    return match.hasMatch() && fragment.mid(match.capturedLength()).startsWith(text);
+}
+
+} // namespace
+
+// Rounds back to back (no wait between them), one hop after the other,
+// over the scripted path Router, a second router, Destination: each round
+// is its contact and one probe per hop. A lost destination meets the next
+// hop's probe, as it does on a real path.
+class RepeatedTraceWatchTest : public WorkerOutcomeTest {
+protected:
+    // One round: the second router's address, and which hops lose their
+    // probe (2: the second router, 3: the destination).
+    struct Round {
+        const char *second = SecondRouter;
+        QList<int> lost;
+    };
+
+    void SetUp() override
+    {
+        WorkerOutcomeTest::SetUp();
+        controller.settings().m_fastTrace = false;
+        controller.settings().m_bTraceContinuous = true;
+        controller.settings().m_nContInterval = 0;
+    }
+
+    static QList<FakeEchoBackend::Step> stepsOf(const Round &round)
+    {
+        const char *const path[] = {Router, round.second, Destination};
+        QList<FakeEchoBackend::Step> steps{{FakeEchoBackend::reply(address(Destination)), false}};
+        for (int hop = 1; hop <= 3; ++hop) {
+            if (round.lost.contains(hop))
+                steps.append({FakeEchoBackend::timedOut(), false});
+            else if (hop == 3)
+                steps.append({FakeEchoBackend::reply(address(Destination)), false});
+            else
+                steps.append({FakeEchoBackend::error(address(path[hop - 1]), IpStatus::TtlExpiredTransit), false});
+        }
+        if (round.lost.contains(3))
+            steps.append({FakeEchoBackend::reply(address(Destination)), false});
+        return steps;
+    }
+
+    // Runs the rounds, the trace switched off during the last one, which
+    // ends it with its summary.
+    void traceRounds(const QList<Round> &rounds)
+    {
+        QList<FakeEchoBackend::Step> steps;
+        for (const Round &round : rounds)
+            steps += stepsOf(round);
+        steps.last().hold = true;
+        backend->script(steps);
+        controller.OnTrace();
+        ASSERT_TRUE(waitUntil([this] { return backend->held(); }, 10000));
+        controller.settings().m_bTraceContinuous = false;
+        backend->release();
+        ASSERT_TRUE(waitIdle());
+    }
+
+    // `count` rounds, of which those from `from` (from 1) to `to` lose the
+    // hops `lost`.
+    static QList<Round> rounds(int count, QList<int> lost = {}, int from = 1, int to = 0)
+    {
+        QList<Round> list(count);
+        for (int round = from; round <= to; ++round)
+            list[round - 1].lost = lost;
+        return list;
+    }
+
+    // The summary's hop rows' verdicts and its closing sentence.
+    QStringList verdictColumn(int rounds) const
+    {
+        const QStringList f = sinks.fragments();
+        const int title = int(f.indexOf(QStringLiteral("{\\b Trace statistics of %1 rounds:} \\par }").arg(rounds)));
+        if (title < 0)
+            return {};
+        QStringList column;
+        for (int row = title + 1; row < f.size(); ++row) {
+            const QStringList cells = summaryCells(f[row]);
+            if (cells.size() != 10)
+                break;
+            column.append(cells.last());
+        }
+        return column;
+    }
+    QString lastFragment() const { return sinks.fragments().last(); }
+    QStringList timedLines(const QString &text) const
+    {
+        QStringList lines;
+        for (const QString &fragment : sinks.fragments())
+            if (isTimedLine(fragment, text))
+                lines.append(fragment);
+        return lines;
+    }
+};
+
+struct VerdictCase {
+    const char *name;
+    QList<int> lost; // hops lost in the first `lostRounds` of 20 rounds
+    int lostRounds;
+    QStringList verdicts; // Verdict, then Router, second router, Destination
+    const char *sentence;
+};
+
+void PrintTo(const VerdictCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class SummaryVerdictTest : public RepeatedTraceWatchTest, public ::testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(SummaryVerdictTest, ColumnAndClosingSentence)
+{
+    const VerdictCase &row = GetParam();
+    traceRounds(rounds(20, row.lost, 1, row.lostRounds));
+    EXPECT_EQ(verdictColumn(20), row.verdicts);
+    EXPECT_EQ(lastFragment(), QStringLiteral("{\\b %1} \\par }").arg(row.sentence));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SummaryVerdictTest,
+    ::testing::Values(
+        VerdictCase{"NoLoss", {}, 0, {"Verdict", "OK", "OK", "OK"}, "No loss to the destination."},
+        VerdictCase{"RouterLimitsItsAnswers",
+                    {2},
+                    10,
+                    {"Verdict", "OK", "Answers limited (not real loss)", "OK"},
+                    "No loss to the destination; hop 2 (198.18.2.1) limits its answers, its loss is not real."},
+        VerdictCase{"LossFromTheSecondRouter",
+                    {2, 3},
+                    5,
+                    {"Verdict", "OK", "Loss starts here (25 % end to end)", "Carries the loss from hop 2"},
+                    "25 % loss begins at hop 2 (198.18.2.1) and continues to the destination."},
+        VerdictCase{"FilteredRouter",
+                    {2},
+                    20,
+                    {"Verdict", "OK", "No answer (filtered, harmless)", "OK"},
+                    "No loss to the destination."}),
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
+
+// The second router is replaced from round 4 on: one line, stamped, in the
+// Results pane although later rounds write no rows; the Graph pane is told
+// the hop.
+TEST_F(RepeatedTraceWatchTest, RouteChangeIsOneStampedLine)
+{
+    QList<std::pair<quint32, quint32>> marked;
+    QObject::connect(&controller, &ProbeController::routeChanged,
+                     [&](quint64, quint32 hop, quint32 round) { marked.append({hop, round}); });
+    QList<Round> list = rounds(6);
+    for (int round = 4; round <= 6; ++round)
+        list[round - 1].second = OtherSecondRouter;
+    traceRounds(list);
+
+    const QStringList changes = timedLines(QStringLiteral("Route change"));
+    ASSERT_EQ(changes.size(), 1) << sinks.fragments().join('\n').toStdString();
+    EXPECT_TRUE(isTimedLine(changes[0], QStringLiteral("Route change at hop 2: 198.18.2.1 ")));
+    EXPECT_TRUE(changes[0].endsWith(QStringLiteral(" 198.18.9.1} \\par }"))) << changes[0].toStdString();
+    EXPECT_EQ(marked, (QList<std::pair<quint32, quint32>>{{2, 4}}));
+}
+
+// Loss over 20 % in the last 10 rounds: rounds 11-13 lose the second
+// router and the destination. The alert starts at round 13 (3 of 10),
+// in red, naming the hop where the loss begins, with a balloon tip; it
+// ends at round 21, when the window holds 2 of them.
+TEST_F(RepeatedTraceWatchTest, AlertStartsAndEndsOnce)
+{
+    frame.balloonTipsEnabled = true;
+    controller.settings().m_alertCheck = true;
+    controller.settings().m_alertLossPercent = 20;
+    controller.settings().m_alertRttMs = 1000;
+    controller.settings().m_alertProbes = 10;
+    traceRounds(rounds(22, {2, 3}, 11, 13));
+
+    const QStringList started = timedLines(QStringLiteral("Alert: "));
+    const QStringList ended = timedLines(QStringLiteral("Alert over: "));
+    ASSERT_EQ(started.size(), 1) << sinks.fragments().join('\n').toStdString();
+    ASSERT_EQ(ended.size(), 1) << sinks.fragments().join('\n').toStdString();
+    EXPECT_TRUE(isTimedLine(started[0], QStringLiteral("Alert: 30 % loss, average 1.00 ms in the last 10 probes; "
+                                                       "loss begins at hop 2 (198.18.2.1)} \\par }")))
+        << started[0].toStdString();
+    EXPECT_TRUE(isTimedLine(ended[0], QStringLiteral("Alert over: 20 % loss, average 1.00 ms in the last 10 probes} "
+                                                     "\\par }")))
+        << ended[0].toStdString();
+    const QStringList f = sinks.fragments();
+    EXPECT_LT(f.indexOf(started[0]), f.indexOf(ended[0]));
+    EXPECT_EQ(sinks.entries[f.indexOf(started[0])].style, int(TextStyle::Failure));
+    ASSERT_EQ(frame.balloons.size(), 1);
+    EXPECT_EQ(frame.balloons[0].caption, "ReRuza alert");
+    EXPECT_TRUE(frame.balloons[0].text.startsWith("Alert: 30 % loss")) << frame.balloons[0].text.toStdString();
+}
+
+
+// A continuous ping's alert judges its echoes: over 20 % lost in the last
+// five from echo 7 (the 6th and 7th lost) to echo 11, when one of the five
+// is lost. Without a path it names no hop.
+TEST_F(WorkerOutcomeTest, ContinuousPingAlertStartsAndEndsWithTheEchoes)
+{
+    controller.settings().m_bContinuous = true;
+    controller.settings().m_nPackets = 15;
+    controller.settings().m_alertCheck = true;
+    controller.settings().m_alertLossPercent = 20;
+    controller.settings().m_alertRttMs = 1000;
+    controller.settings().m_alertProbes = 5;
+    QList<FakeEchoBackend::Step> steps;
+    for (int n = 1; n <= 15; ++n)
+        steps.append({n == 6 || n == 7 ? FakeEchoBackend::timedOut() : FakeEchoBackend::reply(address(Destination)),
+                      n == 15});
+    backend->script(steps);
+    controller.OnPing();
+    ASSERT_TRUE(waitUntil([this] { return backend->held(); }, 10000));
+    controller.settings().m_bContinuous = false;
+    backend->release();
+    ASSERT_TRUE(waitIdle());
+
+    static const QRegularExpression alert(QStringLiteral(R"(^\{[A-Z][a-z]{2} \d\d, \d{4}  \d\d:\d\d:\d\d  (Alert.*)\} \\par \}$)"));
+    QStringList alerts;
+    for (const QString &fragment : sinks.fragments())
+        if (const auto m = alert.match(fragment); m.hasMatch())
+            alerts.append(m.captured(1));
+    EXPECT_EQ(alerts, (QStringList{"Alert: 40 % loss, average 1.00 ms in the last 5 probes",
+                                   "Alert over: 20 % loss, average 1.00 ms in the last 5 probes"}));
+}

@@ -57,6 +57,10 @@ const QMap<OptionId, QVariant> DocumentedDefaults{
     {OptionId::Protocol, 0},
     {OptionId::Port, 443},
     {OptionId::StableFlows, true},
+    {OptionId::AlertCheck, false},
+    {OptionId::AlertLoss, 10},
+    {OptionId::AlertRtt, 500},
+    {OptionId::AlertProbes, 20},
 };
 
 void setEveryOption(ProbeSettings &settings)
