@@ -478,10 +478,11 @@ void ProbeController::takeSamples(const QList<ProbeSample> &samples)
 
 void ProbeController::startWatch(RunKind kind)
 {
-    // A single trace has no rounds to compare; StableFlows: a trace's flows
-    // are kept stable until an option varies them.
+    // A single trace has no rounds to compare. Varying flows spread a hop
+    // over the paths of a load balancer: a new address among those is no
+    // route change.
     const bool watched = kind == RunKind::ContinuousPing || m_settings.m_bTraceContinuous;
-    m_watch.start(m_runSerial, kind, watched ? alertLimits() : std::nullopt, false);
+    m_watch.start(m_runSerial, kind, watched ? alertLimits() : std::nullopt, !m_settings.m_bStableFlows);
 }
 
 std::optional<AlertWindow::Limits> ProbeController::alertLimits() const
