@@ -39,6 +39,8 @@ public:
         printError(title + QStringLiteral(": ") + text);
         return true;
     }
+    // Never asked: the command line has no balloon tips.
+    bool showAlertBalloon(const QString &, const QString &) override { return false; }
     void RefreshBars() override {}
     void AddHostOnUse(const QString &) override {}
     void beep() override {}
