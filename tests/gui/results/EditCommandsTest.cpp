@@ -187,13 +187,14 @@ TEST(ContextMenu, ItemsStatesAndForwarding)
         enabled.append(item->isEnabled());
     }
     EXPECT_EQ(texts, QStringList({u"Clea&r All Text"_s, u"-"_s, u"Cop&y"_s, u"&Cut"_s, u"&Select All"_s, u"-"_s,
-                                  u"&Undo"_s, u"-"_s, u"Cancel Ping"_s, u"&Lookup"_s, u"&Trace"_s, u"-"_s,
+                                  u"&Undo"_s, u"-"_s, u"Cancel Ping"_s, u"&Lookup"_s, u"&Trace"_s,
+                                  u"Save &Report..."_s, u"-"_s,
                                   u"Start Logg&ing"_s, u"Show Lo&g"_s, u"Cle&ar Log"_s, u"-"_s,
                                   u"S&how All Options"_s, u"-"_s, u"Help T&opics"_s, u"-"_s, u"&Exit"_s}));
     // Clear and Select All with text; Copy, Cut, Undo without a selection
     // or history; Ping from its action; the rest have no enabled action.
-    EXPECT_EQ(enabled, QList<bool>({true, true, false, false, true, true, false, true, true, false, false, true,
-                                    false, false, false, true, false, true, false, true, false}));
+    EXPECT_EQ(enabled, QList<bool>({true, true, false, false, true, true, false, true, true, false, false, false,
+                                    true, false, false, false, true, false, true, false, true, false}));
 
     menu->actions()[8]->trigger();
     EXPECT_EQ(pings, 1);
