@@ -277,6 +277,39 @@ Lines traceSummaryLines(const TraceSummaryEvent &summary)
     return lines;
 }
 
+// What the path MTU pass found: where the largest packet that gets through
+// shrinks, hop by hop from this host's interface, and the black hole. A
+// pass cut short by a stop shows nothing: the trace's cancel line says why.
+Lines pathMtuLines(const PathMtuEvent &pathMtu)
+{
+    Lines lines;
+    if (pathMtu.stopped)
+        return lines;
+    int before = pathMtu.interfaceMtu;
+    for (const PathMtuEvent::Hop &hop : pathMtu.hops) {
+        if (hop.mtu >= before)
+            continue;
+        lines.append(line(formatString(loadString(StringId::RtfPathMtuFromHop),
+                                       {quint32(hop.mtu), hop.hop, hop.address.toString()})));
+        before = hop.mtu;
+    }
+    if (pathMtu.hops.isEmpty())
+        lines.append(line(loadString(StringId::RtfPathMtuNotFound), TextStyle::Failure));
+    else if (lines.isEmpty())
+        lines.append(line(formatString(loadString(StringId::RtfPathMtuInterface), {quint32(pathMtu.interfaceMtu)})));
+    if (const auto &hole = pathMtu.blackHole) {
+        const quint32 largest = quint32(hole->largestPassing);
+        lines.append(line(hole->lastHop == 0
+                              ? formatString(loadString(StringId::RtfPathMtuBlackHoleHere),
+                                             {hole->firstHop, hole->firstAddress.toString(), largest})
+                              : formatString(loadString(StringId::RtfPathMtuBlackHole),
+                                             {hole->lastHop, hole->lastAddress.toString(), hole->firstHop,
+                                              hole->firstAddress.toString(), largest}),
+                          TextStyle::Failure));
+    }
+    return lines;
+}
+
 struct Formatter {
     Lines operator()(const RunStartEvent &event) const { return runStartLines(event); }
     Lines operator()(const EchoEvent &event) const { return pingEchoLines(event); }
@@ -301,6 +334,7 @@ struct Formatter {
         return lines;
     }
     Lines operator()(const TraceSummaryEvent &event) const { return traceSummaryLines(event); }
+    Lines operator()(const PathMtuEvent &event) const { return pathMtuLines(event); }
 };
 
 const RunTag *runOf(const ProbeEvent &event)
