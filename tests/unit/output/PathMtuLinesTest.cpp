@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
              {reached("{Path MTU not found: no hop answered its probes}")}, {TextStyle::Failure}},
         // The trace's cancel line says why: nothing half found.
         Case{"Stopped", 1500, {hop(1, "198.18.0.1", 1400)}, std::nullopt, true, {}, {}}),
-    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case> &testInfo) { return std::string(testInfo.param.name); });
 
 // A repeated trace's later rounds show nothing in the Results pane, as their
 // rows do not.
