@@ -82,13 +82,15 @@ void RunHost::deliverReportsBeforeStop()
 
 void RunHost::noteSample(const ProbeEvent &event)
 {
-    const std::optional<ProbeSample> sample = probeSampleOf(event);
-    if (!sample)
+    QList<ProbeSample> samples = pathMtuSamplesOf(event);
+    if (const std::optional<ProbeSample> sample = probeSampleOf(event))
+        samples.append(*sample);
+    if (samples.isEmpty())
         return;
     // An event of the UI thread's own comes in no batch of the queue.
     if (m_pendingSamples.isEmpty())
         QMetaObject::invokeMethod(this, &RunHost::deliverSamples, Qt::QueuedConnection);
-    m_pendingSamples.append(*sample);
+    m_pendingSamples.append(samples);
 }
 
 void RunHost::deliverSamples()

@@ -271,9 +271,12 @@ Lines traceSummaryLines(const TraceSummaryEvent &summary)
     };
     Lines lines;
     lines.append(line(formatString(loadString(StringId::TraceSummaryTitle), {summary.rounds})));
-    lines.append(row(StringId::TraceSummaryHeaderRow, StatisticsText::hopColumnTitles(), TextStyle::TableHeader));
-    for (const HopTable::Hop &hop : summary.hops)
-        lines.append(row(StringId::TraceSummaryRow, StatisticsText::hopCells(hop), TextStyle::Plain));
+    // The path columns only where a hop has anything for them.
+    const bool path = StatisticsText::showsPathColumns(summary.hops);
+    lines.append(row(path ? StringId::TraceSummaryPathHeaderRow : StringId::TraceSummaryHeaderRow,
+                     StatisticsText::hopTableTitles(summary.hops), TextStyle::TableHeader));
+    for (const QStringList &cells : StatisticsText::hopTableRows(summary.hops))
+        lines.append(row(path ? StringId::TraceSummaryPathRow : StringId::TraceSummaryRow, cells, TextStyle::Plain));
     return lines;
 }
 

@@ -23,6 +23,25 @@ QStringList hopColumnTitles();
 // hop says so and has no times.
 QStringList hopCells(const HopTable::Hop &hop);
 
+// What the path says about the hop, as the per-hop table's last columns:
+// MTU (what the path MTU search settled) and Interface (the interfaces its
+// router named, RFC 5837, by name, else index, else address; and the MPLS
+// labels the probe travelled under, RFC 4950). Empty cells where nothing
+// came.
+QStringList pathColumnTitles();
+QStringList pathCells(const HopTable::Hop &hop);
+// Whether any hop has something for those columns: only then does a
+// per-hop table show them, so a table without has its columns as before.
+bool showsPathColumns(const QList<HopTable::Hop> &hops);
+// The per-hop table of these hops: hopColumnTitles() and hopCells(), with
+// the path columns after them where showsPathColumns().
+QStringList hopTableTitles(const QList<HopTable::Hop> &hops);
+QList<QStringList> hopTableRows(const QList<HopTable::Hop> &hops);
+// The extensions in full, one line per interface and per label (the tool
+// tip's): "Interface (in): to-r1, #3, 198.18.140.2, MTU 1500",
+// "MPLS label 16001, TC 0, S 1, TTL 1".
+QStringList extensionLines(const platform::icmp::Extensions &extensions);
+
 // Every address the hop answered from with its share of the hop's
 // answers in whole percent, in the order they first answered:
 // "198.18.2.2 52 %, 198.18.3.2 48 %". Each share is rounded on its own, so

@@ -294,7 +294,7 @@ QStringList GraphPane::currentTitles() const
 {
     switch (m_view) {
     case View::Ping: return StatisticsText::pingColumnTitles();
-    case View::Trace: return StatisticsText::hopColumnTitles();
+    case View::Trace: return StatisticsText::hopTableTitles(m_hops.hops());
     case View::Empty: break;
     }
     return {};
@@ -306,8 +306,7 @@ QList<QStringList> GraphPane::currentRows() const
     if (m_view == View::Ping) {
         rows.append(StatisticsText::pingCells(m_ping.statistics()));
     } else if (m_view == View::Trace) {
-        for (const HopTable::Hop &hop : m_hops.hops())
-            rows.append(StatisticsText::hopCells(hop));
+        rows = StatisticsText::hopTableRows(m_hops.hops());
     }
     return rows;
 }
