@@ -7,12 +7,18 @@
 
 #include "tests/net/testbed/Topology.h"
 #include "tests/support/ControllerRig.h"
+#include "tests/support/EventWait.h"
+
+#include "stats/HopTable.h"
+#include "stats/StatisticsText.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <tuple>
 
@@ -39,6 +45,24 @@ QString blackHole(int lastHop, const char *lastAddress, int firstHop, const char
 bool isPathMtuLine(const QString &fragment)
 {
     return fragment.startsWith("{Path MTU ") || fragment.startsWith("{PMTU black hole ");
+}
+
+// The cells of a row of the summary table (header or hop).
+QStringList summaryCells(const QString &fragment)
+{
+    static const QRegularExpression cell(QStringLiteral(R"(\\pard\\intbl (?:\{\\b  )?(?: )?(.*?)\}? \\cell )"));
+    QStringList cells;
+    for (auto it = cell.globalMatch(fragment); it.hasNext();)
+        cells.append(it.next().captured(1));
+    return cells;
+}
+
+// The sysctl that makes a Linux router append interface information
+// (recent kernels only).
+bool kernelAppendsInterfaceInformation(bool v6)
+{
+    return std::filesystem::exists(v6 ? "/proc/sys/net/ipv6/icmp/errors_extension_mask"
+                                      : "/proc/sys/net/ipv4/icmp_errors_extension_mask");
 }
 
 using Param = std::tuple<EchoSocketKind, bool>; // socket kind, IPv6
@@ -178,6 +202,61 @@ TEST_P(PathMtuTraceTest, CancelDuringTheSearchAnswersAtOnce)
     EXPECT_LT(sinceCancel.elapsed(), 1000);
     EXPECT_TRUE(pathMtuLines().isEmpty()) << dump().toStdString();
     EXPECT_NE(rig.sinks.fragments().indexOf(ResultLines::TraceCanceled), -1) << dump().toStdString();
+}
+
+// A repeated trace with the option: the Graph pane's per-hop table (the
+// same StatisticsText over the samples the pane gets) and the summary show
+// each hop's MTU and the interface its router named, as the last columns.
+TEST_P(PathMtuTraceTest, PerHopTableAndSummaryShowMtuAndInterfaceNames)
+{
+    if (!kernelAppendsInterfaceInformation(v6()))
+        GTEST_SKIP() << "this kernel appends no interface information to ICMP errors";
+    const char *host = pick(testbed::kMtuHost, testbed::kMtuHost6);
+    expectReachable(host);
+    settings().m_bTraceContinuous = true;
+    settings().m_nContInterval = 1;
+    HopTable paneTable;
+    QObject::connect(controller, &ProbeController::probeSamples, [&](const QList<ProbeSample> &batch) {
+        for (const ProbeSample &sample : batch)
+            paneTable.add(sample);
+    });
+    startTrace(host);
+    ASSERT_TRUE(waitUntil([&] { return paneTable.rounds() >= 2
+                                     && controller->statusText().startsWith(" Continuous trace..."); },
+                          60000))
+        << dump().toStdString();
+    controller->OnTrace();
+    ASSERT_TRUE(rig.waitIdle(10000));
+
+    const QStringList expectedTitles{"Hop", "Address", "Loss %", "Sent", "Last", "Avg", "Best", "Worst", "StDev",
+                                     "MTU", "Interface"};
+    // Hop, address, MTU, interface: r1 (hop 1) appends nothing.
+    const QList<QStringList> expected{
+        {"2", pick(testbed::kMtuRouter1, testbed::kMtuRouter1_6), "1500", "to-r1"},
+        {"3", pick(testbed::kMtuRouter2, testbed::kMtuRouter2_6), "1400", "to-mtu1"},
+    };
+    const auto pathOf = [](const QStringList &cells) {
+        return QStringList{cells[0], cells[1], cells[9], cells[10]};
+    };
+
+    const QList<HopTable::Hop> hops = paneTable.hops();
+    EXPECT_EQ(StatisticsText::hopTableTitles(hops), expectedTitles);
+    const QList<QStringList> paneRows = StatisticsText::hopTableRows(hops);
+    ASSERT_GE(paneRows.size(), 5) << dump().toStdString();
+    EXPECT_EQ(pathOf(paneRows[1]), expected[0]);
+    EXPECT_EQ(pathOf(paneRows[2]), expected[1]);
+    EXPECT_EQ(paneRows[3][9], "1280");
+    EXPECT_EQ(paneRows[3][10], "") << "r3 appends nothing";
+
+    const QStringList f = rig.sinks.fragments();
+    const auto summary = std::find_if(f.begin(), f.end(),
+                                      [](const QString &line) { return line.startsWith("{\\b Trace statistics of "); });
+    const qsizetype title = summary == f.end() ? -1 : summary - f.begin();
+    ASSERT_GE(title, 0) << dump().toStdString();
+    ASSERT_GE(f.size(), title + 5) << dump().toStdString();
+    EXPECT_EQ(summaryCells(f[title + 1]), expectedTitles);
+    EXPECT_EQ(pathOf(summaryCells(f[title + 3])), expected[0]) << f[title + 3].toStdString();
+    EXPECT_EQ(pathOf(summaryCells(f[title + 4])), expected[1]) << f[title + 4].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, PathMtuTraceTest,
