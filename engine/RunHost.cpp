@@ -82,9 +82,7 @@ void RunHost::deliverReportsBeforeStop()
 
 void RunHost::noteSample(const ProbeEvent &event)
 {
-    QList<ProbeSample> samples = pathMtuSamplesOf(event);
-    if (const std::optional<ProbeSample> sample = probeSampleOf(event))
-        samples.append(*sample);
+    const QList<ProbeSample> samples = probeSamplesOf(event);
     if (samples.isEmpty())
         return;
     // An event of the UI thread's own comes in no batch of the queue.
@@ -123,12 +121,14 @@ void RunHost::postToFrame(Handler &&handler)
 
 void RunHost::event(ProbeEvent event)
 {
-    // Made ready here, on the worker's thread: the UI thread only inserts.
+    // Made ready here, on the worker's thread, rows and sample: the UI
+    // thread only inserts them. A worker's samples join the batch.
     std::function<void()> shown = m_view.prepare(event);
-    postToFrame([this, shown = std::move(shown), event = std::move(event)] {
+    QList<ProbeSample> samples = probeSamplesOf(event);
+    postToFrame([this, shown = std::move(shown), samples = std::move(samples)] {
         if (shown)
             shown();
-        noteSample(event);
+        m_pendingSamples.append(samples);
     });
 }
 

@@ -104,3 +104,10 @@ QList<ProbeSample> pathMtuSamplesOf(const ProbeEvent &event)
     }
     return samples;
 }
+
+QList<ProbeSample> probeSamplesOf(const ProbeEvent &event)
+{
+    if (std::optional<ProbeSample> sample = probeSampleOf(event))
+        return {*sample};
+    return pathMtuSamplesOf(event);
+}
