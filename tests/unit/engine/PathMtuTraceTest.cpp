@@ -74,7 +74,7 @@ struct Case {
     std::vector<SimulatedHop> path;
     int interfaceMtu;
     std::vector<int> mtus; // per hop, in order
-    std::optional<std::pair<quint32, quint32>> blackHole;
+    std::optional<std::pair<quint32, quint32>> blackHole = std::nullopt;
     int blackHoleLargest = 0;
 };
 
