@@ -82,12 +82,13 @@ void RunHost::deliverReportsBeforeStop()
 
 void RunHost::noteSample(const ProbeEvent &event)
 {
-    if (const std::optional<ProbeSample> sample = probeSampleOf(event)) {
-        // An event of the UI thread's own comes in no batch of the queue.
-        if (m_pendingSamples.isEmpty())
-            QMetaObject::invokeMethod(this, &RunHost::deliverSamples, Qt::QueuedConnection);
-        m_pendingSamples.append(*sample);
-    }
+    const QList<ProbeSample> samples = probeSamplesOf(event);
+    if (samples.isEmpty())
+        return;
+    // An event of the UI thread's own comes in no batch of the queue.
+    if (m_pendingSamples.isEmpty())
+        QMetaObject::invokeMethod(this, &RunHost::deliverSamples, Qt::QueuedConnection);
+    m_pendingSamples.append(samples);
 }
 
 void RunHost::deliverSamples()
@@ -123,12 +124,11 @@ void RunHost::event(ProbeEvent event)
     // Made ready here, on the worker's thread, rows and sample: the UI
     // thread only inserts them. A worker's samples join the batch.
     std::function<void()> shown = m_view.prepare(event);
-    std::optional<ProbeSample> sample = probeSampleOf(event);
-    postToFrame([this, shown = std::move(shown), sample = std::move(sample)] {
+    QList<ProbeSample> samples = probeSamplesOf(event);
+    postToFrame([this, shown = std::move(shown), samples = std::move(samples)] {
         if (shown)
             shown();
-        if (sample)
-            m_pendingSamples.append(*sample);
+        m_pendingSamples.append(samples);
     });
 }
 

@@ -3,14 +3,17 @@
 #include "engine/ContactProbe.h"
 #include "engine/HopRowQueue.h"
 #include "engine/HopWindow.h"
+#include "engine/PathMtuTrace.h"
 #include "engine/RunContext.h"
 #include "platform/EchoService.h"
+#include "platform/InterfaceMtu.h"
 #include "res/FormatString.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
 #include "settings/ProbeSettings.h"
 
 #include <algorithm>
+#include <map>
 
 using platform::EchoOutcome;
 using platform::EchoResult;
@@ -22,6 +25,8 @@ const QByteArray TraceRequest("Vel\0\0", 5);
 // First contact: two echoes with the system's default TTL, 1.5 s each.
 constexpr int ContactAttempts = ContactProbe::Attempts;
 constexpr std::chrono::milliseconds ContactTimeout = ContactProbe::Timeout;
+// Where the outgoing interface's MTU cannot be read: Ethernet's.
+constexpr int DefaultInterfaceMtu = 1500;
 
 class Trace {
 public:
@@ -52,6 +57,9 @@ private:
     void takeVerdicts(HopWindow &window);
     void addVerdict(quint32 hop, const EchoResult &result);
     void writeRow(const HopRowQueue::Row &row);
+    bool findsPathMtu() const;
+    EchoResult probeMtu(quint32 hop, int size);
+    void findPathMtu();
     void reportEnd(RunEndEvent::Ending ending);
 
     RunContext &m_run;
@@ -61,6 +69,7 @@ private:
     int m_handle = -1;
     bool m_reached = false;
     bool m_stopped = false; // a stop ended the trace once its table had started
+    std::map<quint32, platform::IpAddress> m_answeredHops; // hop -> the address of its row
     QString m_shownStatus;
 };
 
@@ -152,9 +161,45 @@ void Trace::writeRow(const HopRowQueue::Row &row)
     hop.named = row.named;
     hop.name = row.name;
     hop.stopAsked = stopping();
+    if (row.result.answered())
+        m_answeredHops[row.hop] = row.result.address;
     if (row.result.isReplyFrom(m_run.destination))
         m_reached = true;
     m_run.reports.event(std::move(hop));
+}
+
+// A repeated trace looks for the path MTU in its first round only: the
+// rounds after it would only repeat the same probes.
+bool Trace::findsPathMtu() const
+{
+    return m_settings.m_findPathMtu && m_run.round <= 1 && !m_answeredHops.empty();
+}
+
+// One path MTU probe. A hop name that comes late wakes the echo as a stop
+// would: the probe is then made again.
+EchoResult Trace::probeMtu(quint32 hop, int size)
+{
+    platform::EchoRequest probe = request(int(hop), hopTimeout());
+    probe.packetSize = size;
+    EchoResult result = m_run.echo.echo(m_handle, probe);
+    for (int retry = 0; retry < HopRowQueue::MaxLookups && result.outcome == EchoOutcome::Interrupted && !stopping();
+         ++retry)
+        result = m_run.echo.echo(m_handle, probe);
+    return result;
+}
+
+// After the rows: the largest packet that reaches each hop, and where large
+// packets vanish (PathMtuTrace). A stop ends it at once.
+void Trace::findPathMtu()
+{
+    auto event = makeRunEvent<PathMtuEvent>(m_tag, m_run.shownDetail());
+    const int interfaceMtu = platform::interfaceMtuTowards(m_run.destination).value_or(DefaultInterfaceMtu);
+    PathMtuTrace::find(
+        event, m_answeredHops, m_run.destination, interfaceMtu,
+        [this](quint32 hop, int size) { return probeMtu(hop, size); },
+        [this](quint32 hop) { showStatus(formatString(loadString(StringId::StatusFindingPathMtu), {hop})); });
+    m_stopped = stopping();
+    m_run.reports.event(std::move(event));
 }
 
 void Trace::reportEnd(RunEndEvent::Ending ending)
@@ -328,6 +373,8 @@ int Trace::run()
         return 0;
     }
 
+    if (!m_stopped && findsPathMtu())
+        findPathMtu();
     if (m_settings.m_bBeep == 1)
         m_run.reports.beep();
     reportEnd(m_stopped ? RunEndEvent::Ending::Stopped : RunEndEvent::Ending::Completed);

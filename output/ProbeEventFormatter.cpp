@@ -275,12 +275,47 @@ Lines traceSummaryLines(const TraceSummaryEvent &summary)
     };
     Lines lines;
     lines.append(line(formatString(loadString(StringId::TraceSummaryTitle), {summary.rounds})));
-    lines.append(row(StringId::TraceSummaryHeaderRow, StatisticsText::judgedHopColumnTitles(), TextStyle::TableHeader));
-    for (qsizetype i = 0; i < summary.hops.size() && i < summary.verdicts.size(); ++i)
-        lines.append(row(StringId::TraceSummaryRow, StatisticsText::judgedHopCells(summary.hops[i], summary.verdicts[i]),
-                         TextStyle::Plain));
+    // The path columns only where a hop has anything for them.
+    const bool path = StatisticsText::showsPathColumns(summary.hops);
+    lines.append(row(path ? StringId::TraceSummaryPathHeaderRow : StringId::TraceSummaryHeaderRow,
+                     StatisticsText::judgedHopTableTitles(summary.hops), TextStyle::TableHeader));
+    for (const QStringList &cells : StatisticsText::judgedHopRows(summary.hops, summary.verdicts))
+        lines.append(row(path ? StringId::TraceSummaryPathRow : StringId::TraceSummaryRow, cells, TextStyle::Plain));
     lines.append(line(formatString(loadString(StringId::TraceSummarySentence),
                                    {escapeRtf(VerdictText::closingSentence(summary.verdicts))})));
+    return lines;
+}
+
+// What the path MTU pass found: where the largest packet that gets through
+// shrinks, hop by hop from this host's interface, and the black hole. A
+// pass cut short by a stop shows nothing: the trace's cancel line says why.
+Lines pathMtuLines(const PathMtuEvent &pathMtu)
+{
+    Lines lines;
+    if (pathMtu.stopped)
+        return lines;
+    int before = pathMtu.interfaceMtu;
+    for (const PathMtuEvent::Hop &hop : pathMtu.hops) {
+        if (hop.mtu >= before)
+            continue;
+        lines.append(line(formatString(loadString(StringId::RtfPathMtuFromHop),
+                                       {quint32(hop.mtu), hop.hop, hop.address.toString()})));
+        before = hop.mtu;
+    }
+    if (pathMtu.hops.isEmpty())
+        lines.append(line(loadString(StringId::RtfPathMtuNotFound), TextStyle::Failure));
+    else if (lines.isEmpty())
+        lines.append(line(formatString(loadString(StringId::RtfPathMtuInterface), {quint32(pathMtu.interfaceMtu)})));
+    if (const auto &hole = pathMtu.blackHole) {
+        const quint32 largest = quint32(hole->largestPassing);
+        lines.append(line(hole->lastHop == 0
+                              ? formatString(loadString(StringId::RtfPathMtuBlackHoleHere),
+                                             {hole->firstHop, hole->firstAddress.toString(), largest})
+                              : formatString(loadString(StringId::RtfPathMtuBlackHole),
+                                             {hole->lastHop, hole->lastAddress.toString(), hole->firstHop,
+                                              hole->firstAddress.toString(), largest}),
+                          TextStyle::Failure));
+    }
     return lines;
 }
 
@@ -332,6 +367,7 @@ struct Formatter {
     Lines operator()(const TraceSummaryEvent &event) const { return traceSummaryLines(event); }
     Lines operator()(const RouteChangeEvent &event) const { return {routeChangeLine(event)}; }
     Lines operator()(const AlertEvent &event) const { return {alertLine(event)}; }
+    Lines operator()(const PathMtuEvent &event) const { return pathMtuLines(event); }
 };
 
 const RunTag *runOf(const ProbeEvent &event)

@@ -43,6 +43,11 @@ bool HopTable::placeOnPath(const ProbeSample &sample)
 
 void HopTable::add(const ProbeSample &sample)
 {
+    if (sample.kind == ProbeSample::Kind::PathMtu) {
+        if (const auto at = m_hops.find(sample.number); at != m_hops.end() && sample.runId == m_runId)
+            at->second.mtu = sample.mtu;
+        return;
+    }
     if (sample.kind != ProbeSample::Kind::Trace)
         return;
     if (isEmpty() || sample.runId != m_runId) {
@@ -65,6 +70,8 @@ void HopTable::add(const ProbeSample &sample)
         return;
     }
     hop.statistics.addAnswer(sample.roundTrip);
+    if (!sample.extensions.empty())
+        hop.extensions = sample.extensions;
     if (!sample.address.isEmpty()) {
         if (!hop.addresses.contains(sample.address)) {
             hop.addresses.append(sample.address);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/IcmpExtensions.h"
 #include "stats/ProbeSample.h"
 #include "stats/RttStatistics.h"
 
@@ -56,6 +57,10 @@ public:
         QStringList names;     // the names found for them, each once
         RttStatistics statistics;
         QList<AddressStatistics> byAddress; // in the order of addresses
+        // What the trace's path MTU search settled for the hop (0: none),
+        // and the extensions of its last answer that carried any.
+        int mtu = 0;
+        platform::icmp::Extensions extensions;
 
         bool silent() const { return statistics.received() == 0; }
         bool routeChanged() const { return addresses.size() > 1; }
@@ -66,7 +71,8 @@ public:
         QString mainAddress() const;
     };
 
-    // Trace samples only; ping samples are ignored.
+    // Trace and PathMtu samples only; ping samples are ignored. A PathMtu
+    // sample sets the MTU of a hop a round got to.
     void add(const ProbeSample &sample);
     void clear();
 

@@ -53,6 +53,7 @@ struct SampleOf {
         ProbeSample sample = probeSample(hop.run, hop.hop, hop.result, hop.result.answered(), hop.doneAtUs);
         if (hop.result.answered() && hop.named)
             sample.name = hop.name.value_or(QString());
+        sample.extensions = hop.result.extensions;
         return sample;
     }
     std::optional<ProbeSample> operator()(const TargetEvent &target) const
@@ -81,4 +82,32 @@ struct SampleOf {
 std::optional<ProbeSample> probeSampleOf(const ProbeEvent &event)
 {
     return std::visit(SampleOf{}, event);
+}
+
+QList<ProbeSample> pathMtuSamplesOf(const ProbeEvent &event)
+{
+    QList<ProbeSample> samples;
+    const auto *search = std::get_if<PathMtuEvent>(&event);
+    if (!search || search->stopped)
+        return samples;
+    for (const PathMtuEvent::Hop &hop : search->hops) {
+        ProbeSample sample;
+        sample.runId = search->run.runId;
+        sample.kind = ProbeSample::Kind::PathMtu;
+        sample.number = hop.hop;
+        sample.round = search->run.round;
+        sample.address = hop.address.toString();
+        sample.outcome = ProbeSample::Outcome::Answered;
+        sample.mtu = hop.mtu;
+        sample.timeMs = ProbeSample::steadyNowMs();
+        samples.append(sample);
+    }
+    return samples;
+}
+
+QList<ProbeSample> probeSamplesOf(const ProbeEvent &event)
+{
+    if (std::optional<ProbeSample> sample = probeSampleOf(event))
+        return {*sample};
+    return pathMtuSamplesOf(event);
 }

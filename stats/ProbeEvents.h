@@ -91,6 +91,35 @@ struct HopEvent {
     bool stopAsked = false;
 };
 
+// A trace that looked for the path MTU (FindPathMtu), after its hop rows:
+// the largest packet (IP header included) that reached each hop with
+// don't-fragment, and where large packets vanished without a router saying
+// they were too big.
+struct PathMtuEvent {
+    RunTag run;
+    ShownDetail detail;
+    struct Hop {
+        quint32 hop = 0;
+        platform::IpAddress address; // the hop's answering address
+        int mtu = 0;
+    };
+    // Where the search began: the MTU of this host's interface towards the
+    // destination (hop 0).
+    int interfaceMtu = 0;
+    QList<Hop> hops; // the hops whose MTU is settled, in hop order
+    // Packets over largestPassing reach lastHop (0: this host) but vanish
+    // before firstHop.
+    struct BlackHole {
+        quint32 lastHop = 0;
+        platform::IpAddress lastAddress;
+        quint32 firstHop = 0;
+        platform::IpAddress firstAddress;
+        int largestPassing = 0;
+    };
+    std::optional<BlackHole> blackHole;
+    bool stopped = false; // a stop cut the search short: what it settled so far
+};
+
 // A run's event of this type, for its tag and shown detail; the rest as the
 // type's defaults.
 template <typename RunEvent>
@@ -215,7 +244,7 @@ struct AlertEvent {
 using ProbeEvent = std::variant<RunStartEvent, EchoEvent, ContactEvent, HopEvent, RunEndEvent,
                                 EchoHandleFailedEvent, TargetEvent, NoticeEvent, LookupAnswerEvent,
                                 SocketLayerEvent, PingSummaryEvent, TraceSummaryEvent, RouteChangeEvent,
-                                AlertEvent>;
+                                AlertEvent, PathMtuEvent>;
 
 // Where the engine hands its events to be shown. The engine is given one;
 // the window's is the formatter and result writer, a test's may record.

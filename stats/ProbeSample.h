@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IcmpExtensions.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -17,8 +19,11 @@
 // still looked up (no address yet), Failed when the look-up found none.
 // `clockMs` is the system clock at its `timeMs`, so that a view can tell the
 // clock time of every later sample of the run.
+//
+// A PathMtu sample is no probe: the path MTU search's result for the hop
+// `number` of a trace (`mtu`), one sample per settled hop.
 struct ProbeSample {
-    enum class Kind : quint8 { Ping, Trace, Target };
+    enum class Kind : quint8 { Ping, Trace, Target, PathMtu };
     enum class Outcome : quint8 {
         Answered, // a reply (for a trace: from a router or the destination)
         Lost,     // nothing came back in time
@@ -43,6 +48,10 @@ struct ProbeSample {
     std::chrono::microseconds roundTrip{0};
     qint64 timeMs = 0;     // steady clock, when the outcome was known
     qint64 clockMs = 0;    // a Target's system clock, ms since 1970 (UTC)
+    // A trace hop's answer: what its router appended (RFC 4884: MPLS
+    // labels, interface information); empty where nothing decoded.
+    platform::icmp::Extensions extensions;
+    int mtu = 0;           // a PathMtu sample's MTU, in bytes
 
     bool answered() const { return outcome == Outcome::Answered; }
     // The clock of timeMs: the steady clock, in milliseconds.

@@ -38,6 +38,42 @@ QString addressCell(const HopTable::Hop &hop)
     return cell;
 }
 
+QString roleText(platform::icmp::InterfaceRole role)
+{
+    using platform::icmp::InterfaceRole;
+    switch (role) {
+    case InterfaceRole::Incoming: return loadString(StringId::ExtensionRoleIncoming);
+    case InterfaceRole::SubIp: return loadString(StringId::ExtensionRoleSubIp);
+    case InterfaceRole::Outgoing: return loadString(StringId::ExtensionRoleOutgoing);
+    case InterfaceRole::NextHop: return loadString(StringId::ExtensionRoleNextHop);
+    }
+    return QString();
+}
+
+QString indexText(std::uint32_t index)
+{
+    return formatString(loadString(StringId::ExtensionInterfaceIndex), {quint32(index)});
+}
+
+// The shortest that tells the interface: its name, else its index, else
+// its address.
+QString interfaceCell(const platform::icmp::InterfaceInfo &info)
+{
+    if (!info.name.empty())
+        return QString::fromUtf8(info.name.data(), qsizetype(info.name.size()));
+    if (info.ifIndex)
+        return indexText(*info.ifIndex);
+    return info.address ? info.address->toString() : QString();
+}
+
+QString labelsCell(const std::vector<platform::icmp::MplsLabel> &labels)
+{
+    QStringList numbers;
+    for (const platform::icmp::MplsLabel &label : labels)
+        numbers.append(QString::number(label.label));
+    return formatString(loadString(StringId::ExtensionMplsCell), {numbers.join(QLatin1Char('/'))});
+}
+
 } // namespace
 
 namespace StatisticsText {
@@ -75,16 +111,6 @@ QStringList hopCells(const HopTable::Hop &hop)
     return cells;
 }
 
-QStringList judgedHopColumnTitles()
-{
-    return hopColumnTitles() << loadString(StringId::StatsColumnVerdict);
-}
-
-QStringList judgedHopCells(const HopTable::Hop &hop, const HopVerdict &verdict)
-{
-    return hopCells(hop) << VerdictText::hopLabel(verdict);
-}
-
 QString addressShares(const HopTable::Hop &hop)
 {
     if (hop.byAddress.isEmpty())
@@ -94,6 +120,67 @@ QString addressShares(const HopTable::Hop &hop)
     for (const HopTable::AddressStatistics &address : hop.byAddress)
         shares.append(formatString(format, {address.address, QString::number(hop.answerPercent(address), 'f', 0)}));
     return shares.join(QStringLiteral(", "));
+}
+
+QStringList pathColumnTitles()
+{
+    return titles({StringId::StatsColumnMtu, StringId::StatsColumnInterface});
+}
+
+QStringList pathCells(const HopTable::Hop &hop)
+{
+    QStringList interfaces;
+    for (const platform::icmp::InterfaceInfo &info : hop.extensions.interfaces)
+        interfaces.append(interfaceCell(info));
+    if (!hop.extensions.mplsLabels.empty())
+        interfaces.append(labelsCell(hop.extensions.mplsLabels));
+    return {hop.mtu > 0 ? QString::number(hop.mtu) : QString(), interfaces.join(QStringLiteral(", "))};
+}
+
+bool showsPathColumns(const QList<HopTable::Hop> &hops)
+{
+    return std::any_of(hops.begin(), hops.end(),
+                       [](const HopTable::Hop &hop) { return hop.mtu > 0 || !hop.extensions.empty(); });
+}
+
+QStringList hopTableTitles(const QList<HopTable::Hop> &hops)
+{
+    QStringList columns = hopColumnTitles();
+    if (showsPathColumns(hops))
+        columns += pathColumnTitles();
+    return columns;
+}
+
+QList<QStringList> hopTableRows(const QList<HopTable::Hop> &hops)
+{
+    const bool path = showsPathColumns(hops);
+    QList<QStringList> rows;
+    for (const HopTable::Hop &hop : hops)
+        rows.append(path ? hopCells(hop) + pathCells(hop) : hopCells(hop));
+    return rows;
+}
+
+QStringList extensionLines(const platform::icmp::Extensions &extensions)
+{
+    QStringList lines;
+    for (const platform::icmp::InterfaceInfo &info : extensions.interfaces) {
+        QStringList parts;
+        if (!info.name.empty())
+            parts.append(QString::fromUtf8(info.name.data(), qsizetype(info.name.size())));
+        if (info.ifIndex)
+            parts.append(indexText(*info.ifIndex));
+        if (info.address)
+            parts.append(info.address->toString());
+        if (info.mtu)
+            parts.append(formatString(loadString(StringId::ExtensionInterfaceMtu), {quint32(*info.mtu)}));
+        lines.append(formatString(loadString(StringId::ExtensionInterface),
+                                  {roleText(info.role), parts.join(QStringLiteral(", "))}));
+    }
+    for (const platform::icmp::MplsLabel &label : extensions.mplsLabels)
+        lines.append(formatString(loadString(StringId::ExtensionMplsLabel),
+                                  {quint32(label.label), quint32(label.trafficClass), quint32(label.bottomOfStack),
+                                   quint32(label.ttl)}));
+    return lines;
 }
 
 QStringList pingColumnTitles()
@@ -126,25 +213,32 @@ QString tabSeparated(const QStringList &titles, const QList<QStringList> &rows)
 
 QString hopTableTsv(const HopTable &table)
 {
-    QList<QStringList> rows;
-    for (const HopTable::Hop &hop : table.hops())
-        rows.append(hopCells(hop));
-    return tabSeparated(hopColumnTitles(), rows);
+    const QList<HopTable::Hop> hops = table.hops();
+    return tabSeparated(hopTableTitles(hops), hopTableRows(hops));
+}
+
+QStringList judgedHopTableTitles(const QList<HopTable::Hop> &hops)
+{
+    return hopTableTitles(hops) << loadString(StringId::StatsColumnVerdict);
+}
+
+QList<QStringList> judgedHopRows(const QList<HopTable::Hop> &hops, const QList<HopVerdict> &verdicts)
+{
+    QList<QStringList> rows = hopTableRows(hops);
+    rows.resize(std::min(rows.size(), verdicts.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i] << VerdictText::hopLabel(verdicts[i]);
+    return rows;
 }
 
 QList<QStringList> judgedHopRows(const HopTable &table)
 {
-    const QList<HopTable::Hop> hops = table.hops();
-    const QList<HopVerdict> verdicts = HopVerdict::judge(table);
-    QList<QStringList> rows;
-    for (qsizetype i = 0; i < hops.size() && i < verdicts.size(); ++i)
-        rows.append(judgedHopCells(hops[i], verdicts[i]));
-    return rows;
+    return judgedHopRows(table.hops(), HopVerdict::judge(table));
 }
 
 QString judgedHopTableTsv(const HopTable &table)
 {
-    return tabSeparated(judgedHopColumnTitles(), judgedHopRows(table));
+    return tabSeparated(judgedHopTableTitles(table.hops()), judgedHopRows(table));
 }
 
 QString pingStatisticsTsv(const RttStatistics &statistics)

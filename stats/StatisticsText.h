@@ -23,10 +23,25 @@ QStringList hopColumnTitles();
 // every address the hop has had (a route change) with its names; a silent
 // hop says so and has no times.
 QStringList hopCells(const HopTable::Hop &hop);
-// The same with the hop's verdict after them (VerdictText::hopLabel): the
-// Graph pane's table and the repeated trace's summary.
-QStringList judgedHopColumnTitles();
-QStringList judgedHopCells(const HopTable::Hop &hop, const HopVerdict &verdict);
+
+// What the path says about the hop, as the per-hop table's last columns:
+// MTU (what the path MTU search settled) and Interface (the interfaces its
+// router named, RFC 5837, by name, else index, else address; and the MPLS
+// labels the probe travelled under, RFC 4950). Empty cells where nothing
+// came.
+QStringList pathColumnTitles();
+QStringList pathCells(const HopTable::Hop &hop);
+// Whether any hop has something for those columns: only then does a
+// per-hop table show them, so a table without has its columns as before.
+bool showsPathColumns(const QList<HopTable::Hop> &hops);
+// The per-hop table of these hops: hopColumnTitles() and hopCells(), with
+// the path columns after them where showsPathColumns().
+QStringList hopTableTitles(const QList<HopTable::Hop> &hops);
+QList<QStringList> hopTableRows(const QList<HopTable::Hop> &hops);
+// The extensions in full, one line per interface and per label (the tool
+// tip's): "Interface (in): to-r1, #3, 198.18.140.2, MTU 1500",
+// "MPLS label 16001, TC 0, S 1, TTL 1".
+QStringList extensionLines(const platform::icmp::Extensions &extensions);
 
 // Every address the hop answered from with its share of the hop's
 // answers in whole percent, in the order they first answered:
@@ -44,7 +59,11 @@ QString tabSeparated(const QStringList &titles, const QList<QStringList> &rows);
 QString hopTableTsv(const HopTable &table);
 // With each hop's verdict (HopVerdict::judge of the table).
 QString judgedHopTableTsv(const HopTable &table);
-// Every hop's cells with its verdict, in hop order.
+// The Graph pane's table and the repeated trace's summary: the per-hop
+// table (hopTableTitles, hopTableRows: the path columns where shown) with
+// each hop's verdict after it, in hop order.
+QStringList judgedHopTableTitles(const QList<HopTable::Hop> &hops);
+QList<QStringList> judgedHopRows(const QList<HopTable::Hop> &hops, const QList<HopVerdict> &verdicts);
 QList<QStringList> judgedHopRows(const HopTable &table);
 QString pingStatisticsTsv(const RttStatistics &statistics);
 

@@ -305,7 +305,7 @@ QStringList GraphPane::currentTitles() const
 {
     switch (m_view) {
     case View::Ping: return StatisticsText::pingColumnTitles();
-    case View::Trace: return StatisticsText::judgedHopColumnTitles();
+    case View::Trace: return StatisticsText::judgedHopTableTitles(m_hops.hops());
     case View::Empty: break;
     }
     return {};

@@ -165,7 +165,12 @@ QString TraceChart::toolTipAt(const QPoint &position) const
     for (const QString &cell : cells)
         args.append(cell);
     const QString format = loadString(hop.silent() ? StringId::GraphTipSilentHop : StringId::GraphTipHop);
-    return formatString(format, std::span<const FormatArg>(args.constData(), args.size()));
+    QStringList lines{formatString(format, std::span<const FormatArg>(args.constData(), args.size()))};
+    // What the path says about the hop, where it said anything.
+    if (hop.mtu > 0)
+        lines.append(formatString(loadString(StringId::GraphTipPathMtu), {quint32(hop.mtu)}));
+    lines += StatisticsText::extensionLines(hop.extensions);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TraceChart::resizeEvent(QResizeEvent *event)

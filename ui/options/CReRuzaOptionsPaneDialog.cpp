@@ -77,6 +77,8 @@ void CReRuzaOptionsPaneDialog::createControls()
     m_traceDns = checkBox(ControlId::TraceDns, this);
     m_fastTrace = new QCheckBox(loadString(StringId::LabelFastTrace), this);
     m_fastTrace->setObjectName(controlName(ControlId::FastTrace));
+    m_findPathMtu = new QCheckBox(loadString(StringId::LabelFindPathMtu), this);
+    m_findPathMtu->setObjectName(controlName(ControlId::FindPathMtu));
 
     m_continuous = new QCheckBox(loadString(StringId::LabelContinuousEnable), this);
     m_continuous->setObjectName(controlName(ControlId::ContinuousEnable));
@@ -120,6 +122,7 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     addRow(traceForm, StringId::LabelHops, m_hops);
     addCheckRow(traceForm, StringId::LabelTraceDns, m_traceDns);
     traceForm->addRow(m_fastTrace);
+    traceForm->addRow(m_findPathMtu);
     addCheckRow(traceForm, StringId::LabelTraceContinuous, m_traceContinuous);
     QGroupBox *trace = groupBox(StringId::GroupTraceOptions, this);
     trace->setLayout(traceForm);
@@ -158,7 +161,7 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     // Tab order: the order of the controls in the dialog.
     QWidget *order[] = {m_packets,    m_timeout,          m_packetData,   m_packetDataSize, m_verbose,
                         m_statistics, m_beep,             m_showReturnedData, m_dontFragment, m_ipVersion,
-                        m_hops,       m_traceDns,         m_fastTrace,    m_traceContinuous, m_continuous,
+                        m_hops,       m_traceDns,         m_fastTrace,    m_findPathMtu, m_traceContinuous, m_continuous,
                         m_interval,   m_graphHistory};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -183,6 +186,7 @@ void CReRuzaOptionsPaneDialog::addToolTips()
     tips.addTool(m_hops, loadString(StringId::TipHops));
     tips.addTool(m_traceDns, loadString(StringId::TipTraceDns));
     tips.addTool(m_fastTrace, loadString(StringId::TipFastTrace));
+    tips.addTool(m_findPathMtu, loadString(StringId::TipFindPathMtu));
     tips.addTool(m_traceContinuous, loadString(StringId::TipTraceContinuous));
     tips.addTool(m_graphHistory, loadString(StringId::TipGraphHistory));
 }

@@ -13,7 +13,7 @@ struct ProbeSettings;
 
 // The "Ping/TraceRoute Options" pane (dialog 314): packets, time-out, ping
 // data and its size, the ping check boxes, the hop limit with DNS names and
-// the fast trace switch, the continuous ping's switch and interval, the
+// the fast trace and path MTU switches, the continuous ping's switch and interval, the
 // repeated trace's switch and the minutes the Graph pane keeps. Every change
 // of a control goes straight into the settings record, as the option table
 // says (PaneOptions): number edits through ClampEditValue, the interval edit
@@ -58,6 +58,7 @@ private:
     DigitsSpinEdit *m_hops = nullptr;
     QCheckBox *m_traceDns = nullptr;
     QCheckBox *m_fastTrace = nullptr;
+    QCheckBox *m_findPathMtu = nullptr;
     QCheckBox *m_continuous = nullptr;
     DigitsSpinEdit *m_interval = nullptr;
     QCheckBox *m_traceContinuous = nullptr;

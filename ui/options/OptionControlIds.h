@@ -35,6 +35,7 @@ constexpr int Hops = 1079;
 constexpr int HopsSpin = 1058;
 constexpr int TraceDns = 1040;
 constexpr int FastTrace = 1041;
+constexpr int FindPathMtu = 1101;
 constexpr int ContinuousEnable = 1004;
 constexpr int ContinuousInterval = 1005;
 constexpr int ContinuousIntervalSpin = 1012;

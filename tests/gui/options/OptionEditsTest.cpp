@@ -292,6 +292,8 @@ const CheckCase CheckCases[] = {
     {"TraceDns", ControlId::TraceDns, StringId::LabelTraceDns, [](const ProbeSettings &s) { return s.m_bTraceDNS.load(); }},
     {"FastTrace", ControlId::FastTrace, 0, [](const ProbeSettings &s) { return s.m_fastTrace.load(); },
      StringId::LabelFastTrace},
+    {"FindPathMtu", ControlId::FindPathMtu, 0, [](const ProbeSettings &s) { return s.m_findPathMtu.load(); },
+     StringId::LabelFindPathMtu},
     {"ContinuousEnable", ControlId::ContinuousEnable, 0, [](const ProbeSettings &s) { return s.m_bContinuous.load(); },
      StringId::LabelContinuousEnable},
     {"TraceContinuous", ControlId::TraceContinuous, StringId::LabelTraceContinuous,

@@ -56,7 +56,7 @@ const PaneCase Panes[] = {
      {ControlId::Packets, ControlId::Timeout, ControlId::PacketData, ControlId::PacketDataSize, ControlId::Verbose,
       ControlId::Statistics, ControlId::Beep, ControlId::ShowReturnedData, ControlId::DontFragment,
       ControlId::IpVersion, ControlId::Hops,
-      ControlId::TraceDns, ControlId::FastTrace, ControlId::TraceContinuous, ControlId::ContinuousEnable,
+      ControlId::TraceDns, ControlId::FastTrace, ControlId::FindPathMtu, ControlId::TraceContinuous, ControlId::ContinuousEnable,
       ControlId::ContinuousInterval, ControlId::GraphHistory}},
     {"OtherOptions", [](OptionsPaneRig &rig) -> QWidget * { return &rig.other; },
      {ControlId::PurgeResults, ControlId::PurgeLog, ControlId::ExportSettings, ControlId::ImportSettings,

@@ -64,6 +64,7 @@ const StaticTip StaticTips[] = {
     {ControlId::Hops, StringId::TipHops},
     {ControlId::TraceDns, StringId::TipTraceDns},
     {ControlId::FastTrace, StringId::TipFastTrace},
+    {ControlId::FindPathMtu, StringId::TipFindPathMtu},
     {ControlId::ExportSettings, StringId::TipExportSettings},
     {ControlId::ImportSettings, StringId::TipImportSettings},
     {ControlId::ResetGui, StringId::TipResetGui},

@@ -42,6 +42,7 @@ const QMap<OptionId, QVariant> DocumentedDefaults{
     {OptionId::RetData, false},
     {OptionId::TraceDNS, false},
     {OptionId::FastTrace, true},
+    {OptionId::FindPathMtu, false},
     {OptionId::TraceContinuous, false},
     {OptionId::GraphMinutes, 10},
     {OptionId::AutoSort, true},
