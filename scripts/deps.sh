@@ -17,8 +17,9 @@ packages=(
     libcap-dev libcap2-bin
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
-    # network tests: namespaces, routes, sysctls, packet filter, DNS server, peers
-    iproute2 procps nftables dnsmasq-base iputils-ping traceroute
+    # network tests: namespaces, routes, sysctls, packet filter, DNS server, peers, the
+    # testbed's TCP listener (python3) and the command line's JSON read back by jq
+    iproute2 procps nftables dnsmasq-base iputils-ping traceroute python3 jq
     # RTF files checked with a second reader; fonts for offscreen widgets and screenshots
     unrtf fonts-dejavu-core xvfb xauth
     # real X key events for the program on the virtual X server

@@ -254,7 +254,8 @@ TEST_P(PathMtuTraceTest, PerHopTableAndSummaryShowMtuAndInterfaceNames)
     const qsizetype title = summary == f.end() ? -1 : summary - f.begin();
     ASSERT_GE(title, 0) << dump().toStdString();
     ASSERT_GE(f.size(), title + 5) << dump().toStdString();
-    EXPECT_EQ(summaryCells(f[title + 1]), expectedTitles);
+    // The summary ends with each hop's verdict.
+    EXPECT_EQ(summaryCells(f[title + 1]), expectedTitles + QStringList{QStringLiteral("Verdict")});
     EXPECT_EQ(pathOf(summaryCells(f[title + 3])), expected[0]) << f[title + 3].toStdString();
     EXPECT_EQ(pathOf(summaryCells(f[title + 4])), expected[1]) << f[title + 4].toStdString();
 }
