@@ -89,14 +89,14 @@ ShownDetail RunContext::shownDetail() const
     return detail;
 }
 
-platform::ProbeFlow RunContext::probeFlow() const
+platform::ProbeFlow probeFlowFor(const ProbeSettings &settings, RunKind kind)
 {
     platform::ProbeFlow flow;
     const int protocol = settings.m_nProbeProtocol;
     if (protocol == int(platform::ProbeProtocol::Tcp)) {
         flow.protocol = platform::ProbeProtocol::Tcp;
         flow.port = quint16(std::clamp(settings.m_nProbePort.load(), 1, 65535));
-    } else if (protocol == int(platform::ProbeProtocol::Udp) && kind == Kind::Trace) {
+    } else if (protocol == int(platform::ProbeProtocol::Udp) && kind == RunKind::Trace) {
         flow.protocol = platform::ProbeProtocol::Udp;
     }
     flow.stable = settings.m_bStableFlows;

@@ -129,13 +129,8 @@ public:
     // their rows as they are now.
     RunTag tag() const;
     ShownDetail shownDetail() const;
-    // How this run's probes travel, from the options Protocol, Port and
-    // StableFlows. UDP is a trace's protocol only: a ping with Protocol UDP
-    // sends ICMP echoes. Port is the TCP port; UDP probes go to
-    // traceroute's ports (33434, one further per probe for varying flows),
-    // where no service listens, so that the destination answers "port
-    // unreachable".
-    platform::ProbeFlow probeFlow() const;
+    // How this run's probes travel (probeFlowFor).
+    platform::ProbeFlow probeFlow() const { return probeFlowFor(settings, kind); }
     // A result as the run reports it: an answer by which a probe of
     // `protocol` reached the destination (EchoResult::reached: a UDP
     // probe's port unreachable, a TCP probe's SYN-ACK or RST) is the
