@@ -2,6 +2,8 @@
 #include "tests/support/ControllerRig.h"
 #include "tests/support/ResultLines.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using platform::EchoSocketKind;
@@ -14,10 +16,26 @@ namespace {
 struct Family {
     const char *name;
     const char *firewalledHost;
+    const char *ecmpHost;
+    const char *ecmpMiddleA;
+    const char *ecmpMiddleB;
 };
 
-const Family V4{"V4", testbed::kFirewalledHost};
-const Family V6{"V6", testbed::kFirewalledHost6};
+const Family V4{"V4", testbed::kFirewalledHost, testbed::kEcmpHost, testbed::kEcmpMiddleA, testbed::kEcmpMiddleB};
+const Family V6{"V6", testbed::kFirewalledHost6, testbed::kEcmpHost6, testbed::kEcmpMiddleA6,
+                testbed::kEcmpMiddleB6};
+
+// The address cell of hop `hop` in the summary table of a repeated trace.
+QString summaryAddress(const QStringList &fragments, quint32 hop)
+{
+    static const QRegularExpression row(QStringLiteral(R"(\\pard\\intbl  (\d+) \\cell \\pard\\intbl  (.*?) \\cell )"));
+    for (const QString &fragment : fragments) {
+        const auto m = row.match(fragment);
+        if (m.hasMatch() && m.captured(1).toUInt() == hop)
+            return m.captured(2);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -118,6 +136,46 @@ TEST_P(ProbeProtocolRunTest, PingWithUdpSendsIcmpEchoes)
     controller->OnPing();
     ASSERT_TRUE(rig.waitIdle(30000)) << "ping did not end";
     EXPECT_TRUE(written(Unsuccessful)) << dump().toStdString();
+}
+
+// 20 rounds of a repeated UDP trace through the router that balances over
+// two equal-cost paths: varying flows meet both routers of the middle hop,
+// each with its share; a stable flow meets one of them in every round.
+TEST_P(ProbeProtocolRunTest, VaryingFlowsShowBothPathsOfTheBalancedHop)
+{
+    constexpr quint32 Rounds = 20;
+    QList<ProbeSample> samples;
+    QObject::connect(controller, &ProbeController::probeSamples,
+                     [&samples](const QList<ProbeSample> &batch) { samples += batch; });
+    const auto latestRound = [&samples] { return samples.isEmpty() ? 0u : samples.back().round; };
+    settings().m_bTraceContinuous = true;
+    settings().m_nContInterval = 1;
+    rig.frame.host = GetParam().ecmpHost;
+    const QString a = GetParam().ecmpMiddleA;
+    const QString b = GetParam().ecmpMiddleB;
+    const QRegularExpression bothShares(QStringLiteral("^(%1 \\d+ %, %2|%2 \\d+ %, %1) \\d+ %$")
+                                            .arg(QRegularExpression::escape(a), QRegularExpression::escape(b)));
+
+    for (const bool stable : {false, true}) {
+        SCOPED_TRACE(stable ? "stable" : "varying");
+        use(ProbeProtocol::Udp, testbed::kOpenPort);
+        settings().m_bStableFlows = stable;
+        samples.clear();
+        controller->OnTrace();
+        const auto waitingAfterLastRound = [&] {
+            return latestRound() == Rounds
+                && controller->statusText() == " Continuous trace...1 seconds until next trace.";
+        };
+        ASSERT_TRUE(waitUntil(waitingAfterLastRound, 120000)) << dump().toStdString();
+        controller->OnTrace();
+        ASSERT_TRUE(rig.waitIdle(10000));
+
+        const QString cell = summaryAddress(rig.sinks.fragments(), testbed::kEcmpMiddleHop);
+        if (stable)
+            EXPECT_TRUE(cell == a || cell == b) << cell.toStdString() << "\n" << dump().toStdString();
+        else
+            EXPECT_TRUE(bothShares.match(cell).hasMatch()) << cell.toStdString() << "\n" << dump().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ProbeProtocolRunTest, ::testing::Values(V4, V6),
