@@ -64,6 +64,14 @@ private:
 
 class RunContext;
 
+// How the probes of a run of this kind travel, from the options Protocol,
+// Port and StableFlows. UDP is a trace's protocol only: a ping with
+// Protocol UDP sends ICMP echoes. Port is the TCP port; UDP probes go to
+// traceroute's ports (33434, one further per probe for varying flows),
+// where no service listens, so that the destination answers "port
+// unreachable".
+platform::ProbeFlow probeFlowFor(const ProbeSettings &settings, RunKind kind);
+
 // The reports a worker makes to the controller. Events, statuses and
 // hop-name requests are queued to the UI thread in order (the worker waits
 // only while the queue is full); warning() and finished() wait until the UI
