@@ -217,8 +217,9 @@ TEST_F(WorkerOutcomeTest, EachProtocolsPingAnswers)
         ping();
 
         EXPECT_EQ(backend->openedFlow().protocol, c.sent);
-        if (c.sent == ProbeProtocol::Tcp)
+        if (c.sent == ProbeProtocol::Tcp) {
             EXPECT_EQ(backend->openedFlow().destinationPort(), 8443);
+        }
         EXPECT_EQ(failureTexts(), c.failure.isEmpty() ? QStringList() : QStringList{c.failure});
         const bool replyRow = std::any_of(sinks.entries.begin(), sinks.entries.end(),
                                           [](const auto &e) { return isReplyRow(e.fragment); });
