@@ -98,9 +98,10 @@ TEST_P(ProbeProtocolRunTest, OnlyTheTcpTraceReachesTheFirewalledHost)
         EXPECT_EQ(f.last(), c.reached ? HostReached : HostNotReached) << dump().toStdString();
         const qsizetype destinationRows = f.filter(QStringLiteral("{ %1}\\cell").arg(host)).size();
         EXPECT_EQ(destinationRows, c.reached ? 1 : 0) << dump().toStdString();
-        if (c.reached)
+        if (c.reached) {
             EXPECT_TRUE(f.filter(QStringLiteral("{ %1}\\cell").arg(host))[0].contains(
                 QStringLiteral("{ %1}\\cell").arg(testbed::kFirewalledHops)));
+        }
     }
 }
 
@@ -171,10 +172,8 @@ TEST_P(ProbeProtocolRunTest, VaryingFlowsShowBothPathsOfTheBalancedHop)
         ASSERT_TRUE(rig.waitIdle(10000));
 
         const QString cell = summaryAddress(rig.sinks.fragments(), testbed::kEcmpMiddleHop);
-        if (stable)
-            EXPECT_TRUE(cell == a || cell == b) << cell.toStdString() << "\n" << dump().toStdString();
-        else
-            EXPECT_TRUE(bothShares.match(cell).hasMatch()) << cell.toStdString() << "\n" << dump().toStdString();
+        const bool expected = stable ? (cell == a || cell == b) : bothShares.match(cell).hasMatch();
+        EXPECT_TRUE(expected) << cell.toStdString() << "\n" << dump().toStdString();
     }
 }
 
