@@ -509,7 +509,8 @@ TEST_P(TraceOutcomeTest, EachProtocolsAnswerFromTheDestination)
         controller.settings().m_nProbeProtocol = int(c.protocol);
         controller.settings().m_bStableFlows = c.stable;
         backend->script({
-            {c.answer, false},                                                             // contact
+            // An ICMP contact takes an echo reply.
+            {c.reached ? c.answer : FakeEchoBackend::reply(address(Destination)), false}, // contact
             {FakeEchoBackend::error(address(Router), IpStatus::TtlExpiredTransit), false}, // hop 1
             {c.answer, false},                                                             // hop 2
             {c.answer, false},                                                             // hop 3
