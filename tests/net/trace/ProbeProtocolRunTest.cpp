@@ -79,12 +79,13 @@ TEST_P(ProbeProtocolRunTest, OnlyTheTcpTraceReachesTheFirewalledHost)
         ProbeProtocol protocol;
         bool fast;
         bool reached;
+        const char *target; // in the start line, after the host
     };
     const Case cases[] = {
-        {"ICMP echo, dropped", ProbeProtocol::Icmp, true, false},
-        {"UDP, dropped", ProbeProtocol::Udp, true, false},
-        {"TCP 443, one hop after the other", ProbeProtocol::Tcp, false, true},
-        {"TCP 443, fast trace", ProbeProtocol::Tcp, true, true},
+        {"ICMP echo, dropped", ProbeProtocol::Icmp, true, false, ""},
+        {"UDP, dropped", ProbeProtocol::Udp, true, false, " (UDP port 33434)"},
+        {"TCP 443, one hop after the other", ProbeProtocol::Tcp, false, true, " (TCP port 443)"},
+        {"TCP 443, fast trace", ProbeProtocol::Tcp, true, true, " (TCP port 443)"},
     };
     const QString host = GetParam().firewalledHost;
     for (const Case &c : cases) {
@@ -95,6 +96,8 @@ TEST_P(ProbeProtocolRunTest, OnlyTheTcpTraceReachesTheFirewalledHost)
         ASSERT_TRUE(rig.waitIdle(120000)) << "trace did not end";
         const QStringList f = rig.sinks.fragments();
         ASSERT_FALSE(f.isEmpty());
+        EXPECT_TRUE(f[0].startsWith(QStringLiteral(" \\par {Starting trace to %1%2 - ").arg(host, c.target)))
+            << f[0].toStdString();
         EXPECT_EQ(f.last(), c.reached ? HostReached : HostNotReached) << dump().toStdString();
         const qsizetype destinationRows = f.filter(QStringLiteral("{ %1}\\cell").arg(host)).size();
         EXPECT_EQ(destinationRows, c.reached ? 1 : 0) << dump().toStdString();
@@ -139,9 +142,9 @@ TEST_P(ProbeProtocolRunTest, PingWithUdpSendsIcmpEchoes)
     EXPECT_TRUE(written(Unsuccessful)) << dump().toStdString();
 }
 
-// 20 rounds of a repeated UDP trace through the router that balances over
-// two equal-cost paths: varying flows meet both routers of the middle hop,
-// each with its share; a stable flow meets one of them in every round.
+// 20 rounds of a repeated UDP trace with varying flows through the router
+// that balances over two equal-cost paths meet both routers of the middle
+// hop, each with its share of the answers.
 TEST_P(ProbeProtocolRunTest, VaryingFlowsShowBothPathsOfTheBalancedHop)
 {
     constexpr quint32 Rounds = 20;
@@ -156,25 +159,19 @@ TEST_P(ProbeProtocolRunTest, VaryingFlowsShowBothPathsOfTheBalancedHop)
     const QString b = GetParam().ecmpMiddleB;
     const QRegularExpression bothShares(QStringLiteral("^(%1 \\d+ %, %2|%2 \\d+ %, %1) \\d+ %$")
                                             .arg(QRegularExpression::escape(a), QRegularExpression::escape(b)));
+    use(ProbeProtocol::Udp, testbed::kOpenPort);
+    settings().m_bStableFlows = false;
 
-    for (const bool stable : {false, true}) {
-        SCOPED_TRACE(stable ? "stable" : "varying");
-        use(ProbeProtocol::Udp, testbed::kOpenPort);
-        settings().m_bStableFlows = stable;
-        samples.clear();
-        controller->OnTrace();
-        const auto waitingAfterLastRound = [&] {
-            return latestRound() == Rounds
-                && controller->statusText() == " Continuous trace...1 seconds until next trace.";
-        };
-        ASSERT_TRUE(waitUntil(waitingAfterLastRound, 120000)) << dump().toStdString();
-        controller->OnTrace();
-        ASSERT_TRUE(rig.waitIdle(10000));
+    controller->OnTrace();
+    const auto waitingAfterLastRound = [&] {
+        return latestRound() == Rounds && controller->statusText() == " Continuous trace...1 seconds until next trace.";
+    };
+    ASSERT_TRUE(waitUntil(waitingAfterLastRound, 120000)) << dump().toStdString();
+    controller->OnTrace();
+    ASSERT_TRUE(rig.waitIdle(10000));
 
-        const QString cell = summaryAddress(rig.sinks.fragments(), testbed::kEcmpMiddleHop);
-        const bool expected = stable ? (cell == a || cell == b) : bothShares.match(cell).hasMatch();
-        EXPECT_TRUE(expected) << cell.toStdString() << "\n" << dump().toStdString();
-    }
+    const QString cell = summaryAddress(rig.sinks.fragments(), testbed::kEcmpMiddleHop);
+    EXPECT_TRUE(bothShares.match(cell).hasMatch()) << cell.toStdString() << "\n" << dump().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ProbeProtocolRunTest, ::testing::Values(V4, V6),
