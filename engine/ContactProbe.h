@@ -9,8 +9,9 @@
 
 // The first contact of a fast trace, sent alongside the hop probes: up to
 // Attempts echoes with the system's default TTL, one at a time, each given
-// Timeout. The destination is contacted once one of them brings its echo
-// reply. The trace feeds it sends, answers and the time.
+// Timeout. The destination is contacted once one of them brings the answer
+// that says a probe of the run's protocol reached it (EchoResult::reached:
+// for ICMP its echo reply). The trace feeds it sends, answers and the time.
 class ContactProbe {
 public:
     using Clock = std::chrono::steady_clock;
@@ -18,7 +19,11 @@ public:
     static constexpr int Attempts = 2;
     static constexpr std::chrono::milliseconds Timeout{1500};
 
-    explicit ContactProbe(platform::IpAddress destination) : m_destination(destination) {}
+    explicit ContactProbe(platform::IpAddress destination,
+                          platform::ProbeProtocol protocol = platform::ProbeProtocol::Icmp)
+        : m_destination(destination), m_protocol(protocol)
+    {
+    }
 
     bool needsSend() const { return !m_contacted && !m_ticket && m_attempts < Attempts; }
     bool decided() const { return m_contacted || (!m_ticket && m_attempts >= Attempts); }
@@ -36,13 +41,13 @@ public:
         m_ticket = sent.ticket;
     }
     // True when the answer is the pending attempt's; any other answer than
-    // the destination's echo reply fails the attempt.
+    // the destination's answer fails the attempt.
     bool answered(const platform::ProbeAnswer &answer)
     {
         if (!m_ticket || answer.sequence != m_ticket->sequence)
             return false;
         m_ticket.reset();
-        m_contacted = answer.result.isReplyFrom(m_destination);
+        m_contacted = answer.result.reached(m_destination, m_protocol);
         return true;
     }
     void failed() { m_ticket.reset(); }
@@ -54,6 +59,7 @@ public:
 
 private:
     const platform::IpAddress m_destination;
+    const platform::ProbeProtocol m_protocol;
     std::optional<platform::ProbeTicket> m_ticket;
     int m_attempts = 0;
     bool m_contacted = false;

@@ -24,6 +24,7 @@ PingRequestLoop::PingRequestLoop(RunContext &run, int handle, PingCounts &counts
     , m_dontFragment(run.settings.m_bDontFragment)
     , m_request(EchoRequestData::fromPingData(run.pingData).payload())
     , m_address(run.currentAddress)
+    , m_protocol(run.probeFlow().protocol)
 {
 }
 
@@ -91,7 +92,8 @@ void PingRequestLoop::sendRequest()
     request.dontFragment = m_dontFragment;
     request.timeout = std::chrono::milliseconds(quint32(settings.m_nTimeout) * 1000u);
     const qint64 sentAt = probeClockNowUs();
-    const EchoResult result = m_run.echo.echo(m_handle, request);
+    // A TCP ping's SYN-ACK or RST is the destination's reply.
+    const EchoResult result = m_run.asReply(m_run.echo.echo(m_handle, request), m_protocol);
 
     // Cut short by a cancel or the close: nothing timed out, nothing is lost.
     if (result.outcome == EchoOutcome::Interrupted)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/IpAddress.h"
+#include "platform/ProbeFlow.h"
 #include "stats/PingCounts.h"
 #include "stats/ProbeEvents.h"
 
@@ -46,6 +47,7 @@ private:
     const bool m_dontFragment;
     QByteArray m_request;
     platform::IpAddress m_address;
+    const platform::ProbeProtocol m_protocol;
     QString m_pingingStatus; // for m_address; empty when to be made again
     bool m_stopped = false;
 };

@@ -464,7 +464,15 @@ QString ProbeController::show(const ProbeEvent &event)
 
 QString ProbeController::notice(Notice notice, const QString &text, int error)
 {
-    return show(NoticeEvent{notice, text, error});
+    NoticeEvent event{notice, text, error};
+    // A start line names how the run's probes travel.
+    switch (notice) {
+    case Notice::StartPing: event.flow = probeFlowFor(m_settings, RunKind::Ping); break;
+    case Notice::StartContinuousPing: event.flow = probeFlowFor(m_settings, RunKind::ContinuousPing); break;
+    case Notice::StartTrace: event.flow = probeFlowFor(m_settings, RunKind::Trace); break;
+    default: break;
+    }
+    return show(std::move(event));
 }
 
 void ProbeController::takeSamples(const QList<ProbeSample> &samples)

@@ -2,8 +2,10 @@
 
 #include "engine/EchoHandleFailure.h"
 #include "platform/EchoService.h"
+#include "platform/IpStatus.h"
 #include "settings/ProbeSettings.h"
 
+#include <algorithm>
 #include <utility>
 
 void RunStopToken::cancel()
@@ -87,13 +89,36 @@ ShownDetail RunContext::shownDetail() const
     return detail;
 }
 
+platform::ProbeFlow probeFlowFor(const ProbeSettings &settings, RunKind kind)
+{
+    platform::ProbeFlow flow;
+    const int protocol = settings.m_nProbeProtocol;
+    if (protocol == int(platform::ProbeProtocol::Tcp)) {
+        flow.protocol = platform::ProbeProtocol::Tcp;
+        flow.port = quint16(std::clamp(settings.m_nProbePort.load(), 1, 65535));
+    } else if (protocol == int(platform::ProbeProtocol::Udp) && kind == RunKind::Trace) {
+        flow.protocol = platform::ProbeProtocol::Udp;
+    }
+    flow.stable = settings.m_bStableFlows;
+    return flow;
+}
+
+platform::EchoResult RunContext::asReply(const platform::EchoResult &result, platform::ProbeProtocol protocol) const
+{
+    platform::EchoResult shown = result;
+    if (protocol != platform::ProbeProtocol::Icmp && result.reached(destination, protocol))
+        shown.status = IpStatus::Success;
+    return shown;
+}
+
 RunEchoHandle::RunEchoHandle(RunContext &run) : m_run(run)
 {
-    m_handle = run.echo.createHandle(run.destination.family());
+    const platform::ProbeFlow flow = run.probeFlow();
+    m_handle = run.echo.createHandle(run.destination.family(), flow);
     if (m_handle < 0) {
         run.handleFailed = true;
         const QString text = echoHandleFailureText(run.echo.lastError(),
-                                                   QString::fromStdString(run.echo.probeHelperPath()));
+                                                   QString::fromStdString(run.echo.probeHelperPath()), flow.protocol);
         run.reports.event(EchoHandleFailedEvent{run.tag(), text});
         auto end = makeRunEvent<RunEndEvent>(run.tag(), run.shownDetail());
         end.ending = RunEndEvent::Ending::NoHandle;

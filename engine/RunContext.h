@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/EchoTypes.h"
 #include "platform/IpAddress.h"
+#include "platform/ProbeFlow.h"
 #include "stats/ProbeEvents.h"
 
 #include <QString>
@@ -61,6 +63,14 @@ private:
 };
 
 class RunContext;
+
+// How the probes of a run of this kind travel, from the options Protocol,
+// Port and StableFlows. UDP is a trace's protocol only: a ping with
+// Protocol UDP sends ICMP echoes. Port is the TCP port; UDP probes go to
+// traceroute's ports (33434, one further per probe for varying flows),
+// where no service listens, so that the destination answers "port
+// unreachable".
+platform::ProbeFlow probeFlowFor(const ProbeSettings &settings, RunKind kind);
 
 // The reports a worker makes to the controller. Events, statuses and
 // hop-name requests are queued to the UI thread in order (the worker waits
@@ -127,6 +137,14 @@ public:
     // their rows as they are now.
     RunTag tag() const;
     ShownDetail shownDetail() const;
+    // How this run's probes travel (probeFlowFor).
+    platform::ProbeFlow probeFlow() const { return probeFlowFor(settings, kind); }
+    // A result as the run reports it: an answer by which a probe of
+    // `protocol` reached the destination (EchoResult::reached: a UDP
+    // probe's port unreachable, a TCP probe's SYN-ACK or RST) is the
+    // destination's reply, so the rows, "Host reached" and the counts are
+    // those of an echo reply. Any other result is reported as it came.
+    platform::EchoResult asReply(const platform::EchoResult &result, platform::ProbeProtocol protocol) const;
 };
 
 // The run's echo handle: created for the run, attached to its stop token,

@@ -31,7 +31,7 @@ constexpr int DefaultInterfaceMtu = 1500;
 class Trace {
 public:
     explicit Trace(RunContext &run)
-        : m_run(run), m_settings(run.settings), m_tag(run.tag()),
+        : m_run(run), m_settings(run.settings), m_tag(run.tag()), m_flow(run.probeFlow()),
           m_rows(run, [this](const HopRowQueue::Row &row) { writeRow(row); })
     {
     }
@@ -65,6 +65,7 @@ private:
     RunContext &m_run;
     const ProbeSettings &m_settings;
     const RunTag m_tag;
+    const platform::ProbeFlow m_flow;
     HopRowQueue m_rows;
     int m_handle = -1;
     bool m_reached = false;
@@ -80,6 +81,7 @@ platform::EchoRequest Trace::request(int ttl, std::chrono::milliseconds timeout)
     request.data = TraceRequest;
     request.ttl = ttl;
     request.timeout = timeout;
+    request.stableFlow = m_flow.stable;
     // Don't-fragment never applies to a trace.
     return request;
 }
@@ -101,7 +103,7 @@ bool Trace::contactHost()
     bool contacted = false;
     for (int attempt = 0; attempt < ContactAttempts && !stopping(); ++attempt) {
         const auto contact = request(-1, ContactTimeout);
-        if (m_run.echo.echo(m_handle, contact).isReplyFrom(m_run.destination)) {
+        if (m_run.echo.echo(m_handle, contact).reached(m_run.destination, m_flow.protocol)) {
             contacted = true;
             break;
         }
@@ -148,7 +150,7 @@ void Trace::showProgress(quint32 probedHop)
 // A hop's verdict is in: its row waits in the queue, for its name too.
 void Trace::addVerdict(quint32 hop, const EchoResult &result)
 {
-    m_rows.add(hop, result, m_settings.m_bTraceDNS && result.answered());
+    m_rows.add(hop, m_run.asReply(result, m_flow.protocol), m_settings.m_bTraceDNS && result.answered());
 }
 
 // A hop's row is complete: its event, in hop order.
@@ -293,7 +295,7 @@ void Trace::takeVerdicts(HopWindow &window)
 bool Trace::traceInParallel()
 {
     showContacting();
-    ContactProbe contact(m_run.destination);
+    ContactProbe contact(m_run.destination, m_flow.protocol);
     HopWindow window(m_run.destination);
     m_run.stop.setHopNamesWakeEcho(true);
     bool tableOpen = false;
@@ -367,7 +369,10 @@ int Trace::run()
     m_handle = handle.get();
     m_run.reports.event(makeRunEvent<RunStartEvent>(m_tag, m_run.shownDetail()));
 
-    if (!(m_settings.m_fastTrace ? traceInParallel() : traceOneByOne())) {
+    // A channel that holds one probe at a time (a stable TCP flow: one
+    // connection per address and port pair) traces hop after hop.
+    const bool inParallel = m_settings.m_fastTrace && !m_run.echo.oneProbeAtATime(m_handle);
+    if (!(inParallel ? traceInParallel() : traceOneByOne())) {
         // Stopped while contacting: no table, no beep.
         reportEnd(RunEndEvent::Ending::StoppedContacting);
         return 0;

@@ -205,9 +205,20 @@ FormattedLine stampedLine(const QString &text)
     return {text, QString(), TextStyle::Heading, true};
 }
 
-FormattedLine startLine(int templateId, const QString &host)
+FormattedLine startLine(int templateId, const NoticeEvent &notice)
 {
-    return stampedLine(formatString(loadString(templateId), {escapeRtf(host), QStringLiteral("%s")}));
+    QString target = escapeRtf(notice.text);
+    switch (notice.flow.protocol) {
+    case platform::ProbeProtocol::Icmp:
+        break;
+    case platform::ProbeProtocol::Udp:
+        target = formatString(loadString(StringId::StartTargetUdp), {target, quint32(notice.flow.destinationPort())});
+        break;
+    case platform::ProbeProtocol::Tcp:
+        target = formatString(loadString(StringId::StartTargetTcp), {target, quint32(notice.flow.destinationPort())});
+        break;
+    }
+    return stampedLine(formatString(loadString(templateId), {target, QStringLiteral("%s")}));
 }
 
 // A fixed line whose "%s" the writer fills with the error's text.
@@ -219,9 +230,9 @@ FormattedLine errorLine(int templateId, int error, TextStyle style = TextStyle::
 FormattedLine noticeLine(const NoticeEvent &notice)
 {
     switch (notice.notice) {
-    case Notice::StartPing: return startLine(StringId::StartPingLine, notice.text);
-    case Notice::StartContinuousPing: return startLine(StringId::StartContinuousPingLine, notice.text);
-    case Notice::StartTrace: return startLine(StringId::StartTraceLine, notice.text);
+    case Notice::StartPing: return startLine(StringId::StartPingLine, notice);
+    case Notice::StartContinuousPing: return startLine(StringId::StartContinuousPingLine, notice);
+    case Notice::StartTrace: return startLine(StringId::StartTraceLine, notice);
     case Notice::StartLookup:
         return stampedLine(formatString(loadString(StringId::StartLookupLine), {escapeRtf(notice.text)})
                            + loadString(StringId::StampPlaceholder));

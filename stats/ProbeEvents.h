@@ -194,6 +194,9 @@ struct NoticeEvent {
     Notice notice;
     QString text;
     int error = 0;
+    // The start lines of ping and trace: how the run's probes travel (named
+    // in the line unless ICMP echo).
+    platform::ProbeFlow flow = {};
 };
 
 // A Lookup command's answer.

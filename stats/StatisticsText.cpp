@@ -32,7 +32,10 @@ QString addressCell(const HopTable::Hop &hop)
 {
     if (hop.addresses.isEmpty())
         return loadString(StringId::StatsNoAnswer);
-    QString cell = hop.addresses.join(QStringLiteral(", "));
+    // Several addresses (varying flows over load-balanced paths, a route
+    // change between rounds): each with its share of the hop's answers.
+    QString cell = hop.byAddress.size() > 1 ? StatisticsText::addressShares(hop)
+                                            : hop.addresses.join(QStringLiteral(", "));
     if (!hop.names.isEmpty())
         cell += QStringLiteral(" (") + hop.names.join(QStringLiteral(", ")) + QLatin1Char(')');
     return cell;

@@ -115,6 +115,16 @@ public:
     int closed() const { return m_closed; }
 
     std::shared_ptr<platform::EchoChannel> open(platform::IpAddress::Family family, int *error) override;
+    // Every protocol's handle is a scripted channel too; a stable TCP flow's
+    // holds one probe at a time, as the real one does.
+    std::shared_ptr<platform::EchoChannel> openFlow(platform::IpAddress::Family family,
+                                                    const platform::ProbeFlow &flow, int *error) override;
+    // The flow of the last handle opened.
+    platform::ProbeFlow openedFlow() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_openedFlow;
+    }
 
 private:
     class Channel;
@@ -139,11 +149,15 @@ private:
     std::atomic<platform::IpAddress::Family> m_openedFamily{platform::IpAddress::Family::V4};
     std::atomic<int> m_closed{0};
     std::atomic<int> m_answersTaken{0};
+    platform::ProbeFlow m_openedFlow; // guarded by m_mutex
 };
 
 class FakeEchoBackend::Channel : public platform::EchoChannel {
 public:
-    explicit Channel(std::shared_ptr<FakeEchoBackend> backend) : m_backend(std::move(backend)) {}
+    explicit Channel(std::shared_ptr<FakeEchoBackend> backend, bool oneAtATime = false)
+        : m_backend(std::move(backend)), m_oneAtATime(oneAtATime)
+    {
+    }
 
     platform::EchoResult echo(const platform::EchoRequest &request) override
     {
@@ -175,6 +189,7 @@ public:
         return m_backend->waitProbes(waiting, until, *this);
     }
     platform::EchoSocketKind kind() const override { return platform::EchoSocketKind::Datagram; }
+    bool oneProbeAtATime() const override { return m_oneAtATime; }
 
     struct Probe {
         platform::ProbeTicket ticket;
@@ -189,6 +204,7 @@ public:
 
 private:
     std::shared_ptr<FakeEchoBackend> m_backend;
+    const bool m_oneAtATime;
 };
 
 inline std::shared_ptr<platform::EchoChannel> FakeEchoBackend::open(platform::IpAddress::Family family,
@@ -207,7 +223,20 @@ inline std::shared_ptr<platform::EchoChannel> FakeEchoBackend::open(platform::Ip
     }
     ++m_opened;
     m_openedFamily = family;
+    m_openedFlow = {};
     return std::make_shared<Channel>(shared_from_this());
+}
+
+inline std::shared_ptr<platform::EchoChannel> FakeEchoBackend::openFlow(platform::IpAddress::Family family,
+                                                                       const platform::ProbeFlow &flow, int *error)
+{
+    auto channel = open(family, error);
+    if (!channel)
+        return nullptr;
+    std::lock_guard lock(m_mutex);
+    m_openedFlow = flow;
+    return std::make_shared<Channel>(shared_from_this(),
+                                     flow.protocol == platform::ProbeProtocol::Tcp && flow.stable);
 }
 
 // Called with m_mutex held.

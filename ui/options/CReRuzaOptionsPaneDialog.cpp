@@ -79,6 +79,13 @@ void CReRuzaOptionsPaneDialog::createControls()
     m_fastTrace->setObjectName(controlName(ControlId::FastTrace));
     m_findPathMtu = new QCheckBox(loadString(StringId::LabelFindPathMtu), this);
     m_findPathMtu->setObjectName(controlName(ControlId::FindPathMtu));
+    m_probeProtocol = new QComboBox(this);
+    m_probeProtocol->setObjectName(controlName(ControlId::ProbeProtocol));
+    m_probeProtocol->addItems({loadString(StringId::ProbeProtocolIcmp), loadString(StringId::ProbeProtocolUdp),
+                               loadString(StringId::ProbeProtocolTcp)});
+    m_probePort =
+        numberEdit(ControlId::ProbePort, ControlId::ProbePortSpin, 5, 0, option(OptionId::Port).limit, this);
+    m_stableFlows = checkBox(ControlId::StableFlows, this);
 
     m_continuous = new QCheckBox(loadString(StringId::LabelContinuousEnable), this);
     m_continuous->setObjectName(controlName(ControlId::ContinuousEnable));
@@ -124,6 +131,10 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     traceForm->addRow(m_fastTrace);
     traceForm->addRow(m_findPathMtu);
     addCheckRow(traceForm, StringId::LabelTraceContinuous, m_traceContinuous);
+    // How the probes travel, for ping and trace alike.
+    addRow(traceForm, StringId::LabelProbeProtocol, m_probeProtocol);
+    addRow(traceForm, StringId::LabelProbePort, m_probePort);
+    addCheckRow(traceForm, StringId::LabelStableFlows, m_stableFlows);
     QGroupBox *trace = groupBox(StringId::GroupTraceOptions, this);
     trace->setLayout(traceForm);
 
@@ -136,7 +147,9 @@ void CReRuzaOptionsPaneDialog::layOutControls()
 
     // The two small groups share one label column.
     const QList<QLabel *> rightLabels{labelFor(traceForm, m_hops), labelFor(traceForm, m_traceDns),
-                                      labelFor(traceForm, m_traceContinuous), labelFor(continuousForm, m_interval),
+                                      labelFor(traceForm, m_traceContinuous), labelFor(traceForm, m_probeProtocol),
+                                      labelFor(traceForm, m_probePort), labelFor(traceForm, m_stableFlows),
+                                      labelFor(continuousForm, m_interval),
                                       labelFor(continuousForm, m_graphHistory)};
     int labelWidth = 0;
     for (QLabel *label : rightLabels)
@@ -161,7 +174,8 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     // Tab order: the order of the controls in the dialog.
     QWidget *order[] = {m_packets,    m_timeout,          m_packetData,   m_packetDataSize, m_verbose,
                         m_statistics, m_beep,             m_showReturnedData, m_dontFragment, m_ipVersion,
-                        m_hops,       m_traceDns,         m_fastTrace,    m_findPathMtu, m_traceContinuous, m_continuous,
+                        m_hops,       m_traceDns,         m_fastTrace,    m_findPathMtu, m_traceContinuous,
+                        m_probeProtocol, m_probePort,     m_stableFlows,  m_continuous,
                         m_interval,   m_graphHistory};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -189,6 +203,9 @@ void CReRuzaOptionsPaneDialog::addToolTips()
     tips.addTool(m_findPathMtu, loadString(StringId::TipFindPathMtu));
     tips.addTool(m_traceContinuous, loadString(StringId::TipTraceContinuous));
     tips.addTool(m_graphHistory, loadString(StringId::TipGraphHistory));
+    tips.addTool(m_probeProtocol, loadString(StringId::TipProbeProtocol));
+    tips.addTool(m_probePort, loadString(StringId::TipProbePort));
+    tips.addTool(m_stableFlows, loadString(StringId::TipStableFlows));
 }
 
 void CReRuzaOptionsPaneDialog::connectHandlers()

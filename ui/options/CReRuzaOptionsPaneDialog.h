@@ -55,6 +55,9 @@ private:
     QCheckBox *m_showReturnedData = nullptr;
     QCheckBox *m_dontFragment = nullptr;
     QComboBox *m_ipVersion = nullptr; // items in IpVersion order
+    QComboBox *m_probeProtocol = nullptr; // items in ProbeProtocol order
+    DigitsSpinEdit *m_probePort = nullptr;
+    QCheckBox *m_stableFlows = nullptr;
     DigitsSpinEdit *m_hops = nullptr;
     QCheckBox *m_traceDns = nullptr;
     QCheckBox *m_fastTrace = nullptr;

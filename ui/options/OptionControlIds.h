@@ -42,6 +42,10 @@ constexpr int ContinuousIntervalSpin = 1012;
 constexpr int TraceContinuous = 1090;
 constexpr int GraphHistory = 1091;
 constexpr int GraphHistorySpin = 1092;
+constexpr int ProbeProtocol = 1110;
+constexpr int ProbePort = 1111;
+constexpr int ProbePortSpin = 1112;
+constexpr int StableFlows = 1113;
 
 // Other Options (dialog 316).
 constexpr int PurgeResults = 1002;

@@ -298,7 +298,7 @@ TEST_F(GraphPaneTest, TraceBarsSilentHopAndRouteChangeInTheTable)
     EXPECT_EQ(table->horizontalHeaderItem(2)->text(), "Loss %");
     EXPECT_EQ(rowTexts(table, 1), QStringList({"2", "No answer", "100.0", "2", "-", "-", "-", "-", "-", "Too few rounds"}));
     EXPECT_EQ(rowTexts(table, 2),
-              QStringList({"3", "198.18.3.1, 198.18.9.1", "0.0", "2", "11.0", "10.0", "9.00", "11.0", "1.00", "Too few rounds"}));
+              QStringList({"3", "198.18.3.1 50 %, 198.18.9.1 50 %", "0.0", "2", "11.0", "10.0", "9.00", "11.0", "1.00", "Too few rounds"}));
 }
 
 // A router that drops about one probe in eight looks lossy at a glance:

@@ -185,6 +185,50 @@ INSTANTIATE_TEST_SUITE_P(
                         "ERROR - IP GENERAL FAILURE", false}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
+// A TCP ping: the destination's SYN-ACK and its RST are replies, a dropped
+// SYN times out. Ping has no UDP probes: Protocol UDP pings with ICMP echo.
+TEST_F(WorkerOutcomeTest, EachProtocolsPingAnswers)
+{
+    using platform::ProbeProtocol;
+    struct Case {
+        const char *name;
+        ProbeProtocol chosen;
+        ProbeProtocol sent;
+        EchoResult answer;
+        bool received;
+        QString failure;
+    };
+    const EchoResult portUnreachable = FakeEchoBackend::error(address(Destination), IpStatus::DestPortUnreachable);
+    const Case cases[] = {
+        {"TCP: SYN-ACK", ProbeProtocol::Tcp, ProbeProtocol::Tcp, FakeEchoBackend::reply(address(Destination)), true, ""},
+        {"TCP: RST", ProbeProtocol::Tcp, ProbeProtocol::Tcp, portUnreachable, true, ""},
+        {"TCP: dropped", ProbeProtocol::Tcp, ProbeProtocol::Tcp, FakeEchoBackend::timedOut(), false, "TIMED OUT"},
+        {"UDP chosen: an ICMP echo reply", ProbeProtocol::Udp, ProbeProtocol::Icmp,
+         FakeEchoBackend::reply(address(Destination)), true, ""},
+        {"UDP chosen: port unreachable is no reply", ProbeProtocol::Udp, ProbeProtocol::Icmp, portUnreachable,
+         false, "ERROR - IP DESTINATION PORT UNREACHABLE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sinks.entries.clear();
+        controller.settings().m_nProbeProtocol = int(c.chosen);
+        controller.settings().m_nProbePort = 8443;
+        backend->add(c.answer);
+        ping();
+
+        EXPECT_EQ(backend->openedFlow().protocol, c.sent);
+        if (c.sent == ProbeProtocol::Tcp) {
+            EXPECT_EQ(backend->openedFlow().destinationPort(), 8443);
+        }
+        EXPECT_EQ(failureTexts(), c.failure.isEmpty() ? QStringList() : QStringList{c.failure});
+        const bool replyRow = std::any_of(sinks.entries.begin(), sinks.entries.end(),
+                                          [](const auto &e) { return isReplyRow(e.fragment); });
+        EXPECT_EQ(replyRow, c.received);
+        EXPECT_TRUE(contains(c.received ? Successful : Unsuccessful));
+        EXPECT_TRUE(contains(c.received ? lossLine(1, 1, "0.0") : lossLine(0, 1, "100.0")));
+    }
+}
+
 TEST_F(WorkerOutcomeTest, ReplyWithOtherDataCountsAndShowsWhatCameBack)
 {
     controller.settings().m_bShowReturnedData = true;
@@ -435,6 +479,75 @@ TEST_P(TraceOutcomeTest, CancelWhileHopsAreSilent)
     QCoreApplication::processEvents();
     EXPECT_EQ(frame.beeps, 1);
     EXPECT_EQ(controller.statusText(), "Ready");
+}
+
+// What ends a trace of each probe protocol at the destination: UDP the
+// destination's port unreachable, TCP its SYN-ACK or RST; for ICMP a port
+// unreachable is the end of the path but not the destination reached.
+TEST_P(TraceOutcomeTest, EachProtocolsAnswerFromTheDestination)
+{
+    using platform::ProbeProtocol;
+    struct Case {
+        const char *name;
+        ProbeProtocol protocol;
+        bool stable;
+        EchoResult answer; // the destination's, to the contact and to hop 2
+        bool reached;
+    };
+    const EchoResult portUnreachable = FakeEchoBackend::error(address(Destination), IpStatus::DestPortUnreachable);
+    const Case cases[] = {
+        {"UDP: port unreachable", ProbeProtocol::Udp, true, portUnreachable, true},
+        {"UDP varying: port unreachable", ProbeProtocol::Udp, false, portUnreachable, true},
+        {"TCP: SYN-ACK, one probe at a time", ProbeProtocol::Tcp, true, FakeEchoBackend::reply(address(Destination)), true},
+        {"TCP varying: RST", ProbeProtocol::Tcp, false, portUnreachable, true},
+        {"ICMP: port unreachable is no reply", ProbeProtocol::Icmp, true, portUnreachable, false},
+    };
+    controller.settings().m_nHops = 3;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sinks.entries.clear();
+        controller.settings().m_nProbeProtocol = int(c.protocol);
+        controller.settings().m_bStableFlows = c.stable;
+        backend->script({
+            // An ICMP contact takes an echo reply.
+            {c.reached ? c.answer : FakeEchoBackend::reply(address(Destination)), false}, // contact
+            {FakeEchoBackend::error(address(Router), IpStatus::TtlExpiredTransit), false}, // hop 1
+            {c.answer, false},                                                             // hop 2
+            {c.answer, false},                                                             // hop 3
+        });
+        trace();
+
+        EXPECT_EQ(backend->openedFlow().protocol, c.protocol);
+        EXPECT_EQ(backend->openedFlow().stable, c.stable);
+        EXPECT_EQ(hopRows(), (QStringList{"1 198.18.1.1", "2 198.18.4.2"}));
+        EXPECT_TRUE(failedHops().isEmpty());
+        EXPECT_EQ(sinks.fragments().last(), c.reached ? HostReached : HostNotReached);
+        EXPECT_EQ(controller.statusText(), "Ready");
+    }
+}
+
+// A destination behind a firewall that drops the probes: every hop past
+// the routers is silent, for each protocol.
+TEST_P(TraceOutcomeTest, FilteredProbesOfEachProtocolAreSilentHops)
+{
+    using platform::ProbeProtocol;
+    controller.settings().m_nHops = 2;
+    controller.settings().m_nTimeout = 1;
+    for (const ProbeProtocol protocol : {ProbeProtocol::Icmp, ProbeProtocol::Udp, ProbeProtocol::Tcp}) {
+        SCOPED_TRACE(int(protocol));
+        sinks.entries.clear();
+        controller.settings().m_nProbeProtocol = int(protocol);
+        QList<FakeEchoBackend::Step> silence;
+        for (int probe = 0; probe < 4; ++probe)
+            silence.append({FakeEchoBackend::timedOut(), false});
+        backend->script(silence);
+        trace();
+
+        EXPECT_TRUE(hopRows().isEmpty());
+        EXPECT_EQ(failedHops(), (QStringList{"1", "2"}));
+        EXPECT_EQ(failureTexts(), (QStringList{"TIMED OUT", "TIMED OUT"}));
+        EXPECT_EQ(sinks.fragments().last(), HostNotReached);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TraceOutcomeTest, ::testing::Values(false, true),
