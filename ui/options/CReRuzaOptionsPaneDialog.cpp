@@ -118,6 +118,11 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     addCheckRow(switches, StringId::LabelReturnedData, m_showReturnedData);
     addCheckRow(switches, StringId::LabelDontFragment, m_dontFragment);
     addRow(switches, StringId::LabelIpVersion, m_ipVersion);
+    // How the probes travel, for ping and trace alike: beside the other
+    // switches, so that the pane keeps its height.
+    addRow(switches, StringId::LabelProbeProtocol, m_probeProtocol);
+    addRow(switches, StringId::LabelProbePort, m_probePort);
+    addCheckRow(switches, StringId::LabelStableFlows, m_stableFlows);
 
     QGroupBox *ping = groupBox(StringId::GroupPingOptions, this);
     auto *pingLayout = new QHBoxLayout(ping);
@@ -131,10 +136,6 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     traceForm->addRow(m_fastTrace);
     traceForm->addRow(m_findPathMtu);
     addCheckRow(traceForm, StringId::LabelTraceContinuous, m_traceContinuous);
-    // How the probes travel, for ping and trace alike.
-    addRow(traceForm, StringId::LabelProbeProtocol, m_probeProtocol);
-    addRow(traceForm, StringId::LabelProbePort, m_probePort);
-    addCheckRow(traceForm, StringId::LabelStableFlows, m_stableFlows);
     QGroupBox *trace = groupBox(StringId::GroupTraceOptions, this);
     trace->setLayout(traceForm);
 
@@ -147,9 +148,7 @@ void CReRuzaOptionsPaneDialog::layOutControls()
 
     // The two small groups share one label column.
     const QList<QLabel *> rightLabels{labelFor(traceForm, m_hops), labelFor(traceForm, m_traceDns),
-                                      labelFor(traceForm, m_traceContinuous), labelFor(traceForm, m_probeProtocol),
-                                      labelFor(traceForm, m_probePort), labelFor(traceForm, m_stableFlows),
-                                      labelFor(continuousForm, m_interval),
+                                      labelFor(traceForm, m_traceContinuous), labelFor(continuousForm, m_interval),
                                       labelFor(continuousForm, m_graphHistory)};
     int labelWidth = 0;
     for (QLabel *label : rightLabels)
@@ -174,8 +173,8 @@ void CReRuzaOptionsPaneDialog::layOutControls()
     // Tab order: the order of the controls in the dialog.
     QWidget *order[] = {m_packets,    m_timeout,          m_packetData,   m_packetDataSize, m_verbose,
                         m_statistics, m_beep,             m_showReturnedData, m_dontFragment, m_ipVersion,
-                        m_hops,       m_traceDns,         m_fastTrace,    m_findPathMtu, m_traceContinuous,
-                        m_probeProtocol, m_probePort,     m_stableFlows,  m_continuous,
+                        m_probeProtocol, m_probePort,     m_stableFlows,  m_hops,       m_traceDns,
+                        m_fastTrace,  m_findPathMtu,      m_traceContinuous, m_continuous,
                         m_interval,   m_graphHistory};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
