@@ -103,6 +103,11 @@ void applyCommand(ProbeSettings &settings, const ReportCommand &command)
     const bool repeated = command.rounds > 1;
     settings.m_bContinuous = repeated && command.kind == RunReport::Kind::Ping;
     settings.m_bTraceContinuous = repeated && command.kind == RunReport::Kind::Trace;
+    // The protocols' numbers are the option's (0 ICMP echo, 1 UDP, 2 TCP);
+    // a TCP trace goes to --port, 443 unless given.
+    settings.m_nProbeProtocol = int(command.protocol);
+    if (command.port)
+        settings.m_nProbePort = *command.port;
     switch (command.ip) {
     case ReportCommand::IpFamily::Automatic: settings.m_nIpVersion = int(IpVersion::Automatic); break;
     case ReportCommand::IpFamily::V4: settings.m_nIpVersion = int(IpVersion::V4Only); break;
@@ -114,9 +119,10 @@ void applyCommand(ProbeSettings &settings, const ReportCommand &command)
 
 int ReportRun::run(const ReportCommand &command)
 {
-    if (command.protocol != RunReport::Protocol::Icmp) {
-        printError(QStringLiteral("--protocol %1: this version probes with ICMP only")
-                       .arg(reportName(command.protocol)));
+    if (command.protocol == RunReport::Protocol::Udp && command.port) {
+        // A port with a listener would not answer: UDP probes go to the
+        // traceroute ports, 33434 upward.
+        printError(QStringLiteral("--port: UDP probes go to port 33434 upward; --port is for tcp"));
         return int(ReportExitStatus::Failed);
     }
 
