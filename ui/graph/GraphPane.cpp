@@ -54,6 +54,8 @@ GraphPane::GraphPane(QWidget *parent)
     setObjectName(QStringLiteral("GraphView"));
     m_targetLine->setObjectName(QStringLiteral("GraphTarget"));
     m_targetLine->setAccessibleName(loadString(StringId::GraphTargetName));
+    // The line quotes what the user typed: shown as typed, never as markup.
+    m_targetLine->setTextFormat(Qt::PlainText);
     // A long host name wraps rather than widening the pane.
     m_targetLine->setWordWrap(true);
     m_targetLine->setTextInteractionFlags(Qt::TextSelectableByMouse);

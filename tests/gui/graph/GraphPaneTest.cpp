@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarSeries>
@@ -461,7 +462,17 @@ const TargetCase TargetCases[] = {
      "far.rz.test (looking up its address), started 2024-05-17 14:03:20"},
     {"NotFound", target(2, "nosuch.rz.test", "", ProbeSample::Outcome::Failed),
      "nosuch.rz.test: no address found, 2024-05-17 14:03:20"},
+    // What the user typed is shown as typed, never as markup.
+    {"Markup", target(2, "<i>it</i>&lt;<u>x", "", ProbeSample::Outcome::Failed),
+     "<i>it</i>&lt;<u>x: no address found, 2024-05-17 14:03:20"},
 };
+
+// A label shows its text as written unless it may read it as markup.
+bool showsTextAsWritten(const QLabel *label)
+{
+    return label->textFormat() == Qt::PlainText
+        || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+}
 
 class TargetLineTest : public GraphPaneTest, public ::testing::WithParamInterface<TargetCase> {};
 
@@ -479,7 +490,9 @@ TEST_P(TargetLineTest, EveryRunStartsEmptyUnderItsTarget)
     pane.addSamples({GetParam().named, ping(3, 7)});
     waitForRedraw();
     EXPECT_EQ(pane.targetText(), GetParam().line);
-    EXPECT_EQ(pane.findChild<QLabel *>("GraphTarget")->text(), GetParam().line);
+    const QLabel *targetLine = pane.findChild<QLabel *>("GraphTarget");
+    EXPECT_EQ(targetLine->text(), GetParam().line);
+    EXPECT_TRUE(showsTextAsWritten(targetLine));
     EXPECT_EQ(pane.view(), GraphPane::View::Empty);
     EXPECT_EQ(pane.pingChart()->rttSeries()->count(), 0);
     EXPECT_TRUE(pane.pingChart()->lossMarks().empty());
