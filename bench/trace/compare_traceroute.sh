@@ -19,6 +19,20 @@
 # A second trace_bench (a build of the base of a change, say) is timed in
 # the same rounds, between the two, with its own ratios.
 #
+# Then the probe protocols side by side, fast trace on, each beside
+# traceroute's comparable mode (ICMP: -I; UDP: its default, one port further
+# per probe, beside ReRuza's stable and varying UDP flows; TCP: -T -p 443,
+# beside ReRuza's stable and varying TCP flows), interleaved in every round:
+#
+#   chain host          h4 answers every protocol (port unreachable, RST)
+#   firewalled host     h5 drops ICMP echo requests and UDP, accepts TCP 443:
+#                       a silent destination for ICMP and UDP
+#   blackholed address  as above, for every protocol
+#
+# all with the defaults (30 hops, 5 s), and a table of the figures at the
+# end. PROTOCOLS_ONLY=1 times only these; PROTOCOL_ROUNDS (default 3) sets
+# their rounds.
+#
 # Usage: compare_traceroute.sh [path/to/trace_bench [path/to/baseline]]
 # (as root: namespaces; build them without sanitizers, e.g. by scripts/bench.sh)
 set -eu
@@ -48,6 +62,8 @@ fi
 
 chain_host=198.18.11.2
 blackhole=198.18.6.1 # tests/net/testbed/Topology.h kBlackholeAddr
+firewalled_host=198.18.20.2 # kFirewalledHost, kOpenPort 443
+protocol_rounds=${PROTOCOL_ROUNDS:-3}
 
 # filter ROLE RULE / unfilter ROLE: a packet filter rule in one namespace.
 filter() {
@@ -111,6 +127,60 @@ compare() {
     done
 }
 
+# The protocols' modes: a name, trace_bench's arguments, traceroute's.
+protocol_modes=(
+    "ICMP|--protocol icmp|-I"
+    "UDP stable|--protocol udp|"
+    "UDP varying|--protocol udp --varying-flows|"
+    "TCP stable|--protocol tcp --port 443|-T -p 443"
+    "TCP varying|--protocol tcp --port 443 --varying-flows|-T -p 443"
+)
+
+# compare_protocols NAME HOST: every protocol mode in each round, ours then
+# traceroute's; the figures go to $tmp/figures for the table.
+compare_protocols() {
+    local name=$1 host=$2 round mode label our_args their_args ours theirs
+    local -a args tr_args
+    echo "== $name"
+    for ((round = 1; round <= protocol_rounds; ++round)); do
+        for mode in "${protocol_modes[@]}"; do
+            IFS='|' read -r label our_args their_args <<<"$mode"
+            read -r -a args <<<"$our_args"
+            read -r -a tr_args <<<"$their_args"
+            ours=$(run_timed "$tmp/ours" "$bench" "$host" "${args[@]}")
+            theirs=$(run_timed "$tmp/theirs" traceroute "${tr_args[@]}" -n -q 1 "$host")
+            if [[ $round -eq 1 ]]; then
+                echo "$label: ReRuza     $(grep '^rows:' "$tmp/ours")"
+                echo "$label: traceroute rows: $(traceroute_rows "$tmp/theirs")"
+            fi
+            ratios "$label" "$round" "$tmp/ours" "$ours" "$theirs"
+            printf '%s|%s|%s|%s\n' "$name" "$label" "$(sed -n 's/^elapsed_ms //p' "$tmp/ours")" "$theirs" \
+                >>"$tmp/figures"
+        done
+    done
+}
+
+# The figures of compare_protocols: per path and mode, the trace alone in
+# every round, traceroute's, and the ratio of the medians.
+protocol_table() {
+    echo "== protocols: trace alone (ms, each round) | traceroute (ms, each round) | ratio of medians"
+    awk -F'|' '
+        function median(list,   n, v, i, j, t) {
+            n = split(list, v, " ")
+            for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+            return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+        }
+        { key = $1 "|" $2; if (!(key in ours)) order[++count] = key; ours[key] = ours[key] " " $3; theirs[key] = theirs[key] " " $4 }
+        END {
+            for (i = 1; i <= count; ++i) {
+                split(order[i], k, "|")
+                printf "%-44s %-12s %-22s | %-22s | %.2f\n", k[1], k[2], ours[order[i]], theirs[order[i]],
+                    median(ours[order[i]]) / median(theirs[order[i]])
+            }
+        }' "$tmp/figures"
+}
+
+if [[ ${PROTOCOLS_ONLY:-0} != 1 ]]; then
 filter r3 "type filter hook output priority 0; icmp type time-exceeded drop;"
 compare "silent router (r3), time-out 1 s" "$rounds" "$chain_host" --timeout 1
 echo "-- the same, fast trace off"
@@ -123,3 +193,9 @@ compare "silent destination (h4), defaults (30 hops, 5 s)" 1 "$chain_host"
 unfilter h4
 
 compare "blackholed address ($blackhole), defaults (30 hops, 5 s)" "$rounds" "$blackhole"
+fi
+
+compare_protocols "chain host ($chain_host), defaults" "$chain_host"
+compare_protocols "firewalled host ($firewalled_host), defaults" "$firewalled_host"
+compare_protocols "blackholed address ($blackhole), defaults" "$blackhole"
+protocol_table
