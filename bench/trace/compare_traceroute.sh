@@ -195,6 +195,14 @@ unfilter h4
 compare "blackholed address ($blackhole), defaults (30 hops, 5 s)" "$rounds" "$blackhole"
 fi
 
+# h4 is a host, not one of the testbed's routers, and limits its ICMP errors
+# as Linux does by default (net.ipv4.icmp_ratelimit 1000 ms with a burst of
+# 6 per peer, and net.ipv6.icmp.ratelimit): a UDP trace's port unreachable
+# answers are among them. A trace sends the destination up to 16 probes at
+# once, so the runs that follow one another here would share its few
+# tokens and the later one would lose its answers; each run gets a full
+# bucket instead, as a trace started by hand does.
+ip netns exec "${RERUZA_TESTBED_PREFIX}h4" sysctl -q -w net.ipv4.icmp_ratelimit=0 net.ipv6.icmp.ratelimit=0
 compare_protocols "chain host ($chain_host), defaults" "$chain_host"
 compare_protocols "firewalled host ($firewalled_host), defaults" "$firewalled_host"
 compare_protocols "blackholed address ($blackhole), defaults" "$blackhole"
