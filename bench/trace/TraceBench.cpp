@@ -45,7 +45,7 @@ std::optional<platform::ProbeProtocol> protocolNamed(const QString &name)
 // "hop address" of every reply row; "hop *" for a red row.
 QStringList hopRows(const RecordingSinks &sinks)
 {
-    static const QRegularExpression reply(QStringLiteral(R"(\\pard\\intbl \{ (\d+)\}\\cell \{ ([\d.]+)\})"));
+    static const QRegularExpression reply(QStringLiteral(R"(\\pard\\intbl \{ (\d+)\}\\cell \{ ([\d.:a-fA-F]+)\})"));
     static const QRegularExpression failed(QStringLiteral(R"(\\pard\\intbl  (\d+) \\cell  )"));
     QStringList rows;
     for (const QString &fragment : sinks.fragments()) {

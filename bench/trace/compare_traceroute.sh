@@ -29,9 +29,10 @@
 #                       a silent destination for ICMP and UDP
 #   blackholed address  as above, for every protocol
 #
-# all with the defaults (30 hops, 5 s), and a table of the figures at the
-# end. PROTOCOLS_ONLY=1 times only these; PROTOCOL_ROUNDS (default 3) sets
-# their rounds.
+# all with the defaults (30 hops, 5 s), over IPv4 and IPv6 (the same hosts'
+# 2001:db8: twins), and a table of the figures at the end. PROTOCOLS_ONLY=1
+# times only these; PROTOCOL_ROUNDS (default 3) sets their rounds,
+# PROTOCOL_FAMILIES ("4 6") their address families.
 #
 # Usage: compare_traceroute.sh [path/to/trace_bench [path/to/baseline]]
 # (as root: namespaces; build them without sanitizers, e.g. by scripts/bench.sh)
@@ -63,7 +64,11 @@ fi
 chain_host=198.18.11.2
 blackhole=198.18.6.1 # tests/net/testbed/Topology.h kBlackholeAddr
 firewalled_host=198.18.20.2 # kFirewalledHost, kOpenPort 443
+chain_host6=2001:db8:11::2
+blackhole6=2001:db8:6::1
+firewalled_host6=2001:db8:20::2
 protocol_rounds=${PROTOCOL_ROUNDS:-3}
+protocol_families=${PROTOCOL_FAMILIES:-4 6}
 
 # filter ROLE RULE / unfilter ROLE: a packet filter rule in one namespace.
 filter() {
@@ -203,7 +208,15 @@ fi
 # tokens and the later one would lose its answers; each run gets a full
 # bucket instead, as a trace started by hand does.
 ip netns exec "${RERUZA_TESTBED_PREFIX}h4" sysctl -q -w net.ipv4.icmp_ratelimit=0 net.ipv6.icmp.ratelimit=0
-compare_protocols "chain host ($chain_host), defaults" "$chain_host"
-compare_protocols "firewalled host ($firewalled_host), defaults" "$firewalled_host"
-compare_protocols "blackholed address ($blackhole), defaults" "$blackhole"
+for family in $protocol_families; do
+    if [[ $family == 6 ]]; then
+        compare_protocols "chain host ($chain_host6), defaults" "$chain_host6"
+        compare_protocols "firewalled host ($firewalled_host6), defaults" "$firewalled_host6"
+        compare_protocols "blackholed address ($blackhole6), defaults" "$blackhole6"
+    else
+        compare_protocols "chain host ($chain_host), defaults" "$chain_host"
+        compare_protocols "firewalled host ($firewalled_host), defaults" "$firewalled_host"
+        compare_protocols "blackholed address ($blackhole), defaults" "$blackhole"
+    fi
+done
 protocol_table
