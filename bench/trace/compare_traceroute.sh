@@ -24,15 +24,18 @@
 # per probe, beside ReRuza's stable and varying UDP flows; TCP: -T -p 443,
 # beside ReRuza's stable and varying TCP flows), interleaved in every round:
 #
-#   chain host          h4 answers every protocol (port unreachable, RST)
-#   firewalled host     h5 drops ICMP echo requests and UDP, accepts TCP 443:
+#   chain               h4 answers every protocol (port unreachable, RST)
+#   silent-router       the same chain, r3 sends no time exceeded; ReRuza
+#                       with a 1 s time-out, as above
+#   firewalled          h5 drops ICMP echo requests and UDP, accepts TCP 443:
 #                       a silent destination for ICMP and UDP
-#   blackholed address  as above, for every protocol
+#   blackhole           the blackholed address, for every protocol
 #
-# all with the defaults (30 hops, 5 s), over IPv4 and IPv6 (the same hosts'
-# 2001:db8: twins), and a table of the figures at the end. PROTOCOLS_ONLY=1
-# times only these; PROTOCOL_ROUNDS (default 3) sets their rounds,
-# PROTOCOL_FAMILIES ("4 6") their address families.
+# with the defaults (30 hops, 5 s) unless said, over IPv4 and IPv6 (the same
+# hosts' 2001:db8: twins), and a table of the figures at the end.
+# PROTOCOLS_ONLY=1 times only these; PROTOCOL_ROUNDS (default 3) sets their
+# rounds, PROTOCOL_FAMILIES ("4 6") their address families, PROTOCOL_PATHS
+# (all of the above) their paths.
 #
 # Usage: compare_traceroute.sh [path/to/trace_bench [path/to/baseline]]
 # (as root: namespaces; build them without sanitizers, e.g. by scripts/bench.sh)
@@ -69,13 +72,15 @@ blackhole6=2001:db8:6::1
 firewalled_host6=2001:db8:20::2
 protocol_rounds=${PROTOCOL_ROUNDS:-3}
 protocol_families=${PROTOCOL_FAMILIES:-4 6}
+protocol_paths=${PROTOCOL_PATHS:-chain silent-router firewalled blackhole}
 
-# filter ROLE RULE / unfilter ROLE: a packet filter rule in one namespace.
+# filter ROLE RULE / unfilter ROLE: a packet filter rule in one namespace
+# (either family).
 filter() {
-    ip netns exec "${RERUZA_TESTBED_PREFIX}$1" nft -f - <<<"table ip rzbench { chain c { $2 }; }"
+    ip netns exec "${RERUZA_TESTBED_PREFIX}$1" nft -f - <<<"table inet rzbench { chain c { $2 }; }"
 }
 unfilter() {
-    ip netns exec "${RERUZA_TESTBED_PREFIX}$1" nft delete table ip rzbench
+    ip netns exec "${RERUZA_TESTBED_PREFIX}$1" nft delete table inet rzbench
 }
 
 now_ns() { date +%s%N; }
@@ -141,18 +146,20 @@ protocol_modes=(
     "TCP varying|--protocol tcp --port 443 --varying-flows|-T -p 443"
 )
 
-# compare_protocols NAME HOST: every protocol mode in each round, ours then
-# traceroute's; the figures go to $tmp/figures for the table.
+# compare_protocols NAME HOST [TRACE_BENCH_ARGS...]: every protocol mode in
+# each round, ours then traceroute's; the figures go to $tmp/figures for the
+# table.
 compare_protocols() {
     local name=$1 host=$2 round mode label our_args their_args ours theirs
     local -a args tr_args
+    shift 2
     echo "== $name"
     for ((round = 1; round <= protocol_rounds; ++round)); do
         for mode in "${protocol_modes[@]}"; do
             IFS='|' read -r label our_args their_args <<<"$mode"
             read -r -a args <<<"$our_args"
             read -r -a tr_args <<<"$their_args"
-            ours=$(run_timed "$tmp/ours" "$bench" "$host" "${args[@]}")
+            ours=$(run_timed "$tmp/ours" "$bench" "$host" "${args[@]}" "$@")
             theirs=$(run_timed "$tmp/theirs" traceroute "${tr_args[@]}" -n -q 1 "$host")
             if [[ $round -eq 1 ]]; then
                 echo "$label: ReRuza     $(grep '^rows:' "$tmp/ours")"
@@ -203,20 +210,29 @@ fi
 # h4 is a host, not one of the testbed's routers, and limits its ICMP errors
 # as Linux does by default (net.ipv4.icmp_ratelimit 1000 ms with a burst of
 # 6 per peer, and net.ipv6.icmp.ratelimit): a UDP trace's port unreachable
-# answers are among them. A trace sends the destination up to 16 probes at
-# once, so the runs that follow one another here would share its few
-# tokens and the later one would lose its answers; each run gets a full
-# bucket instead, as a trace started by hand does.
+# answers are among them. A trace sends the destination a burst of probes
+# (17 on this chain), so the runs that follow one another here would share
+# its few tokens and the later one would lose its answers; each run gets a
+# full allowance instead, as a trace started by hand does.
 ip netns exec "${RERUZA_TESTBED_PREFIX}h4" sysctl -q -w net.ipv4.icmp_ratelimit=0 net.ipv6.icmp.ratelimit=0
 for family in $protocol_families; do
     if [[ $family == 6 ]]; then
-        compare_protocols "chain host ($chain_host6), defaults" "$chain_host6"
-        compare_protocols "firewalled host ($firewalled_host6), defaults" "$firewalled_host6"
-        compare_protocols "blackholed address ($blackhole6), defaults" "$blackhole6"
+        chain=$chain_host6 firewalled=$firewalled_host6 blackholed=$blackhole6
     else
-        compare_protocols "chain host ($chain_host), defaults" "$chain_host"
-        compare_protocols "firewalled host ($firewalled_host), defaults" "$firewalled_host"
-        compare_protocols "blackholed address ($blackhole), defaults" "$blackhole"
+        chain=$chain_host firewalled=$firewalled_host blackholed=$blackhole
     fi
+    for path in $protocol_paths; do
+        case $path in
+        chain) compare_protocols "chain host ($chain), defaults" "$chain" ;;
+        silent-router)
+            filter r3 "type filter hook output priority 0; icmp type time-exceeded drop; icmpv6 type time-exceeded drop;"
+            compare_protocols "silent router (r3) to $chain, time-out 1 s" "$chain" --timeout 1
+            unfilter r3
+            ;;
+        firewalled) compare_protocols "firewalled host ($firewalled), defaults" "$firewalled" ;;
+        blackhole) compare_protocols "blackholed address ($blackholed), defaults" "$blackholed" ;;
+        *) echo "compare_traceroute.sh: no path $path" >&2 ;;
+        esac
+    done
 done
 protocol_table
