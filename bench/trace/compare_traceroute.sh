@@ -35,7 +35,7 @@
 # hosts' 2001:db8: twins), and a table of the figures at the end.
 # PROTOCOLS_ONLY=1 times only these; PROTOCOL_ROUNDS (default 3) sets their
 # rounds, PROTOCOL_FAMILIES ("4 6") their address families, PROTOCOL_PATHS
-# (all of the above) their paths.
+# (all of the above; empty: none) their paths.
 #
 # Usage: compare_traceroute.sh [path/to/trace_bench [path/to/baseline]]
 # (as root: namespaces; build them without sanitizers, e.g. by scripts/bench.sh)
@@ -72,7 +72,7 @@ blackhole6=2001:db8:6::1
 firewalled_host6=2001:db8:20::2
 protocol_rounds=${PROTOCOL_ROUNDS:-3}
 protocol_families=${PROTOCOL_FAMILIES:-4 6}
-protocol_paths=${PROTOCOL_PATHS:-chain silent-router firewalled blackhole}
+protocol_paths=${PROTOCOL_PATHS-chain silent-router firewalled blackhole}
 
 # filter ROLE RULE / unfilter ROLE: a packet filter rule in one namespace
 # (either family).
@@ -235,4 +235,6 @@ for family in $protocol_families; do
         esac
     done
 done
-protocol_table
+if [[ -s $tmp/figures ]]; then
+    protocol_table
+fi
