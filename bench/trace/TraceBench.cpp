@@ -4,6 +4,11 @@
 // are the program's defaults unless given.
 //
 //   trace_bench [HOST] [--timeout SECONDS] [--hops N] [--one-by-one] [--raw]
+//               [--protocol icmp|udp|tcp] [--port N] [--varying-flows]
+//
+// --protocol, --port and --varying-flows set the options Protocol, Port
+// and StableFlows as the Options pane does (ICMP echo, port 443 and stable
+// flows unless given).
 //
 // Without a host (as scripts/bench.sh runs every program, with arguments
 // meant for the others, which are ignored) it traces 127.0.0.1. Exit code 0
@@ -18,13 +23,29 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
+
+constexpr const char *Usage = "usage: trace_bench [HOST] [--timeout SECONDS] [--hops N] [--one-by-one] [--raw]\n"
+                              "                   [--protocol icmp|udp|tcp] [--port N] [--varying-flows]\n";
+
+// The option Protocol's value for its name on the command line.
+std::optional<platform::ProbeProtocol> protocolNamed(const QString &name)
+{
+    if (name == QLatin1String("icmp"))
+        return platform::ProbeProtocol::Icmp;
+    if (name == QLatin1String("udp"))
+        return platform::ProbeProtocol::Udp;
+    if (name == QLatin1String("tcp"))
+        return platform::ProbeProtocol::Tcp;
+    return std::nullopt;
+}
 
 // "hop address" of every reply row; "hop *" for a red row.
 QStringList hopRows(const RecordingSinks &sinks)
 {
-    static const QRegularExpression reply(QStringLiteral(R"(\\pard\\intbl \{ (\d+)\}\\cell \{ ([\d.]+)\})"));
+    static const QRegularExpression reply(QStringLiteral(R"(\\pard\\intbl \{ (\d+)\}\\cell \{ ([\d.:a-fA-F]+)\})"));
     static const QRegularExpression failed(QStringLiteral(R"(\\pard\\intbl  (\d+) \\cell  )"));
     QStringList rows;
     for (const QString &fragment : sinks.fragments()) {
@@ -48,6 +69,9 @@ int main(int argc, char **argv)
     int timeout = -1;
     int hops = -1;
     bool fast = true;
+    bool stableFlows = true;
+    auto protocol = platform::ProbeProtocol::Icmp;
+    int port = -1;
     auto kind = platform::EchoSocketKind::Automatic;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
@@ -59,9 +83,15 @@ int main(int argc, char **argv)
             timeout = args.takeFirst().toInt();
         else if (option == "--hops" && !args.isEmpty())
             hops = args.takeFirst().toInt();
+        else if (option == "--port" && !args.isEmpty())
+            port = args.takeFirst().toInt();
+        else if (option == "--varying-flows")
+            stableFlows = false;
+        else if (const auto named = option == "--protocol" && !args.isEmpty() ? protocolNamed(args.takeFirst())
+                                                                             : std::nullopt)
+            protocol = *named;
         else {
-            std::fprintf(stderr, "trace_bench: unknown argument %s\n", qPrintable(option));
-            std::fprintf(stderr, "usage: trace_bench [HOST] [--timeout SECONDS] [--hops N] [--one-by-one] [--raw]\n");
+            std::fprintf(stderr, "trace_bench: bad argument %s\n%s", qPrintable(option), Usage);
             return 2;
         }
     }
@@ -78,6 +108,10 @@ int main(int argc, char **argv)
     if (hops > 0)
         settings.m_nHops = hops;
     settings.m_fastTrace = fast;
+    settings.m_nProbeProtocol = int(protocol);
+    if (port > 0)
+        settings.m_nProbePort = port;
+    settings.m_bStableFlows = stableFlows;
 
     rig.frame.host = host;
     QElapsedTimer clock;

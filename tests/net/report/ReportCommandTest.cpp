@@ -8,12 +8,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +59,35 @@ bool jqHolds(const QByteArray &json, const QString &filter)
     jq.closeWriteChannel();
     return jq.waitForFinished(10000) && jq.exitCode() == 0;
 }
+
+// Closes ICMP datagram sockets to every group in this network namespace (the
+// testbed's client) while it lives; the range it found comes back after.
+class ClosedPingGroupRange {
+public:
+    ClosedPingGroupRange() : m_saved(read()) { m_active = !m_saved.isEmpty() && write("1 0"); }
+    ~ClosedPingGroupRange()
+    {
+        if (m_active)
+            write(m_saved);
+    }
+    bool active() const { return m_active; }
+
+private:
+    static constexpr const char *Path = "/proc/sys/net/ipv4/ping_group_range";
+    static QByteArray read()
+    {
+        QFile file(QString::fromLatin1(Path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }
+    static bool write(const QByteArray &range)
+    {
+        QFile file(QString::fromLatin1(Path));
+        return file.open(QIODevice::WriteOnly) && file.write(range + '\n') == range.size() + 1;
+    }
+
+    QByteArray m_saved;
+    bool m_active = false;
+};
 
 class ReportCommandTest : public ::testing::Test {
 protected:
@@ -152,6 +186,76 @@ TEST_F(ReportCommandTest, NoPermissionIsExitStatusTwoWithTheFix)
     // Said once: the engine's message, not repeated at the end.
     EXPECT_EQ(run.err.count("sysctl -w net.ipv4.ping_group_range"), 1) << run.err.constData();
     EXPECT_TRUE(jqHolds(run.out, QStringLiteral(R"(.run.outcome == "not-permitted")"))) << run.out.constData();
+}
+
+// What each protocol needs from the system, with the real program as a plain
+// user: nobody, in the testbed's client with ICMP datagram sockets closed to
+// every group (ping_group_range "1 0") and no probe helper beside the copy.
+// UDP and TCP traces need neither, in both families; ICMP echo needs one of
+// them, for IPv6 as well (the one range governs ICMPv6 datagram sockets).
+TEST_F(ReportCommandTest, UdpAndTcpTracesNeedNeitherAGroupNorTheHelper)
+{
+    if (!testbed::mayChangeTheTestbed())
+        GTEST_SKIP() << testbed::kNeedsRoot;
+    const passwd *nobody = ::getpwnam("nobody");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty() || nobody == nullptr)
+        GTEST_SKIP() << "needs setpriv and the user nobody";
+
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QDir dir(scratch.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("bin")) && dir.mkpath(QStringLiteral("home")));
+    const QString copy = dir.filePath(QStringLiteral("bin/reruza"));
+    ASSERT_TRUE(QFile::copy(Program, copy));
+    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    for (const QString &path : {scratch.path(), dir.filePath(QStringLiteral("bin"))})
+        ASSERT_TRUE(QFile::setPermissions(path, everyone));
+    const QByteArray home = QFile::encodeName(dir.filePath(QStringLiteral("home")));
+    ASSERT_EQ(::chown(home.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    ClosedPingGroupRange closed;
+    ASSERT_TRUE(closed.active()) << "could not close net.ipv4.ping_group_range";
+
+    struct Case {
+        const char *what;
+        const char *protocol;
+        const char *host;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"UDP, IPv4", "udp", testbed::kFarHost, 0},
+        {"UDP, IPv6", "udp", testbed::kFarHost6, 0},
+        {"TCP 443, IPv4", "tcp", testbed::kFirewalledHost, 0},
+        {"TCP 443, IPv6", "tcp", testbed::kFirewalledHost6, 0},
+        {"ICMP echo, IPv4", "icmp", testbed::kFarHost, 2},
+        {"ICMP echo, IPv6", "icmp", testbed::kFarHost6, 2},
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QString::fromLatin1(variable), QString::fromLocal8Bit(home));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("setpriv"),
+                      {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                       QStringLiteral("--clear-groups"), QStringLiteral("--inh-caps=-all"), copy,
+                       QStringLiteral("--report"), QStringLiteral("trace"), QString::fromLatin1(c.host),
+                       QStringLiteral("--protocol"), QString::fromLatin1(c.protocol), QStringLiteral("--hops"),
+                       QString::number(testbed::kFirewalledHops + 2), QStringLiteral("--timeout"),
+                       QStringLiteral("1"), QStringLiteral("--format"), QStringLiteral("json")});
+        const Finished run = finish(process);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.constData();
+        if (c.exitCode == 0) {
+            EXPECT_EQ(run.json()[QStringLiteral("run")][QStringLiteral("outcome")].toString(), QStringLiteral("reached"))
+                << run.out.constData();
+        } else {
+            EXPECT_TRUE(jqHolds(run.out, QStringLiteral(R"(.run.outcome == "not-permitted")"))) << run.out.constData();
+            EXPECT_TRUE(run.err.contains("sysctl -w net.ipv4.ping_group_range")) << run.err.constData();
+        }
+    }
 }
 
 // Ctrl+C ends the run with the report of what was done, valid JSON; while it
