@@ -1065,6 +1065,43 @@ TEST_F(RepeatedTraceWatchTest, RouteChangeIsOneStampedLine)
     EXPECT_EQ(marked, (QList<std::pair<quint32, quint32>>{{2, 4}}));
 }
 
+// Every round of a stable flow probes on the handle the first round opened
+// (one source port or ICMP identifier: one path through load balancers),
+// closed when the trace ends; varying flows open one per round.
+TEST_F(RepeatedTraceWatchTest, StableFlowProbesEveryRoundOnOneHandle)
+{
+    constexpr int Rounds = 4;
+    for (const bool stable : {true, false}) {
+        SCOPED_TRACE(stable ? "stable flow" : "varying flows");
+        const int openedBefore = backend->opened();
+        controller.settings().m_bStableFlows = stable;
+        controller.settings().m_bTraceContinuous = true;
+        traceRounds(rounds(Rounds));
+        EXPECT_EQ(backend->opened() - openedBefore, stable ? 1 : Rounds);
+        EXPECT_EQ(echo.openHandles(), 0u);
+    }
+}
+
+// Kept while the trace waits for its next round, the stable flow's handle
+// closes when a cancel or the close ends the trace there.
+TEST_F(RepeatedTraceWatchTest, StableFlowHandleClosesWhenTheTraceEndsBetweenRounds)
+{
+    controller.settings().m_nContInterval = 60;
+    // The close comes last: nothing starts after it.
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "cancel");
+        controller.OnTrace();
+        ASSERT_TRUE(waitUntil([this] { return controller.statusText().startsWith(" Continuous trace..."); }, 10000))
+            << controller.statusText().toStdString();
+        EXPECT_EQ(echo.openHandles(), 1u);
+        if (close)
+            controller.closeRunningOperations();
+        else
+            controller.OnTrace();
+        EXPECT_EQ(echo.openHandles(), 0u);
+    }
+}
+
 // Loss over 20 % in the last 10 rounds: rounds 11-13 lose the second
 // router and the destination. The alert starts at round 13 (3 of 10),
 // in red, naming the hop where the loss begins, with a balloon tip; it
