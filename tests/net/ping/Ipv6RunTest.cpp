@@ -50,7 +50,10 @@ protected:
     {
         sinks.entries.clear();
         rig.frame.host = host;
-        (controller->*command)();
+        // Through a local: GCC 12's sanitizer checks `controller->*command`
+        // on an inherited member against a wrong address and stops the run.
+        ProbeController *const target = controller;
+        (target->*command)();
         ASSERT_TRUE(rig.waitIdle(60000)) << "the run did not end";
     }
 
