@@ -648,6 +648,26 @@ TEST_F(WorkerOutcomeTest, CloseDuringTheWaitBetweenCyclesStopsTheTimers)
     EXPECT_FALSE(controller.state().anyOperation());
 }
 
+// A continuous ping's cycles are one run: a stable flow's second cycle
+// pings on the first one's handle; varying flows open one per cycle.
+TEST_F(WorkerOutcomeTest, StableFlowPingsEveryCycleOnOneHandle)
+{
+    controller.settings().m_bContinuous = true;
+    controller.settings().m_nContInterval = 1;
+    for (const bool stable : {true, false}) {
+        SCOPED_TRACE(stable ? "stable flow" : "varying flows");
+        controller.settings().m_bStableFlows = stable;
+        const int openedBefore = backend->opened();
+        const std::size_t sentBefore = backend->requests().size();
+        controller.OnPing();
+        ASSERT_TRUE(waitUntil([&] { return backend->requests().size() >= sentBefore + 2; }, 10000));
+        controller.OnPing(); // cancel during the second cycle or the wait after it
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(backend->opened() - openedBefore, stable ? 1 : 2);
+        EXPECT_EQ(echo.openHandles(), 0u);
+    }
+}
+
 TEST_F(WorkerOutcomeTest, CancelWhileResolvingEndsWithReady)
 {
     auto gated = FakeNameService::create(/*gated*/ true);
