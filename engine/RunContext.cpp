@@ -140,8 +140,8 @@ RunEchoHandle::RunEchoHandle(RunContext &run) : m_run(run)
         run.stop.attachEcho(run.echo, m_handle);
         return;
     }
-    // The options changed since the last round (another protocol, port, or
-    // family): the earlier flow ends here.
+    // A handle kept for another flow (the protocol, port, flows or family
+    // changed since the last round): that flow ends here.
     run.stableFlow.reset();
     m_handle = run.echo.createHandle(family, flow);
     if (m_handle < 0) {
