@@ -24,7 +24,8 @@ int runPing(RunContext &run)
 int PingWorker(RunContext &run)
 {
     const int result = runPing(run);
-    // The handle is closed by now; the controller ends the operation.
+    // The handle is closed by now (a stable flow's closes with the run); the
+    // controller ends the operation.
     run.reports.finished(run);
     return result;
 }

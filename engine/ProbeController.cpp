@@ -167,6 +167,7 @@ void ProbeController::OnTrace()
 
 void ProbeController::ContinuousSummary()
 {
+    m_host.releaseStableFlow();
     if (!m_phases.closing())
         show(PingSummaryEvent{m_state.m_contTotals, m_settings.m_bStatistics});
     setStatus(loadString(StringId::StatusReady));
@@ -271,6 +272,10 @@ void ProbeController::runFinished(RunContext &run)
     const bool repeat = run.kind == WorkerKind::Trace ? m_settings.m_bTraceContinuous : m_settings.m_bContinuous;
     const OperationPhase after =
         m_phases.workerFinished(operationOf(run.kind), run.handleFailed || run.stop.stopping(), repeat);
+    // The next round or cycle probes on this one's stable flow (see
+    // StableFlowHandle); an operation that ends closes it with the run.
+    if (after == OperationPhase::BetweenCycles)
+        m_host.keepStableFlow(run);
     if (run.kind == WorkerKind::ContinuousPing) {
         if (after == OperationPhase::Idle) {
             stopContinuousTimers();
@@ -302,6 +307,7 @@ void ProbeController::runFinished(RunContext &run)
 
 void ProbeController::endOperation()
 {
+    m_host.releaseStableFlow();
     // Ending a continuous run also ends its wait for the next cycle.
     stopContinuousTimers();
     m_phases.endAll();
@@ -380,6 +386,7 @@ void ProbeController::scheduleNextTraceRound()
 
 void ProbeController::writeRepeatedTraceEnd()
 {
+    m_host.releaseStableFlow();
     m_cycleTimer.stop();
     const bool closing = m_phases.closing();
     if (!closing)

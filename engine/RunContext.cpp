@@ -6,6 +6,7 @@
 #include "settings/ProbeSettings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 void RunStopToken::cancel()
@@ -111,10 +112,38 @@ platform::EchoResult RunContext::asReply(const platform::EchoResult &result, pla
     return shown;
 }
 
+namespace {
+
+// A handle kept from an earlier round may hold answers that came after
+// their round, and a wake-up (a late hop name) that no call used up: a wait
+// for no probe takes both, as answers to probes no longer awaited. The
+// second wait is for the answers when the first one met the wake-up.
+void settleKeptHandle(platform::EchoService &echo, int handle)
+{
+    for (int wait = 0; wait < 2; ++wait) {
+        const auto answer = echo.waitProbes(handle, {}, std::chrono::steady_clock::now());
+        if (answer.result.outcome != platform::EchoOutcome::Interrupted)
+            return;
+    }
+}
+
+} // namespace
+
 RunEchoHandle::RunEchoHandle(RunContext &run) : m_run(run)
 {
     const platform::ProbeFlow flow = run.probeFlow();
-    m_handle = run.echo.createHandle(run.destination.family(), flow);
+    const platform::IpAddress::Family family = run.destination.family();
+    if (flow.stable && run.stableFlow.fits(family, flow)) {
+        m_handle = run.stableFlow.get();
+        m_stable = true;
+        settleKeptHandle(run.echo, m_handle);
+        run.stop.attachEcho(run.echo, m_handle);
+        return;
+    }
+    // A handle kept for another flow (the protocol, port, flows or family
+    // changed since the last round): that flow ends here.
+    run.stableFlow.reset();
+    m_handle = run.echo.createHandle(family, flow);
     if (m_handle < 0) {
         run.handleFailed = true;
         const QString text = echoHandleFailureText(run.echo.lastError(),
@@ -126,6 +155,10 @@ RunEchoHandle::RunEchoHandle(RunContext &run) : m_run(run)
         run.reports.warning(text);
         return;
     }
+    if (flow.stable) {
+        run.stableFlow = StableFlowHandle(run.echo, m_handle, family, flow);
+        m_stable = true;
+    }
     run.stop.attachEcho(run.echo, m_handle);
 }
 
@@ -134,5 +167,6 @@ RunEchoHandle::~RunEchoHandle()
     if (m_handle < 0)
         return;
     m_run.stop.detachEcho();
-    m_run.echo.closeHandle(m_handle);
+    if (!m_stable)
+        m_run.echo.closeHandle(m_handle);
 }

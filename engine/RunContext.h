@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/StableFlowHandle.h"
 #include "platform/EchoTypes.h"
 #include "platform/IpAddress.h"
 #include "platform/ProbeFlow.h"
@@ -133,6 +134,13 @@ public:
     // Set by the worker before its last report.
     bool handleFailed = false;
 
+    // A stable flow's echo handle: the one an earlier round or cycle of the
+    // operation probed on, lent by the run host before the worker starts;
+    // else the one RunEchoHandle opened. The run host takes it back at the
+    // run's last report for the next round; otherwise it closes with the
+    // run.
+    StableFlowHandle stableFlow;
+
     // What the run's events say about the run, and the options that decide
     // their rows as they are now.
     RunTag tag() const;
@@ -147,8 +155,10 @@ public:
     platform::EchoResult asReply(const platform::EchoResult &result, platform::ProbeProtocol protocol) const;
 };
 
-// The run's echo handle: created for the run, attached to its stop token,
-// closed when the run lets go of it.
+// The run's echo handle, attached to its stop token: for varying flows
+// created for the run and closed when the run lets go of it; for a stable
+// flow the run's StableFlowHandle, opened if the run has none for its
+// flow yet, and left to the run.
 class RunEchoHandle {
 public:
     explicit RunEchoHandle(RunContext &run);
@@ -164,4 +174,5 @@ public:
 private:
     RunContext &m_run;
     int m_handle = -1;
+    bool m_stable = false; // the handle is run.stableFlow's
 };

@@ -30,6 +30,11 @@ std::shared_ptr<RunContext> RunHost::newRun(RunContext::Kind kind, const ProbeSe
 
 bool RunHost::start(std::shared_ptr<RunContext> run)
 {
+    // Handed over before the thread exists: the worker alone touches it
+    // from here until its last report.
+    if (m_keptFlowRun == run->runId)
+        run->stableFlow = std::move(m_keptFlow);
+    releaseStableFlow();
     try {
         m_workers.emplace_back([this, run] {
             switch (run->kind) {
@@ -78,6 +83,19 @@ void RunHost::stop(bool closing)
 void RunHost::deliverReportsBeforeStop()
 {
     m_posted.deliverUpTo(m_reportsBeforeStop);
+}
+
+void RunHost::keepStableFlow(RunContext &run)
+{
+    // Called during the run's last report, while its worker waits.
+    m_keptFlow = std::move(run.stableFlow);
+    m_keptFlowRun = run.runId;
+}
+
+void RunHost::releaseStableFlow()
+{
+    m_keptFlow.reset();
+    m_keptFlowRun = 0;
 }
 
 void RunHost::noteSample(const ProbeEvent &event)

@@ -54,6 +54,7 @@ public:
     // to fill before start().
     std::shared_ptr<RunContext> newRun(RunContext::Kind kind, const ProbeSettings &settings);
     // Starts the run's worker; false when the system refused another thread.
+    // A stable flow's handle kept from the run's operation goes to the run.
     bool start(std::shared_ptr<RunContext> run);
     // The run whose worker has not made its last report yet, or null.
     RunContext *currentRun() const { return m_run.get(); }
@@ -70,6 +71,14 @@ public:
 
     // True while any worker thread is still alive (also in its last steps).
     bool workerAlive() const { return !m_workers.empty(); }
+
+    // A continuous ping's or repeated trace's stable flow lives as long as
+    // the operation: at a run's last report, when another round or cycle
+    // follows, the front end keeps the run's stable flow handle here, and
+    // start() lends it to the next run of the same operation (runId); the
+    // front end releases it (closes the handle) when the operation ends.
+    void keepStableFlow(RunContext &run);
+    void releaseStableFlow();
 
 signals:
     // The last worker thread has ended.
@@ -102,6 +111,8 @@ private:
     std::list<std::thread> m_workers;  // started and not joined yet
     std::shared_ptr<RunContext> m_run; // the worker's run until its last report
     QList<ProbeSample> m_pendingSamples; // shown, not handed on yet
+    StableFlowHandle m_keptFlow;         // between two runs of operation m_keptFlowRun
+    quint64 m_keptFlowRun = 0;
 
     static constexpr int MaxPostedReports = 512;
     ReportQueue m_posted;            // the worker's reports on their way

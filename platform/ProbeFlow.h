@@ -42,6 +42,8 @@ struct ProbeFlow {
     // same for a stable flow, one further per probe for varying flows
     // (wrapping within 1..65535).
     std::uint16_t udpPort(std::uint16_t sequence) const;
+
+    bool operator==(const ProbeFlow &) const = default;
 };
 
 namespace flow {

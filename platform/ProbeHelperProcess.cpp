@@ -9,10 +9,82 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
 
 extern char **environ;
 
 namespace platform {
+
+namespace {
+
+// The helper asks for SIGKILL when its parent ends (PR_SET_PDEATHSIG), and
+// the kernel sends it when the parent *thread* ends, not the process
+// (prctl(2)). A helper spawned by a probe worker would die with that
+// worker's thread, while its channel lives on (a stable flow's handle is
+// kept for the operation's next round, on the next worker). So every
+// helper is spawned by this one thread, which lives until the program
+// ends; the caller waits for the spawn only, not for the helper.
+class SpawnThread {
+public:
+    static SpawnThread &instance()
+    {
+        static SpawnThread thread;
+        return thread;
+    }
+
+    int run(const std::function<int()> &spawn)
+    {
+        std::packaged_task<int()> task(spawn);
+        std::future<int> result = task.get_future();
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+        }
+        m_changed.notify_one();
+        return result.get();
+    }
+
+    ~SpawnThread()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_changed.notify_one();
+        m_thread.join();
+    }
+
+private:
+    SpawnThread() : m_thread([this] { serve(); }) {}
+
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_ending || !m_tasks.empty(); });
+            if (m_tasks.empty())
+                return;
+            std::packaged_task<int()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::packaged_task<int()>> m_tasks; // guarded by m_mutex
+    bool m_ending = false;                         // guarded by m_mutex
+    std::thread m_thread;                          // last: starts once the rest is made
+};
+
+} // namespace
 
 ProbeHelperProcess::ProbeHelperProcess(UniqueFd channel, pid_t pid, UniqueFd pidFd)
     : m_channel(std::move(channel)), m_pid(pid), m_pidFd(std::move(pidFd))
@@ -49,7 +121,8 @@ std::unique_ptr<ProbeHelperProcess> ProbeHelperProcess::start(const std::string 
     char *argv[] = {name, nullptr};
     pid_t pid = -1;
     // posix_spawn() reports a failed exec itself (glibc waits for it).
-    const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
+    const int spawned = SpawnThread::instance().run(
+        [&] { return ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ); });
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {

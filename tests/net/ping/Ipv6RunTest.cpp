@@ -2,8 +2,7 @@
 // namespace testbed (2001:db8::/32 on every link, dnsmasq with AAAA and
 // ip6.arpa records), for each socket kind. Skips outside the testbed.
 
-#include "tests/net/testbed/Topology.h"
-#include "tests/support/ControllerRig.h"
+#include "tests/net/testbed/TestbedRunTest.h"
 #include "tests/support/ResultLines.h"
 
 #include <QProcess>
@@ -34,16 +33,15 @@ const QRegularExpression TraceHop(
 
 } // namespace
 
-class Ipv6RunTest : public ::testing::TestWithParam<EchoSocketKind> {
+class Ipv6RunTest : public TestbedRunTest<EchoSocketKind> {
 protected:
+    Ipv6RunTest() : TestbedRunTest(GetParam()) {}
+
     void SetUp() override
     {
-        if (!testbed::isActive())
-            GTEST_SKIP() << "needs the namespace testbed";
-        std::string why;
-        if (!rig.start(&why))
-            GTEST_SKIP() << why;
-        controller = rig.controller.get();
+        TestbedRunTest::SetUp();
+        if (IsSkipped())
+            return;
         controller->settings().m_nPackets = 2;
         controller->settings().m_nTimeout = 2;
     }
@@ -52,15 +50,16 @@ protected:
     {
         sinks.entries.clear();
         rig.frame.host = host;
-        (controller->*command)();
+        // Through a local: GCC 12's sanitizer checks `controller->*command`
+        // on an inherited member against a wrong address and stops the run.
+        ProbeController *const target = controller;
+        (target->*command)();
         ASSERT_TRUE(rig.waitIdle(60000)) << "the run did not end";
     }
 
     QString dump() const { return sinks.fragments().join('\n'); }
 
-    ControllerRig rig{GetParam()};
     RecordingSinks &sinks = rig.sinks;
-    ProbeController *controller = nullptr;
 };
 
 struct PingCase {

@@ -1,5 +1,5 @@
 #include "tests/net/testbed/Topology.h"
-#include "tests/support/ControllerRig.h"
+#include "tests/support/ControllerRigTest.h"
 #include "tests/support/ResultLines.h"
 
 #include <QElapsedTimer>
@@ -60,15 +60,9 @@ QString failureRowText(const QString &fragment)
 
 // A whole ping run through the controller and the real echo service, for
 // each socket kind. The fake frame only stands in for the window.
-class PingRunTest : public ::testing::TestWithParam<EchoSocketKind> {
+class PingRunTest : public ControllerRigTest<EchoSocketKind> {
 protected:
-    void SetUp() override
-    {
-        std::string why;
-        if (!rig.start(&why))
-            GTEST_SKIP() << why;
-        controller = rig.controller.get();
-    }
+    PingRunTest() : ControllerRigTest(GetParam()) {}
 
     void startPing(const QString &host)
     {
@@ -105,12 +99,8 @@ protected:
 
     int indexOf(const QString &fragment) const { return rig.indexOf(fragment); }
 
-    ProbeSettings &settings() { return controller->settings(); }
-
-    ControllerRig rig{GetParam()};
     FakeFrame &frame = rig.frame;
     RecordingSinks &sinks = rig.sinks;
-    ProbeController *controller = nullptr;
 };
 
 TEST_P(PingRunTest, LoopbackFivePacketsWithDefaults)

@@ -434,6 +434,37 @@ TEST(ProbeHelperLifetime, DiesWithTheProcessThatStartedIt)
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
 }
 
+// The parent-death signal follows the thread that spawned the helper: one
+// started from a probe worker, whose channel outlives the worker (a stable
+// flow kept for the next round), must go on serving after that thread ends.
+TEST(ProbeHelperLifetime, OutlivesTheThreadThatStartedIt)
+{
+    std::unique_ptr<ProbeHelperProcess> helper;
+    int error = 0;
+    std::thread([&] {
+        helper = ProbeHelperProcess::start(helperPath(), &error);
+        // The thread ends once the helper serves (its Hello is on its
+        // way): its parent-death signal has been set by then.
+        pollfd hello{helper ? helper->channel() : -1, POLLIN, 0};
+        ::poll(&hello, 1, ReplyLimitMs);
+    }).join();
+    ASSERT_TRUE(helper) << helperPath() << ": " << std::strerror(error);
+    // Two replies, the Hello and the request's Sent (with the errno of a
+    // helper without raw sockets, if not root), come from a living helper.
+    const Bytes request = encodeRequest(loopbackEcho(1));
+    ASSERT_EQ(::send(helper->channel(), request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()))
+        << std::strerror(errno);
+    for (const char *reply : {"Hello", "Sent"}) {
+        pollfd ready{helper->channel(), POLLIN, 0};
+        ASSERT_EQ(::poll(&ready, 1, ReplyLimitMs), 1) << "no " << reply;
+        Bytes buffer(MaxReplySize + 1);
+        const ssize_t received = ::recv(helper->channel(), buffer.data(), buffer.size(), 0);
+        ASSERT_GT(received, 0) << "the helper ended before its " << reply;
+        buffer.resize(std::size_t(received));
+        EXPECT_TRUE(decodeReply(buffer)) << reply;
+    }
+}
+
 TEST(ProbeHelperLifetime, RefusesToRunWithoutItsSocketPair)
 {
     const std::string path = helperPath();

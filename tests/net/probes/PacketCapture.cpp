@@ -8,6 +8,9 @@
 #include <sched.h>
 #include <sys/socket.h>
 
+#include <netinet/in.h>
+
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -49,6 +52,61 @@ std::optional<PacketCapture::Echo> parseEcho(const std::uint8_t *packet, std::si
     return PacketCapture::Echo{word(icmp + 4), word(icmp + 6), word(icmp + 2)};
 }
 
+// A probe to `destination` in an IP packet: its flow, where it is an ICMP
+// echo request, a UDP datagram or a TCP SYN (no ACK).
+std::optional<PacketCapture::Flow> parseFlow(const std::uint8_t *packet, std::size_t size,
+                                             const IpAddress &destination)
+{
+    PacketCapture::Flow flow;
+    const std::uint8_t *l4 = nullptr;
+    std::size_t l4Size = 0;
+    if (destination.isV4()) {
+        if (size < 20 || (packet[0] >> 4) != 4 || std::memcmp(packet + 16, destination.v6Bytes().data(), 4) != 0)
+            return std::nullopt;
+        const std::size_t header = std::size_t(packet[0] & 0x0f) * 4;
+        if (size < header + 8)
+            return std::nullopt;
+        std::uint32_t source = 0;
+        std::memcpy(&source, packet + 12, 4);
+        flow.source = IpAddress(source);
+        flow.protocol = packet[9];
+        l4 = packet + header;
+        l4Size = size - header;
+    } else {
+        // No extension headers on the testbed's probes.
+        if (size < 48 || (packet[0] >> 4) != 6 || std::memcmp(packet + 24, destination.v6Bytes().data(), 16) != 0)
+            return std::nullopt;
+        std::array<std::uint8_t, 16> source{};
+        std::memcpy(source.data(), packet + 8, 16);
+        flow.source = IpAddress::fromV6(source);
+        flow.protocol = packet[6];
+        flow.flowLabel = std::uint32_t(packet[1] & 0x0f) << 16 | std::uint32_t(packet[2]) << 8 | packet[3];
+        l4 = packet + 40;
+        l4Size = size - 40;
+    }
+    switch (flow.protocol) {
+    case IPPROTO_ICMP:
+    case IPPROTO_ICMPV6:
+        if (l4[0] != (flow.protocol == IPPROTO_ICMP ? 8 : 128))
+            return std::nullopt;
+        flow.checksum = word(l4 + 2);
+        flow.identifier = word(l4 + 4);
+        return flow;
+    case IPPROTO_TCP:
+        // Flags (byte 13): SYN without ACK; the resets that end a probe are
+        // no probes.
+        if (l4Size < 14 || (l4[13] & 0x12) != 0x02)
+            return std::nullopt;
+        [[fallthrough]];
+    case IPPROTO_UDP:
+        flow.sourcePort = word(l4);
+        flow.destinationPort = word(l4 + 2);
+        return flow;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 PacketCapture::PacketCapture(const std::string &netns, const IpAddress &destination, std::string *why)
@@ -64,6 +122,11 @@ PacketCapture::PacketCapture(const std::string &netns, const IpAddress &destinat
     m_socket = UniqueFd(::socket(AF_PACKET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol));
     if (!m_socket)
         *why = std::string("cannot open a packet socket: ") + std::strerror(errno);
+    // Room for every probe of a test's rounds until takeFlows() (root may
+    // pass net.core.rmem_max; where it may not, the default buffer stays).
+    const int buffer = 8 << 20;
+    if (m_socket)
+        ::setsockopt(m_socket.get(), SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer);
     if (::setns(home.get(), CLONE_NEWNET) < 0) {
         *why = std::string("cannot return to the test's namespace: ") + std::strerror(errno);
         m_socket.reset();
@@ -82,16 +145,44 @@ std::vector<PacketCapture::Echo> PacketCapture::take(std::size_t count, std::chr
         pollfd ready{m_socket.get(), POLLIN, 0};
         if (::poll(&ready, 1, int(left.count())) <= 0)
             continue;
-        sockaddr_ll from{};
-        socklen_t fromSize = sizeof from;
-        const ssize_t size = ::recvfrom(m_socket.get(), packet, sizeof packet, 0,
-                                        reinterpret_cast<sockaddr *>(&from), &fromSize);
-        // The request as it arrived from the router, not a copy leaving
-        // this host (h2 sends nothing to itself over the link).
-        if (size <= 0 || from.sll_pkttype == PACKET_OUTGOING)
+        const std::size_t size = receive(packet, sizeof packet);
+        if (size == 0)
             continue;
-        if (const auto echo = parseEcho(packet, std::size_t(size), m_destination))
+        if (const auto echo = parseEcho(packet, size, m_destination))
             echoes.push_back(*echo);
     }
     return echoes;
+}
+
+std::size_t PacketCapture::receive(std::uint8_t *packet, std::size_t size)
+{
+    // Bounded: a queue that keeps filling is left for the next call.
+    for (int i = 0; i < 4096; ++i) {
+        sockaddr_ll from{};
+        socklen_t fromSize = sizeof from;
+        const ssize_t got = ::recvfrom(m_socket.get(), packet, size, MSG_DONTWAIT,
+                                       reinterpret_cast<sockaddr *>(&from), &fromSize);
+        if (got < 0)
+            return 0; // EAGAIN: nothing left
+        // The probe as it arrived from the router, not a copy leaving this
+        // host (the destination sends nothing to itself over the link).
+        if (got > 0 && from.sll_pkttype != PACKET_OUTGOING)
+            return std::size_t(got);
+    }
+    return 0;
+}
+
+std::vector<PacketCapture::Flow> PacketCapture::takeFlows()
+{
+    std::vector<Flow> flows;
+    std::uint8_t packet[2048];
+    // More than a large buffer holds: probes that keep coming are left.
+    for (int i = 0; i < 65536; ++i) {
+        const std::size_t size = receive(packet, sizeof packet);
+        if (size == 0)
+            break;
+        if (const auto flow = parseFlow(packet, size, m_destination))
+            flows.push_back(*flow);
+    }
+    return flows;
 }

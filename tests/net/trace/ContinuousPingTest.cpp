@@ -1,5 +1,5 @@
 #include "tests/net/testbed/Topology.h"
-#include "tests/support/ControllerRig.h"
+#include "tests/support/ControllerRigTest.h"
 #include "tests/support/ResultLines.h"
 
 #include <QElapsedTimer>
@@ -24,14 +24,15 @@ int rowNumber(const QString &fragment)
 
 // Continuous runs on loopback: cycles, the wait between them with its
 // countdown, and the ways a run ends.
-class ContinuousPingTest : public ::testing::TestWithParam<EchoSocketKind> {
+class ContinuousPingTest : public ControllerRigTest<EchoSocketKind> {
 protected:
+    ContinuousPingTest() : ControllerRigTest(GetParam()) {}
+
     void SetUp() override
     {
-        std::string why;
-        if (!rig.start(&why))
-            GTEST_SKIP() << why;
-        controller = rig.controller.get();
+        ControllerRigTest::SetUp();
+        if (IsSkipped())
+            return;
         settings().m_bContinuous = true;
         settings().m_nPackets = 2;
         settings().m_nContInterval = 1;
@@ -81,10 +82,6 @@ protected:
     }
 
     QString dump() const { return rig.sinks.fragments().join('\n'); }
-    ProbeSettings &settings() { return controller->settings(); }
-
-    ControllerRig rig{GetParam()};
-    ProbeController *controller = nullptr;
     QStringList statuses;
 };
 

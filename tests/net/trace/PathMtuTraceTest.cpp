@@ -5,8 +5,7 @@
 // hops, the rows stay those of a trace without the option, and a cancel
 // during the search answers at once. Skips outside the testbed.
 
-#include "tests/net/testbed/Topology.h"
-#include "tests/support/ControllerRig.h"
+#include "tests/net/testbed/TestbedRunTest.h"
 #include "tests/support/EventWait.h"
 
 #include "stats/HopTable.h"
@@ -69,23 +68,20 @@ using Param = std::tuple<EchoSocketKind, bool>; // socket kind, IPv6
 
 } // namespace
 
-class PathMtuTraceTest : public ::testing::TestWithParam<Param> {
+class PathMtuTraceTest : public TestbedRunTest<Param> {
 protected:
+    PathMtuTraceTest() : TestbedRunTest(std::get<0>(GetParam())) {}
+
     void SetUp() override
     {
-        if (!testbed::isActive())
-            GTEST_SKIP() << "needs the namespace testbed (run as root through ctest)";
-        std::string why;
-        if (!rig.start(&why))
-            GTEST_SKIP() << why;
-        controller = rig.controller.get();
-        settings().m_nTimeout = 1;
+        TestbedRunTest::SetUp();
+        if (IsSkipped())
+            return;
         settings().m_findPathMtu = true;
     }
 
     bool v6() const { return std::get<1>(GetParam()); }
     const char *pick(const char *v4, const char *v6address) const { return v6() ? v6address : v4; }
-    ProbeSettings &settings() { return controller->settings(); }
 
     void startTrace(const char *host)
     {
@@ -143,8 +139,6 @@ protected:
 
     QString dump() const { return rig.sinks.fragments().join('\n'); }
 
-    ControllerRig rig{std::get<0>(GetParam())};
-    ProbeController *controller = nullptr;
 };
 
 TEST_P(PathMtuTraceTest, NamesTheMtuOfEachSmallerLinkAtTheHopBehindIt)

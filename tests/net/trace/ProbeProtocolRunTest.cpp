@@ -1,10 +1,15 @@
-#include "tests/net/testbed/Topology.h"
-#include "tests/support/ControllerRig.h"
+#include "tests/net/probes/PacketCapture.h"
+#include "tests/net/testbed/TestbedRunTest.h"
 #include "tests/support/ResultLines.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
 
 using platform::EchoSocketKind;
 using platform::ProbeProtocol;
@@ -20,6 +25,11 @@ struct Family {
     const char *ecmpMiddleA;
     const char *ecmpMiddleB;
 };
+
+void PrintTo(const Family &family, std::ostream *os)
+{
+    *os << family.name;
+}
 
 const Family V4{"V4", testbed::kFirewalledHost, testbed::kEcmpHost, testbed::kEcmpMiddleA, testbed::kEcmpMiddleB};
 const Family V6{"V6", testbed::kFirewalledHost6, testbed::kEcmpHost6, testbed::kEcmpMiddleA6,
@@ -42,22 +52,19 @@ QString summaryAddress(const QStringList &fragments, quint32 hop)
 // Traces and pings through the controller with each probe protocol, to the
 // testbed's host whose firewall drops ICMP echo requests and UDP and lets
 // TCP in (a listener on one port, nothing on another, a third dropped).
-class ProbeProtocolRunTest : public ::testing::TestWithParam<Family> {
+class ProbeProtocolRunTest : public TestbedRunTest<Family> {
 protected:
+    ProbeProtocolRunTest() : TestbedRunTest(EchoSocketKind::Datagram) {}
+
     void SetUp() override
     {
-        if (!testbed::isActive())
-            GTEST_SKIP() << "needs the namespace testbed (run as root through ctest)";
-        std::string why;
-        if (!rig.start(&why))
-            GTEST_SKIP() << why;
-        controller = rig.controller.get();
-        settings().m_nTimeout = 1;
+        TestbedRunTest::SetUp();
+        if (IsSkipped())
+            return;
         settings().m_nHops = testbed::kFirewalledHops + 2;
         rig.frame.host = GetParam().firewalledHost;
     }
 
-    ProbeSettings &settings() { return controller->settings(); }
     QString dump() const { return rig.sinks.fragments().join('\n'); }
     bool written(const QString &fragment) const { return rig.indexOf(fragment) >= 0; }
 
@@ -68,8 +75,6 @@ protected:
         settings().m_nProbePort = port;
     }
 
-    ControllerRig rig{EchoSocketKind::Datagram};
-    ProbeController *controller = nullptr;
 };
 
 TEST_P(ProbeProtocolRunTest, OnlyTheTcpTraceReachesTheFirewalledHost)
@@ -176,3 +181,102 @@ TEST_P(ProbeProtocolRunTest, VaryingFlowsShowBothPathsOfTheBalancedHop)
 
 INSTANTIATE_TEST_SUITE_P(Families, ProbeProtocolRunTest, ::testing::Values(V4, V6),
                          [](const auto &testInfo) { return std::string(testInfo.param.name); });
+
+// Repeated traces with a stable flow through the router that balances over
+// two equal-cost paths, rounds back to back: the probes of every round take
+// the one path, so the balanced hop answers from the same router in every
+// round, and every probe that reaches the destination, from the first
+// round to the last, carries the same fields a load balancer hashes.
+class StableFlowRunTest : public TestbedRunTest<std::tuple<Family, EchoSocketKind>> {
+protected:
+    StableFlowRunTest() : TestbedRunTest(std::get<1>(GetParam())) {}
+
+    void SetUp() override
+    {
+        TestbedRunTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (!testbed::mayChangeTheTestbed())
+            GTEST_SKIP() << "a packet socket in the destination's namespace needs root";
+        settings().m_nContInterval = 0;
+        settings().m_bStableFlows = true;
+        settings().m_nProbePort = testbed::kOpenPort;
+        rig.frame.host = family().ecmpHost;
+        QObject::connect(controller, &ProbeController::probeSamples, [this](const QList<ProbeSample> &batch) {
+            for (const ProbeSample &sample : batch) {
+                if (sample.kind != ProbeSample::Kind::Trace)
+                    continue;
+                latestRound = std::max(latestRound, sample.round);
+                if (sample.number == quint32(testbed::kEcmpMiddleHop) && sample.answered())
+                    middleHop[sample.round].insert(sample.address);
+            }
+        });
+    }
+
+    const Family &family() const { return std::get<0>(GetParam()); }
+    EchoSocketKind kind() const { return std::get<1>(GetParam()); }
+
+    // Traces `rounds` rounds (and the one running when the repetition is
+    // switched off) with the protocol.
+    void traceRounds(ProbeProtocol protocol, quint32 rounds)
+    {
+        rig.sinks.entries.clear();
+        latestRound = 0;
+        middleHop.clear();
+        settings().m_nProbeProtocol = int(protocol);
+        settings().m_bTraceContinuous = true;
+        controller->OnTrace();
+        ASSERT_TRUE(waitUntil([&] { return latestRound >= rounds; }, 120000)) << dump().toStdString();
+        settings().m_bTraceContinuous = false;
+        ASSERT_TRUE(rig.waitIdle(20000)) << dump().toStdString();
+    }
+
+    QString dump() const { return rig.sinks.fragments().join('\n'); }
+
+    quint32 latestRound = 0;
+    std::map<quint32, std::set<QString>> middleHop; // by round: who answered at the balanced hop
+};
+
+TEST_P(StableFlowRunTest, EveryRoundTakesOnePathWithTheSameHashedFields)
+{
+    constexpr quint32 Rounds = 20;
+    // UDP and TCP probes go from sockets of this process whatever the
+    // socket kind: only ICMP echo comes from the probe helper.
+    std::vector<ProbeProtocol> protocols{ProbeProtocol::Icmp};
+    if (kind() == EchoSocketKind::Datagram)
+        protocols.insert(protocols.end(), {ProbeProtocol::Udp, ProbeProtocol::Tcp});
+    const char *prefix = std::getenv("RERUZA_TESTBED_PREFIX");
+    ASSERT_NE(prefix, nullptr);
+    const auto destination = platform::IpAddress::parse(QString::fromLatin1(family().ecmpHost)).value();
+    for (const ProbeProtocol protocol : protocols) {
+        const char *names[] = {"ICMP echo", "UDP", "TCP"};
+        SCOPED_TRACE(names[int(protocol)]);
+        std::string why;
+        PacketCapture capture(std::string(prefix) + "h6", destination, &why);
+        ASSERT_TRUE(capture.isOpen()) << why;
+        traceRounds(protocol, Rounds);
+
+        std::set<QString> routers;
+        for (quint32 round = 1; round <= Rounds; ++round) {
+            EXPECT_EQ(middleHop[round].size(), 1u) << "round " << round;
+            routers.insert(middleHop[round].begin(), middleHop[round].end());
+        }
+        EXPECT_EQ(routers.size(), 1u) << QStringList(routers.begin(), routers.end()).join(", ").toStdString();
+
+        const std::vector<PacketCapture::Flow> flows = capture.takeFlows();
+        ASSERT_GE(flows.size(), std::size_t(Rounds)) << "probes of every round reach the destination";
+        std::vector<PacketCapture::Flow> distinct;
+        for (const PacketCapture::Flow &flow : flows) {
+            if (std::find(distinct.begin(), distinct.end(), flow) == distinct.end())
+                distinct.push_back(flow);
+        }
+        EXPECT_EQ(distinct.size(), 1u) << distinct.size() << " flows over " << flows.size() << " probes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FamiliesAndSocketKinds, StableFlowRunTest,
+    ::testing::Combine(::testing::Values(V4, V6), ::testing::Values(EchoSocketKind::Datagram, EchoSocketKind::Helper)),
+    [](const auto &testInfo) {
+        return std::string(std::get<0>(testInfo.param).name) + socketKindName(std::get<1>(testInfo.param));
+    });

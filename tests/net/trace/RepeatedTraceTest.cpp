@@ -1,7 +1,7 @@
 #include "output/RtfLogFile.h"
 #include "tests/gui/log/LogChecks.h"
 #include "tests/net/testbed/Topology.h"
-#include "tests/support/ControllerRig.h"
+#include "tests/support/ControllerRigTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,14 +89,15 @@ private:
 
 // "Trace continuously": rounds an interval apart until cancelled, the first
 // round's rows in the Results pane, one summary table at the end.
-class RepeatedTraceTest : public ::testing::TestWithParam<EchoSocketKind> {
+class RepeatedTraceTest : public ControllerRigTest<EchoSocketKind> {
 protected:
+    RepeatedTraceTest() : ControllerRigTest(GetParam()) {}
+
     void SetUp() override
     {
-        std::string why;
-        if (!rig.start(&why))
-            GTEST_SKIP() << why;
-        controller = rig.controller.get();
+        ControllerRigTest::SetUp();
+        if (IsSkipped())
+            return;
         settings().m_bTraceContinuous = true;
         settings().m_nContInterval = 1;
         settings().m_nTimeout = 1;
@@ -129,10 +130,6 @@ protected:
     }
 
     std::string dump() const { return rig.sinks.fragments().join('\n').toStdString(); }
-    ProbeSettings &settings() { return controller->settings(); }
-
-    ControllerRig rig{GetParam()};
-    ProbeController *controller = nullptr;
     QList<ProbeSample> samples;
 };
 

@@ -1,6 +1,5 @@
 #include "tests/net/names/DnsTestbed.h"
-#include "tests/net/testbed/Topology.h"
-#include "tests/support/ControllerRig.h"
+#include "tests/net/testbed/TestbedRunTest.h"
 #include "tests/support/ResultLines.h"
 
 #include <QElapsedTimer>
@@ -95,17 +94,15 @@ private:
 // Whole traces through the controller and the real echo service, inside the
 // namespace testbed, for each socket kind, with the fast trace off (one hop
 // after the other) and on (hops in parallel): the rows must be the same.
-class TraceRunTest : public ::testing::TestWithParam<std::tuple<EchoSocketKind, bool>> {
+class TraceRunTest : public TestbedRunTest<std::tuple<EchoSocketKind, bool>> {
 protected:
+    TraceRunTest() : TestbedRunTest(std::get<0>(GetParam())) {}
+
     void SetUp() override
     {
-        if (!testbed::isActive())
-            GTEST_SKIP() << "needs the namespace testbed (run as root through ctest)";
-        std::string why;
-        if (!rig.start(&why))
-            GTEST_SKIP() << why;
-        controller = rig.controller.get();
-        settings().m_nTimeout = 1;
+        TestbedRunTest::SetUp();
+        if (IsSkipped())
+            return;
         settings().m_fastTrace = fast();
     }
 
@@ -152,7 +149,6 @@ protected:
 
     QString dump() const { return rig.sinks.fragments().join('\n'); }
     QStringList fragments() const { return rig.sinks.fragments(); }
-    ProbeSettings &settings() { return controller->settings(); }
 
     // Traces the chain until the status says the next row waits for its
     // name (waitingStatus), then cancels or closes: the run must end at
@@ -192,8 +188,6 @@ protected:
         return rows;
     }
 
-    ControllerRig rig{std::get<0>(GetParam())};
-    ProbeController *controller = nullptr;
 };
 
 TEST_P(TraceRunTest, ChainOfFourRoutersMatchesTraceroute)

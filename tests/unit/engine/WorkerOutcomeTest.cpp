@@ -648,6 +648,26 @@ TEST_F(WorkerOutcomeTest, CloseDuringTheWaitBetweenCyclesStopsTheTimers)
     EXPECT_FALSE(controller.state().anyOperation());
 }
 
+// A continuous ping's cycles are one run: a stable flow's second cycle
+// pings on the first one's handle; varying flows open one per cycle.
+TEST_F(WorkerOutcomeTest, StableFlowPingsEveryCycleOnOneHandle)
+{
+    controller.settings().m_bContinuous = true;
+    controller.settings().m_nContInterval = 1;
+    for (const bool stable : {true, false}) {
+        SCOPED_TRACE(stable ? "stable flow" : "varying flows");
+        controller.settings().m_bStableFlows = stable;
+        const int openedBefore = backend->opened();
+        const std::size_t sentBefore = backend->requests().size();
+        controller.OnPing();
+        ASSERT_TRUE(waitUntil([&] { return backend->requests().size() >= sentBefore + 2; }, 10000));
+        controller.OnPing(); // cancel during the second cycle or the wait after it
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(backend->opened() - openedBefore, stable ? 1 : 2);
+        EXPECT_EQ(echo.openHandles(), 0u);
+    }
+}
+
 TEST_F(WorkerOutcomeTest, CancelWhileResolvingEndsWithReady)
 {
     auto gated = FakeNameService::create(/*gated*/ true);
@@ -1063,6 +1083,43 @@ TEST_F(RepeatedTraceWatchTest, RouteChangeIsOneStampedLine)
     EXPECT_TRUE(isTimedLine(changes[0], QStringLiteral("Route change at hop 2: 198.18.2.1 ")));
     EXPECT_TRUE(changes[0].endsWith(QStringLiteral(" 198.18.9.1} \\par }"))) << changes[0].toStdString();
     EXPECT_EQ(marked, (QList<std::pair<quint32, quint32>>{{2, 4}}));
+}
+
+// Every round of a stable flow probes on the handle the first round opened
+// (one source port or ICMP identifier: one path through load balancers),
+// closed when the trace ends; varying flows open one per round.
+TEST_F(RepeatedTraceWatchTest, StableFlowProbesEveryRoundOnOneHandle)
+{
+    constexpr int Rounds = 4;
+    for (const bool stable : {true, false}) {
+        SCOPED_TRACE(stable ? "stable flow" : "varying flows");
+        const int openedBefore = backend->opened();
+        controller.settings().m_bStableFlows = stable;
+        controller.settings().m_bTraceContinuous = true;
+        traceRounds(rounds(Rounds));
+        EXPECT_EQ(backend->opened() - openedBefore, stable ? 1 : Rounds);
+        EXPECT_EQ(echo.openHandles(), 0u);
+    }
+}
+
+// Kept while the trace waits for its next round, the stable flow's handle
+// closes when a cancel or the close ends the trace there.
+TEST_F(RepeatedTraceWatchTest, StableFlowHandleClosesWhenTheTraceEndsBetweenRounds)
+{
+    controller.settings().m_nContInterval = 60;
+    // The close comes last: nothing starts after it.
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "cancel");
+        controller.OnTrace();
+        ASSERT_TRUE(waitUntil([this] { return controller.statusText().startsWith(" Continuous trace..."); }, 10000))
+            << controller.statusText().toStdString();
+        EXPECT_EQ(echo.openHandles(), 1u);
+        if (close)
+            controller.closeRunningOperations();
+        else
+            controller.OnTrace();
+        EXPECT_EQ(echo.openHandles(), 0u);
+    }
 }
 
 // Loss over 20 % in the last 10 rounds: rounds 11-13 lose the second
