@@ -265,11 +265,14 @@ int main(int argc, char **argv)
     const qint64 startMs = run.elapsed();
     sinceTick.start();
     // A paced run and a trace are measured for their CPU: the bench's own
-    // timers wake the UI thread seldom then, so that they do not count for
-    // much of it.
+    // timers would count in it, each wake-up with the window's refresh of
+    // its bars when the event loop runs dry (at 100 ms, two timers made
+    // about 40% of a paced run's CPU). So the end is polled seldom then, and
+    // the longest gap is not measured (these runs stall nowhere near it).
     const bool forCpu = paced || trace;
-    ticker.start(forCpu ? 100 : 10);
-    poll.start(forCpu ? 100 : 5);
+    if (!forCpu)
+        ticker.start(10);
+    poll.start(forCpu ? 250 : 5);
     QTimer::singleShot(trace ? (shape.cycles + 60) * 1000 : 300000, &wait, &QEventLoop::quit); // bounded
     wait.exec();
     const double ours = run.elapsed() / 1000.0;
@@ -287,7 +290,6 @@ int main(int argc, char **argv)
         std::printf("cpu_seconds %.3f (UI thread %.3f, workers and other threads %.3f)\n", uiCpu + otherCpu, uiCpu,
                     otherCpu);
         std::printf("graph redraws: %d\n", graph.redrawCount() - redrawsBefore);
-        std::printf("longest time the event loop did not answer: %lld ms\n", static_cast<long long>(longestGapMs));
         frame.close();
         return roundsSeen >= quint32(shape.cycles) ? 0 : 2;
     }
@@ -320,8 +322,11 @@ int main(int argc, char **argv)
                     static_cast<long long>(echoesSeen));
     std::printf("\n");
     std::printf("the Ping command itself took %lld ms\n", static_cast<long long>(startMs));
-    std::printf("longest time the event loop did not answer: %lld ms (ending %lld ms into the run)\n",
-                static_cast<long long>(longestGapMs), static_cast<long long>(longestGapEndMs));
+    if (forCpu)
+        std::printf("longest time the event loop did not answer: not measured in this shape\n");
+    else
+        std::printf("longest time the event loop did not answer: %lld ms (ending %lld ms into the run)\n",
+                    static_cast<long long>(longestGapMs), static_cast<long long>(longestGapEndMs));
     std::printf("table rows in the pane: %d, in the log: %d (replies sent: %d)\n", inPane, inLog, expectedRows);
     frame.close();
     return inPane >= expectedRows && inLog >= expectedRows ? 0 : 2;
