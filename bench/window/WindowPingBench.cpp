@@ -266,8 +266,9 @@ int main(int argc, char **argv)
     sinceTick.start();
     // A paced run and a trace are measured for their CPU: the bench's own
     // timers would count in it, each wake-up with the window's refresh of
-    // its bars when the event loop runs dry (at 100 ms, two timers made
-    // about 40% of a paced run's CPU). So the end is polled seldom then, and
+    // its bars when the event loop runs dry (at 100 ms, two timers cost
+    // about 0.15 ms of CPU per echo of a paced run). So the end is polled
+    // seldom then, and
     // the longest gap is not measured (these runs stall nowhere near it).
     const bool forCpu = paced || trace;
     if (!forCpu)
