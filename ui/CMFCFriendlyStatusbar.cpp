@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QResizeEvent>
 
 namespace {
 
@@ -35,6 +36,50 @@ QString widestText(int paneId)
     }
 }
 
+// Holds the status text pane and sizes it to itself. A QLabel asks its
+// parent's layout for a new geometry at every text change; in the bar that
+// relaid the bar and then the whole window (the dock areas repainted) each
+// time the status text changed, about twice a second in a continuous ping.
+// Held here, the label asks only this holder, which passes on only a change
+// of the height the text needs (a new font). The pane takes the width the
+// bar gives it, `leastWidth` at least, as it did.
+class StretchPaneHolder : public QWidget {
+public:
+    StretchPaneHolder(QLabel *pane, int leastWidth, QWidget *parent)
+        : QWidget(parent), m_pane(pane), m_leastWidth(leastWidth)
+    {
+        pane->setParent(this);
+        m_height = pane->sizeHint().height();
+    }
+
+    QSize sizeHint() const override { return {m_leastWidth, m_height}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            const int height = m_pane->sizeHint().height();
+            if (height != m_height) {
+                m_height = height;
+                updateGeometry();
+            }
+        }
+        return QWidget::event(event);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        m_pane->setGeometry(QRect(QPoint(0, 0), event->size()));
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    QLabel *m_pane;
+    int m_leastWidth;
+    int m_height = 0;
+};
+
 } // namespace
 
 CMFCFriendlyStatusbar::CMFCFriendlyStatusbar(QWidget *parent)
@@ -54,15 +99,17 @@ CMFCFriendlyStatusbar::CMFCFriendlyStatusbar(QWidget *parent)
         const int margins = pane->contentsMargins().left() + pane->contentsMargins().right()
             + 2 * pane->frameWidth() + 4;
         const int fit = pane->fontMetrics().horizontalAdvance(widestText(layout.id)) + margins;
-        // A pane of fixed width and height takes new text without asking
-        // the window for a new layout: the text size pane changes with
-        // every row written.
-        if (layout.stretch)
-            pane->setMinimumWidth(layout.width);
-        else
-            pane->setFixedSize(qMax(layout.width, fit), pane->sizeHint().height());
         pane->installEventFilter(this);
-        addPermanentWidget(pane, layout.stretch ? 1 : 0);
+        // A pane of fixed width and height, or one in a holder, takes new
+        // text without asking the window for a new layout: the text size
+        // pane changes with every row written, the status text with every
+        // cycle.
+        if (layout.stretch) {
+            addPermanentWidget(new StretchPaneHolder(pane, layout.width, this), 1);
+        } else {
+            pane->setFixedSize(qMax(layout.width, fit), pane->sizeHint().height());
+            addPermanentWidget(pane, 0);
+        }
         m_panes.insert(layout.id, pane);
     }
 }

@@ -331,10 +331,12 @@ void CMainFrame::createLogAndTransfer()
     m_otherOptions->setProgramFolder(QDir::toNativeSeparators(m_programFolder));
     connect(m_otherOptions, &CZtOtherOptionsPaneDialog::exportSettingsClicked, this, [this] {
         m_transfer->OnExportSettings();
+        checkImportSoon();
         RefreshBars();
     });
     connect(m_otherOptions, &CZtOtherOptionsPaneDialog::importSettingsClicked, this, [this] {
         m_transfer->OnImportSettings();
+        checkImportSoon();
         RefreshBars();
     });
 }
@@ -383,6 +385,7 @@ void CMainFrame::setProgramFolder(const QString &folder)
     m_programFolder = folder;
     if (m_otherOptions)
         m_otherOptions->setProgramFolder(QDir::toNativeSeparators(folder));
+    checkImportSoon();
 }
 
 void CMainFrame::loadHostHistory()
@@ -657,12 +660,19 @@ void CMainFrame::RefreshBars()
         return;
     // The purge limit follows the setting, which the options pane changes.
     m_results->setPurgeLimitMB(m_controller->settings().m_nPurgeResultsMB);
-    if (m_otherOptions)
-        m_otherOptions->updateImportButton();
+    updateImportButton();
     if (m_log)
         m_log->updatePaneControls();
     m_commands->updateAll();
     updateStatusPanes();
+}
+
+void CMainFrame::updateImportButton()
+{
+    if (!m_otherOptions || (m_importChecked.isValid() && !m_importChecked.hasExpired(ImportCheckIntervalMs)))
+        return;
+    m_otherOptions->updateImportButton();
+    m_importChecked.start();
 }
 
 void CMainFrame::updateStatusPanes()

@@ -7,6 +7,7 @@
 #include "ui/dialogs/UrlOpener.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -146,6 +147,14 @@ private:
     void fillToolbarsMenu(QMenu *menu);
     void updateStatusPanes();
     void updateTextSizePane();
+    // The Import button follows whether the export file exists, which can
+    // change behind the program's back; looking costs a file system call,
+    // too dear for every time the event loop runs dry: at most every
+    // ImportCheckInterval, and at the next refresh after an export, an
+    // import or a new program folder (checkImportSoon).
+    void updateImportButton();
+    void checkImportSoon() { m_importChecked.invalidate(); }
+    static constexpr qint64 ImportCheckIntervalMs = 500;
     void createLogAndTransfer();
     // LoadSettings into the record and the three panes.
     void loadSettingsIntoPanes();
@@ -168,6 +177,7 @@ private:
     std::unique_ptr<MessagePresenter> m_presenter;
     UrlOpener m_urlOpener;
     QString m_programFolder;
+    QElapsedTimer m_importChecked; // since the Import button last looked for the export file
 
     // Widgets are owned by Qt's parent tree; these point into it.
     CStatusViewPane *m_results = nullptr;

@@ -77,7 +77,12 @@ void CommandTable::updateAll()
 
 void CommandTable::applyState(int id, const CommandState &state)
 {
-    for (const QPointer<QAction> &action : m_placements.value(id)) {
+    const auto placements = m_placements.constFind(id);
+    if (placements == m_placements.cend())
+        return;
+    // Through a const reference: a copy iterated would be detached (and
+    // reallocated) at every refresh.
+    for (const QPointer<QAction> &action : *placements) {
         if (!action)
             continue;
         // Setters compare before they notify, so an unchanged state costs

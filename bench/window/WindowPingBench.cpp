@@ -6,6 +6,12 @@
 //   window_ping_bench continuous    20 cycles of 250 packets, 1 s apart
 //   window_ping_bench continuous graph   the same with the Graph pane shown
 //                                   (it redraws through the whole run)
+//   window_ping_bench paced [graph] a continuous ping of 5 echoes a second,
+//                                   for its CPU per echo
+//   window_ping_bench trace HOST [ROUNDS] [graph]
+//                                   a repeated trace of HOST, rounds 1 s
+//                                   apart (60 unless given), for its CPU;
+//                                   compare_mtr.sh runs it beside mtr
 //
 // The Graph pane is hidden unless asked for (it draws only while shown), so
 // the first two compare the window with and without it.
@@ -24,6 +30,8 @@
 #include "settings/SettingsStore.h"
 #include "stats/ProbeSample.h"
 #include "ui/CMainFrame.h"
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
 #include "ui/CReRuzaApp.h"
 #include "ui/results/CStatusViewPane.h"
 #include "ui/graph/GraphPane.h"
@@ -46,6 +54,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/resource.h>
 #include <cstring>
@@ -58,6 +67,7 @@ struct RunShape {
     int packets;
     int cycles; // 1: a single ping; more: a continuous run of that many cycles
     int intervalSeconds;
+    bool trace = false; // a repeated trace of `cycles` rounds instead
 };
 
 double iputilsSeconds(int packets)
@@ -84,6 +94,11 @@ void storeOptions(const RunShape &shape, const QString &logPath)
     store.writeInt(options, SettingsValue::Verbose, 1);
     store.writeInt(options, SettingsValue::ContPing, shape.cycles > 1 ? 1 : 0);
     store.writeInt(options, SettingsValue::ContPingInterval, shape.intervalSeconds);
+    if (shape.trace) {
+        // Its rows within the time the rounds are apart, as mtr's are.
+        store.writeInt(options, SettingsValue::TraceContinuous, 1);
+        store.writeInt(options, SettingsValue::ContPing, 0);
+    }
     store.sync();
 }
 
@@ -97,6 +112,15 @@ int paneRows(CMainFrame &frame)
     for (QTextBlock block = pane->textView()->document()->begin(); block.isValid(); block = block.next())
         rows += static_cast<int>(ResultsRowObject::rowsIn(block).size());
     return rows;
+}
+
+// The rounds of a repeated trace whose destination has answered.
+quint32 lastAnsweredRound(const QList<ProbeSample> &samples, quint32 sofar)
+{
+    for (const ProbeSample &sample : samples)
+        if (sample.kind == ProbeSample::Kind::Trace && sample.place == ProbeSample::PathPlace::End)
+            sofar = std::max(sofar, sample.round);
+    return sofar;
 }
 
 int logRows(const QString &path)
@@ -139,9 +163,24 @@ int main(int argc, char **argv)
     // "paced": a continuous ping of five echoes a second, as a user watches
     // a host, for its CPU per echo (12 cycles of 5, 1 s apart).
     const bool paced = asked("paced");
+    // "trace HOST [ROUNDS]": a repeated trace, as mtr -r -c ROUNDS -i 1
+    // reports one (compare_mtr.sh).
+    const bool trace = asked("trace");
     const bool continuous = paced || asked("continuous");
     const bool graphShown = asked("graph");
-    const RunShape shape = paced ? RunShape{5, 12, 1} : continuous ? RunShape{250, 20, 1} : RunShape{5000, 1, 1};
+    QString traceHost = QStringLiteral("127.0.0.1");
+    int traceRounds = 60;
+    if (trace) {
+        const char *const *at = std::find_if(argv + 1, argv + argc, [](const char *arg) { return std::strcmp(arg, "trace") == 0; });
+        if (at + 1 < argv + argc && std::strcmp(at[1], "graph") != 0)
+            traceHost = QString::fromLocal8Bit(at[1]);
+        if (at + 2 < argv + argc && std::atoi(at[2]) > 0)
+            traceRounds = std::atoi(at[2]);
+    }
+    const RunShape shape = trace        ? RunShape{5, traceRounds, 1, true}
+                           : paced      ? RunShape{5, 12, 1}
+                           : continuous ? RunShape{250, 20, 1}
+                                        : RunShape{5000, 1, 1};
 
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
@@ -158,7 +197,7 @@ int main(int argc, char **argv)
         return 1;
     CMainFrame &frame = *reruza.mainFrame();
     ProbeController &controller = frame.controller();
-    frame.FindHostCombo()->setEditText(QStringLiteral("127.0.0.1"));
+    frame.FindHostCombo()->setEditText(traceHost);
     frame.findChild<QDockWidget *>(QStringLiteral("GraphPane"))->setVisible(graphShown);
     const GraphPane &graph = *frame.findChild<GraphPane *>(QStringLiteral("GraphView"));
     const int redrawsBefore = graph.redrawCount();
@@ -189,16 +228,27 @@ int main(int argc, char **argv)
     // A continuous run's echoes are counted as their samples come (a short
     // cycle can end between two polls); the run is cancelled once the last
     // cycle's have.
+    // A repeated trace is cancelled likewise once its last round has come
+    // to the destination.
     qint64 echoesSeen = 0;
+    quint32 roundsSeen = 0;
     QObject::connect(&controller, &ProbeController::probeSamples, [&](const QList<ProbeSample> &samples) {
         echoesSeen += std::count_if(samples.cbegin(), samples.cend(),
                                     [](const ProbeSample &sample) { return sample.kind == ProbeSample::Kind::Ping; });
+        roundsSeen = lastAnsweredRound(samples, roundsSeen);
     });
     QEventLoop wait;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         const bool running = controller.workerAlive();
         const OperationState &state = controller.state();
+        if (trace) {
+            if (roundsSeen >= quint32(shape.cycles) && !running && state.m_bTracing && !state.m_bCancel)
+                frame.commands().issue(CommandId::Trace); // the cancel: ends the trace with its summary
+            if (!state.m_bTracing && !running)
+                wait.quit();
+            return;
+        }
         if (continuous && echoesSeen >= qint64(shape.packets) * shape.cycles && !running
             && state.m_bContinuousActive && !state.m_bCancel)
             frame.OnPing(); // the cancel: ends the run with its summary
@@ -208,14 +258,23 @@ int main(int argc, char **argv)
 
     const CpuSeconds cpuBefore = cpuSeconds();
     run.start();
-    frame.OnPing();
+    if (trace)
+        frame.commands().issue(CommandId::Trace);
+    else
+        frame.OnPing();
     const qint64 startMs = run.elapsed();
     sinceTick.start();
-    // A paced run is measured for its CPU: the bench's own timers wake the
-    // UI thread seldom then, so that they do not count for much of it.
-    ticker.start(paced ? 100 : 10);
-    poll.start(paced ? 100 : 5);
-    QTimer::singleShot(300000, &wait, &QEventLoop::quit); // bounded
+    // A paced run and a trace are measured for their CPU: the bench's own
+    // timers would count in it, each wake-up with the window's refresh of
+    // its bars when the event loop runs dry (at 100 ms, two timers cost
+    // about 0.15 ms of CPU per echo of a paced run). So the end is polled
+    // seldom then, and
+    // the longest gap is not measured (these runs stall nowhere near it).
+    const bool forCpu = paced || trace;
+    if (!forCpu)
+        ticker.start(10);
+    poll.start(forCpu ? 250 : 5);
+    QTimer::singleShot(trace ? (shape.cycles + 60) * 1000 : 300000, &wait, &QEventLoop::quit); // bounded
     wait.exec();
     const double ours = run.elapsed() / 1000.0;
     ticker.stop();
@@ -224,6 +283,17 @@ int main(int argc, char **argv)
     const double uiCpu = cpuAfter.thisThread - cpuBefore.thisThread;
     const double otherCpu = (cpuAfter.process - cpuBefore.process) - uiCpu;
 
+    if (trace) {
+        // In the form compare_mtr.sh reads.
+        std::printf("repeated trace of %s, %u rounds 1 s apart, Graph pane %s: %.2f s\n", qPrintable(traceHost),
+                    roundsSeen, graphShown ? "shown" : "hidden", ours);
+        std::printf("rounds %u\n", roundsSeen);
+        std::printf("cpu_seconds %.3f (UI thread %.3f, workers and other threads %.3f)\n", uiCpu + otherCpu, uiCpu,
+                    otherCpu);
+        std::printf("graph redraws: %d\n", graph.redrawCount() - redrawsBefore);
+        frame.close();
+        return roundsSeen >= quint32(shape.cycles) ? 0 : 2;
+    }
     const int expectedRows = shape.packets * shape.cycles;
     const int inPane = paneRows(frame);
     const int inLog = logRows(logPath);
@@ -253,8 +323,11 @@ int main(int argc, char **argv)
                     static_cast<long long>(echoesSeen));
     std::printf("\n");
     std::printf("the Ping command itself took %lld ms\n", static_cast<long long>(startMs));
-    std::printf("longest time the event loop did not answer: %lld ms (ending %lld ms into the run)\n",
-                static_cast<long long>(longestGapMs), static_cast<long long>(longestGapEndMs));
+    if (forCpu)
+        std::printf("longest time the event loop did not answer: not measured in this shape\n");
+    else
+        std::printf("longest time the event loop did not answer: %lld ms (ending %lld ms into the run)\n",
+                    static_cast<long long>(longestGapMs), static_cast<long long>(longestGapEndMs));
     std::printf("table rows in the pane: %d, in the log: %d (replies sent: %d)\n", inPane, inLog, expectedRows);
     frame.close();
     return inPane >= expectedRows && inLog >= expectedRows ? 0 : 2;
