@@ -268,8 +268,8 @@ int main(int argc, char **argv)
     // timers would count in it, each wake-up with the window's refresh of
     // its bars when the event loop runs dry (at 100 ms, two timers cost
     // about 0.15 ms of CPU per echo of a paced run). So the end is polled
-    // seldom then, and
-    // the longest gap is not measured (these runs stall nowhere near it).
+    // seldom then, and the longest gap is not measured (these runs stall
+    // nowhere near it).
     const bool forCpu = paced || trace;
     if (!forCpu)
         ticker.start(10);
