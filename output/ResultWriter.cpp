@@ -31,12 +31,17 @@ ResultWriter::Prepared ResultWriter::prepare(const QString &text, const QString 
         if (at >= 0)
             item.fragment.replace(at, placeholder.size(), argument);
     }
-    // The leading group opener pairs with the closing brace every fragment
-    // ends with.
-    item.rtf = rtfTo8Bit(QStringLiteral("{\\rtf1 ") + item.fragment);
+    item.rtf = viewRtf(item.fragment);
     item.style = style;
     item.blocks = prepareResultsBlocks(readRtf(item.rtf), textStyleFormat(style));
     return item;
+}
+
+QByteArray ResultWriter::viewRtf(const QString &fragment)
+{
+    // The leading group opener pairs with the closing brace every fragment
+    // ends with.
+    return rtfTo8Bit(QStringLiteral("{\\rtf1 ") + fragment);
 }
 
 void ResultWriter::AppendResult(const QString &text, const QString &argument, TextStyle style)

@@ -34,6 +34,8 @@ public:
         QList<ResultsBlock> blocks;
     };
     static Prepared prepare(const QString &text, const QString &argument, TextStyle style);
+    // The bytes the view reads of a completed fragment.
+    static QByteArray viewRtf(const QString &fragment);
 
     // `text` is an RTF fragment; when `argument` is not empty the first "%s"
     // of `text` is replaced by it and nothing else is interpreted.
