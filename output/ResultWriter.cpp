@@ -69,7 +69,10 @@ void ResultWriter::setLogSink(LogSink *log)
 
 void ResultWriter::holdLogEntries()
 {
-    if (m_holdDepth++ == 0 && m_log)
+    if (m_holdDepth++ > 0)
+        return;
+    m_results.holdSizeDisplay();
+    if (m_log)
         m_log->holdEntries();
 }
 
@@ -78,6 +81,9 @@ void ResultWriter::writeHeldLogEntries()
     if (m_holdDepth == 0)
         return;
     --m_holdDepth;
+    m_results.showSizeDisplay();
+    if (m_holdDepth > 0)
+        m_results.holdSizeDisplay();
     if (!m_log)
         return;
     m_log->writeHeldEntries();

@@ -52,9 +52,11 @@ public:
     void setLogSink(LogSink *log);
 
     // A burst of output: the log may keep the entries from here to the
-    // matching writeHeldLogEntries() and write them at once (LogSink).
+    // matching writeHeldLogEntries() and write them at once (LogSink), and
+    // the Results view its size display (ResultsSink::holdSizeDisplay).
     // Pairs may nest (a report's message box runs the event loop): each end
-    // writes what is held so far, and an outer pair goes on holding.
+    // writes and shows what is held so far, and an outer pair goes on
+    // holding.
     void holdLogEntries();
     void writeHeldLogEntries();
 

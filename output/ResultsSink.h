@@ -29,4 +29,11 @@ public:
 
     // Size display and purge check after each insertion.
     virtual void UpdateResultsSize() = 0;
+
+    // From holdSizeDisplay() to showSizeDisplay() (a burst of output that
+    // is shown together), UpdateResultsSize may leave the size display as
+    // it is and refresh it once at the end; the purge check still follows
+    // every insertion. By default the display follows every insertion.
+    virtual void holdSizeDisplay() {}
+    virtual void showSizeDisplay() {}
 };

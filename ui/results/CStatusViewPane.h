@@ -48,6 +48,9 @@ public:
     // the purge limit, refreshes the size display. Called after every write,
     // Cut, Clear All Text and Undo.
     void UpdateResultsSize() override;
+    // A burst of output refreshes the size display once, at its end.
+    void holdSizeDisplay() override;
+    void showSizeDisplay() override;
 
     // m_nPurgeResultsMB: 1..5 million bytes (values outside are clamped).
     void setPurgeLimitMB(int mb);
@@ -134,6 +137,8 @@ private:
     void createToolBar();
     void refreshActions();
     void setSizeDisplay(qint64 size);
+    // The size, colour and tooltip of the display for `size`, not its text.
+    void noteSize(qint64 size);
 
     ResultsTextView *m_view = nullptr;
     QToolBar *m_toolBar = nullptr;
@@ -153,6 +158,8 @@ private:
 
     int m_nPurgeResultsMB = 1;
     bool m_purging = false;
+    bool m_sizeDisplayHeld = false;
+    bool m_sizeDisplayStale = false; // held while the size changed
     qint64 m_textSize = 0;
     QString m_sizeText;
     QColor m_sizeColor;
