@@ -34,10 +34,12 @@ FormattedLine line(const QString &text, TextStyle style = TextStyle::Plain)
 }
 
 // A template formatted with its arguments, kept with them (FormattedLine).
-FormattedLine filledLine(const QString &rowTemplate, QList<FormatArg> arguments, TextStyle style = TextStyle::Plain)
+FormattedLine filledLine(const QString &rowTemplate, std::initializer_list<FormatArg> arguments,
+                         TextStyle style = TextStyle::Plain)
 {
-    FormattedLine filled{formatString(rowTemplate, std::span<const FormatArg>(arguments.constData(), arguments.size())),
-                         QString(), style, false, rowTemplate, std::move(arguments)};
+    FormattedLine filled{QString(), QString(), style, false, rowTemplate, {}};
+    filled.text = formatString(rowTemplate, std::span<const FormatArg>(arguments.begin(), arguments.size()),
+                               filled.pieces);
     return filled;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "output/TextStyle.h"
-#include "res/FormatArg.h"
 #include "stats/ProbeEvents.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One line of the Results pane and the log, as the result writer appends
 // it: an RTF fragment from the string table's templates, in a text style.
@@ -18,7 +18,7 @@ struct FormattedLine {
     TextStyle style = TextStyle::Plain;
     bool stamped = false;   // a start line: the writer adds the date and time
     QString rowTemplate;    // `text` is formatString(rowTemplate, arguments)
-    QList<FormatArg> arguments;
+    QStringList pieces;     // what the arguments' conversions put in `text`
 };
 
 // The one formatter of probe events: the rows and lines an event shows, in

@@ -24,8 +24,8 @@ public:
     // group).
     static std::shared_ptr<const ReadTemplate> of(const QString &rtfTemplate);
 
-    // The blocks the template formatted with conversions `pieces`
-    // (formattedArguments) reads as; none unless every piece is plain text
+    // The blocks the template reads as once formatted with `pieces` in
+    // place of its conversions (formatString's pieces); none unless every piece is plain text
     // that RTF reads as itself: printable ASCII without '\', '{' and '}',
     // not only blanks.
     std::optional<QList<RtfBlock>> filled(const QStringList &pieces) const;

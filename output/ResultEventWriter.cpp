@@ -3,7 +3,6 @@
 #include "output/ProbeEventFormatter.h"
 #include "output/ReadTemplate.h"
 #include "output/ResultsBlock.h"
-#include "res/FormatString.h"
 
 #include <algorithm>
 
@@ -14,8 +13,7 @@ std::optional<ResultWriter::Prepared> ResultEventWriter::filled(const FormattedL
     const std::shared_ptr<const ReadTemplate> read = ReadTemplate::of(line.rowTemplate);
     if (!read)
         return std::nullopt;
-    const std::optional<QList<RtfBlock>> blocks = read->filled(formattedArguments(
-        line.rowTemplate, std::span<const FormatArg>(line.arguments.constData(), line.arguments.size())));
+    const std::optional<QList<RtfBlock>> blocks = read->filled(line.pieces);
     if (!blocks)
         return std::nullopt;
     ResultWriter::Prepared item;

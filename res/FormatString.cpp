@@ -207,15 +207,18 @@ QString formatString(const QString &format, std::span<const FormatArg> args)
     return result;
 }
 
-QStringList formattedArguments(const QString &format, std::span<const FormatArg> args)
+QString formatString(const QString &format, std::span<const FormatArg> args, QStringList &pieces)
 {
-    QStringList pieces;
+    QString result;
+    result.reserve(format.size() + 16 * qsizetype(args.size()));
+    pieces.clear();
     forEachPiece(
-        format, args, [](QStringView) {},
+        format, args, [&](QStringView text) { result += text; },
         [&](int, const Placeholder &placeholder, const FormatArg *arg) {
             pieces.append(arg ? formatOne(placeholder, arg->value()) : QString());
+            result += pieces.constLast();
         });
-    return pieces;
+    return result;
 }
 
 QString markConversions(const QString &format, const std::function<QString(int index)> &marker)

@@ -26,9 +26,9 @@
 QString formatString(const QString &format, std::span<const FormatArg> args);
 QString formatString(const QString &format, std::initializer_list<FormatArg> args);
 
-// What formatString() puts in place of each conversion of `format`, in order:
-// one entry per conversion, empty where no argument was left.
-QStringList formattedArguments(const QString &format, std::span<const FormatArg> args);
+// The same, and in `pieces` what it put in place of each conversion, in
+// order: one entry per conversion, empty where no argument was left.
+QString formatString(const QString &format, std::span<const FormatArg> args, QStringList &pieces);
 
 // `format` with every conversion replaced by `marker(index)` (from 0) and each
 // "%%" by its percent sign: the shape formatString() fills.

@@ -295,9 +295,8 @@ TEST_P(RefusedTemplateTest, ReadInstead)
     const TemplateCase &c = GetParam();
     FormattedLine line;
     line.rowTemplate = QString::fromLatin1(c.rowTemplate);
-    line.arguments = c.arguments;
-    line.text = formatString(line.rowTemplate,
-                             std::span<const FormatArg>(line.arguments.constData(), line.arguments.size()));
+    line.text = formatString(line.rowTemplate, std::span<const FormatArg>(c.arguments.constData(), c.arguments.size()),
+                             line.pieces);
     EXPECT_FALSE(ResultEventWriter::filled(line).has_value());
     expectSamePrepared(ResultEventWriter::prepareLine(line), ResultWriter::prepare(line.text, QString(), line.style));
 }
