@@ -18,8 +18,6 @@ std::optional<ResultWriter::Prepared> ResultEventWriter::filled(const FormattedL
         return std::nullopt;
     ResultWriter::Prepared item;
     item.fragment = line.text;
-    // A view that reads RTF itself (ResultsSink::appendRtf) still gets it.
-    item.rtf = ResultWriter::viewRtf(line.text);
     item.style = line.style;
     item.blocks = prepareResultsBlocks(*blocks, textStyleFormat(line.style));
     return item;

@@ -31,9 +31,8 @@ ResultWriter::Prepared ResultWriter::prepare(const QString &text, const QString 
         if (at >= 0)
             item.fragment.replace(at, placeholder.size(), argument);
     }
-    item.rtf = viewRtf(item.fragment);
     item.style = style;
-    item.blocks = prepareResultsBlocks(readRtf(item.rtf), textStyleFormat(style));
+    item.blocks = prepareResultsBlocks(readRtf(viewRtf(item.fragment)), textStyleFormat(style));
     return item;
 }
 
@@ -42,6 +41,13 @@ QByteArray ResultWriter::viewRtf(const QString &fragment)
     // The leading group opener pairs with the closing brace every fragment
     // ends with.
     return rtfTo8Bit(QStringLiteral("{\\rtf1 ") + fragment);
+}
+
+void ResultsSink::appendPrepared(const QString &fragment, const QList<ResultsBlock> &blocks,
+                                 const std::optional<TextStyleFormat> &format)
+{
+    Q_UNUSED(blocks);
+    appendRtf(ResultWriter::viewRtf(fragment), format);
 }
 
 void ResultWriter::AppendResult(const QString &text, const QString &argument, TextStyle style)
@@ -53,7 +59,7 @@ void ResultWriter::AppendPrepared(const Prepared &item)
 {
     if (m_log)
         m_log->AppendLogFragment(item.fragment);
-    m_results.appendPrepared(item.rtf, item.blocks, textStyleFormat(item.style));
+    m_results.appendPrepared(item.fragment, item.blocks, textStyleFormat(item.style));
     m_results.UpdateResultsSize();
 }
 

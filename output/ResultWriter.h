@@ -24,12 +24,11 @@ public:
                  std::function<QDateTime()> clock = static_cast<QDateTime (*)()>(&QDateTime::currentDateTime));
 
     // An item of output made ready for AppendPrepared(): the fragment with
-    // its argument in place, its bytes for the view, and those bytes read
-    // and prepared for the view in its style. A pure function: a worker
-    // thread prepares its rows, so the UI thread only inserts them.
+    // its argument in place, and its bytes for the view read and prepared
+    // for the view in its style. A pure function: a worker thread prepares
+    // its rows, so the UI thread only inserts them.
     struct Prepared {
         QString fragment;
-        QByteArray rtf;
         TextStyle style = TextStyle::Plain;
         QList<ResultsBlock> blocks;
     };

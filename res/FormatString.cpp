@@ -212,6 +212,7 @@ QString formatString(const QString &format, std::span<const FormatArg> args, QSt
     QString result;
     result.reserve(format.size() + 16 * qsizetype(args.size()));
     pieces.clear();
+    pieces.reserve(qsizetype(args.size()));
     forEachPiece(
         format, args, [&](QStringView text) { result += text; },
         [&](int, const Placeholder &placeholder, const FormatArg *arg) {

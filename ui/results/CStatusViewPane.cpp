@@ -161,11 +161,16 @@ void CStatusViewPane::refreshActions()
 
 void CStatusViewPane::appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &format)
 {
-    appendPrepared(rtf, prepareResultsBlocks(readRtf(rtf), format), format);
+    appendBlocks(prepareResultsBlocks(readRtf(rtf), format), format);
 }
 
-void CStatusViewPane::appendPrepared(const QByteArray &, const QList<ResultsBlock> &blocks,
+void CStatusViewPane::appendPrepared(const QString &, const QList<ResultsBlock> &blocks,
                                      const std::optional<TextStyleFormat> &format)
+{
+    appendBlocks(blocks, format);
+}
+
+void CStatusViewPane::appendBlocks(const QList<ResultsBlock> &blocks, const std::optional<TextStyleFormat> &format)
 {
     m_document->appendPrepared(blocks, format);
     // Select All, Clear All Text and Print become available, and Undo

@@ -130,8 +130,9 @@ private:
     void followOutput() const;
     // ResultsSink
     void appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &format) override;
-    void appendPrepared(const QByteArray &rtf, const QList<ResultsBlock> &blocks,
+    void appendPrepared(const QString &fragment, const QList<ResultsBlock> &blocks,
                         const std::optional<TextStyleFormat> &format) override;
+    void appendBlocks(const QList<ResultsBlock> &blocks, const std::optional<TextStyleFormat> &format);
 
     void createActions();
     void createToolBar();

@@ -159,7 +159,6 @@ void expectSameRow(const ResultsRow &filled, const ResultsRow &read)
 void expectSamePrepared(const ResultWriter::Prepared &filled, const ResultWriter::Prepared &read)
 {
     EXPECT_EQ(filled.fragment, read.fragment);
-    EXPECT_EQ(filled.rtf, read.rtf);
     EXPECT_EQ(filled.style, read.style);
     ASSERT_EQ(filled.blocks.size(), read.blocks.size());
     for (qsizetype i = 0; i < read.blocks.size(); ++i) {
