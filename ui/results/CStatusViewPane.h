@@ -23,10 +23,12 @@ class ResultsTextView;
 // The Results pane's content: a toolbar of edit commands over the rich-text
 // view that every operation's output is appended to. The dock widget around
 // it belongs to the main frame. The pane is the result writer's sink: each
-// write appends one row at the end, most of them already read from their
-// RTF into blocks (a worker's rows are read on its thread), and then calls
-// UpdateResultsSize, which keeps the "Text Size" display and purges the
-// text to the clipboard when it grows past the purge limit. UI thread only.
+// write appends one row at the end, most of them already made into blocks
+// (a worker's rows are filled in from their templates, or read from their
+// RTF, on its thread), and then calls UpdateResultsSize, which keeps the
+// "Text Size" display and purges the text to the clipboard when it grows
+// past the purge limit; in a burst of output the display itself follows at
+// the burst's end. UI thread only.
 class CStatusViewPane : public QWidget, private ResultsSink {
     Q_OBJECT
 public:
