@@ -80,6 +80,17 @@ ReadTemplate::ReadTemplate(QList<RtfBlock> blocks, int conversions)
     : m_blocks(std::move(blocks))
     , m_conversions(conversions)
 {
+    const auto note = [this](qsizetype block, qsizetype cell, const QList<RtfRun> &runs) {
+        for (qsizetype run = 0; run < runs.size(); ++run) {
+            if (std::any_of(runs[run].text.cbegin(), runs[run].text.cend(), isMarker))
+                m_places.append({block, cell, run});
+        }
+    };
+    for (qsizetype block = 0; block < m_blocks.size(); ++block) {
+        note(block, -1, m_blocks[block].runs);
+        for (qsizetype cell = 0; cell < m_blocks[block].cells.size(); ++cell)
+            note(block, cell, m_blocks[block].cells[cell].runs);
+    }
 }
 
 std::shared_ptr<const ReadTemplate> ReadTemplate::of(const QString &rtfTemplate)
@@ -113,23 +124,22 @@ std::optional<QList<RtfBlock>> ReadTemplate::filled(const QStringList &pieces) c
 {
     if (pieces.size() != m_conversions || !std::all_of(pieces.cbegin(), pieces.cend(), isPlain))
         return std::nullopt;
+    // Only the runs that hold a conversion are copied and changed; the rest
+    // stay shared with the template.
     QList<RtfBlock> blocks = m_blocks;
-    if (m_conversions == 0)
-        return blocks;
-    forEachRunList(blocks, [&](QList<RtfRun> &runs) {
-        for (RtfRun &run : runs) {
-            if (!std::any_of(run.text.cbegin(), run.text.cend(), isMarker))
-                continue;
-            QString text;
-            text.reserve(run.text.size() + 16);
-            for (const QChar ch : std::as_const(run.text)) {
-                if (isMarker(ch))
-                    text += pieces[ch.unicode() - firstMarker];
-                else
-                    text += ch;
-            }
-            run.text = std::move(text);
+    for (const Place &place : m_places) {
+        const RtfBlock &block = m_blocks[place.block];
+        const QString &marked = place.cell < 0 ? block.runs[place.run].text : block.cells[place.cell].runs[place.run].text;
+        QString text;
+        text.reserve(marked.size() + 16);
+        for (const QChar ch : marked) {
+            if (isMarker(ch))
+                text += pieces[ch.unicode() - firstMarker];
+            else
+                text += ch;
         }
-    });
+        RtfBlock &filledBlock = blocks[place.block];
+        (place.cell < 0 ? filledBlock.runs : filledBlock.cells[place.cell].runs)[place.run].text = std::move(text);
+    }
     return blocks;
 }

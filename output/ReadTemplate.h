@@ -38,4 +38,12 @@ public:
 private:
     QList<RtfBlock> m_blocks; // marker U+E000 + i in place of conversion i
     int m_conversions = 0;
+    // The runs that hold a marker: in a paragraph's runs (cell -1) or a
+    // table row's cell.
+    struct Place {
+        qsizetype block = 0;
+        qsizetype cell = -1;
+        qsizetype run = 0;
+    };
+    QList<Place> m_places;
 };

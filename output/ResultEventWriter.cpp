@@ -13,13 +13,13 @@ std::optional<ResultWriter::Prepared> ResultEventWriter::filled(const FormattedL
     const std::shared_ptr<const ReadTemplate> read = ReadTemplate::of(line.rowTemplate);
     if (!read)
         return std::nullopt;
-    const std::optional<QList<RtfBlock>> blocks = read->filled(line.pieces);
+    std::optional<QList<RtfBlock>> blocks = read->filled(line.pieces);
     if (!blocks)
         return std::nullopt;
     ResultWriter::Prepared item;
     item.fragment = line.text;
     item.style = line.style;
-    item.blocks = prepareResultsBlocks(*blocks, textStyleFormat(line.style));
+    item.blocks = prepareResultsBlocks(std::move(*blocks), textStyleFormat(line.style));
     return item;
 }
 

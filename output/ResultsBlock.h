@@ -20,4 +20,4 @@ struct ResultsBlock {
 // read once: ReadTemplate), written in `style`. Pure, so it may run on any
 // thread: a worker makes its rows ready and the UI thread only inserts them
 // (ResultsDocument).
-QList<ResultsBlock> prepareResultsBlocks(const QList<RtfBlock> &blocks, const std::optional<TextStyleFormat> &style);
+QList<ResultsBlock> prepareResultsBlocks(QList<RtfBlock> blocks, const std::optional<TextStyleFormat> &style);
