@@ -30,7 +30,24 @@ using Lines = QList<FormattedLine>;
 
 FormattedLine line(const QString &text, TextStyle style = TextStyle::Plain)
 {
-    return {text, QString(), style, false};
+    return {text, QString(), style, false, {}, {}};
+}
+
+// A template formatted with its arguments, kept with them (FormattedLine).
+FormattedLine filledLine(const QString &rowTemplate, std::initializer_list<FormatArg> arguments,
+                         TextStyle style = TextStyle::Plain)
+{
+    FormattedLine filled{QString(), QString(), style, false, rowTemplate, {}};
+    filled.text = formatString(rowTemplate, std::span<const FormatArg>(arguments.begin(), arguments.size()),
+                               filled.pieces);
+    return filled;
+}
+
+// A fixed text of the string table, kept as its own template too where
+// formatting would leave it as it is (no percent sign).
+FormattedLine fixedLine(const QString &text, TextStyle style = TextStyle::Plain)
+{
+    return {text, QString(), style, false, text.contains(u'%') ? QString() : text, {}};
 }
 
 QString rowTemplate(int stringId, const RunTag &run)
@@ -76,9 +93,9 @@ Lines pingEchoLines(const EchoEvent &echo)
         if (echo.detail.verbose) {
             // The request's text went out with two zero bytes after it.
             const quint32 bytesReceived = quint32(std::max<qsizetype>(result.data.size() - 2, 0));
-            lines.append(line(formatString(rowTemplate(StringId::PingReplyRow, run),
-                                           {QString::number(echo.sequence), result.address.toString(),
-                                            result.roundTripMs(), quint32(result.ttl), bytesReceived})));
+            lines.append(filledLine(rowTemplate(StringId::PingReplyRow, run),
+                                    {QString::number(echo.sequence), result.address.toString(),
+                                     result.roundTripMs(), quint32(result.ttl), bytesReceived}));
         }
         // A continuous run shows no data once a stop was asked.
         if (echo.detail.returnedData && !(continuous && echo.stopAsked)) {
@@ -88,21 +105,21 @@ Lines pingEchoLines(const EchoEvent &echo)
             const QByteArray &data = result.data;
             const QString returned = QString::fromLatin1(
                 data.constData(), qsizetype(::strnlen(data.constData(), std::size_t(data.size()))));
-            lines.append(line(formatString(loadString(StringId::ReturnedDataRow), {escapeRtf(returned)})));
+            lines.append(filledLine(loadString(StringId::ReturnedDataRow), {escapeRtf(returned)}));
         }
     } else if (result.answered() && result.address != run.destination) {
         // A router answered for the destination (unreachable, time exceeded,
         // fragmentation needed ...).
         if (echo.detail.verbose)
-            lines.append(line(formatString(loadString(StringId::RtfHostResponded), {result.address.toString()}),
-                              continuous ? TextStyle::Plain : TextStyle::Failure));
+            lines.append(filledLine(loadString(StringId::RtfHostResponded), {result.address.toString()},
+                                    continuous ? TextStyle::Plain : TextStyle::Failure));
     } else if (echo.detail.verbose && !(continuous && echo.closeAsked)) {
         // An error from the destination itself (a firewall's port unreachable
         // or prohibited), a time-out, or a request the kernel refused.
         const bool dontFragment = echo.detail.dontFragment;
         const QString text = EchoStatusText(pingFailureStatus(result, dontFragment), dontFragment);
-        lines.append(line(formatString(rowTemplate(StringId::PingFailureRow, run), {quint32(echo.sequence), text}),
-                          TextStyle::FailedEcho));
+        lines.append(filledLine(rowTemplate(StringId::PingFailureRow, run), {quint32(echo.sequence), text},
+                                TextStyle::FailedEcho));
     }
     return lines;
 }
@@ -117,9 +134,9 @@ Lines contactLines(const ContactEvent &contact)
                           TextStyle::Failure));
         lines.append(line(loadString(StringId::RtfEmptyLine)));
     }
-    lines.append(line(rowTemplate(contact.detail.names ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow,
-                                  contact.run),
-                      TextStyle::TableHeader));
+    lines.append(fixedLine(rowTemplate(contact.detail.names ? StringId::TraceDnsHeaderRow : StringId::TraceHeaderRow,
+                                       contact.run),
+                           TextStyle::TableHeader));
     return lines;
 }
 
@@ -132,24 +149,22 @@ Lines hopLines(const HopEvent &hop)
     Lines lines;
     if (result.answered()) {
         const QString address = result.address.toString();
-        QString text;
         if (!hop.named) {
-            text = formatString(rowTemplate(StringId::TraceReplyRow, run), {hop.hop, address, result.roundTripMs()});
+            lines.append(filledLine(rowTemplate(StringId::TraceReplyRow, run), {hop.hop, address, result.roundTripMs()}));
         } else if (hop.name) {
-            text = formatString(rowTemplate(StringId::TraceDnsReplyRow, run),
-                                {hop.hop, address, result.roundTripMs(), escapeRtf(*hop.name)});
+            lines.append(filledLine(rowTemplate(StringId::TraceDnsReplyRow, run),
+                                    {hop.hop, address, result.roundTripMs(), escapeRtf(*hop.name)}));
         } else {
-            text = formatString(rowTemplate(StringId::TraceNoDnsNameRow, run),
-                                {hop.hop, address, result.roundTripMs(), loadString(StringId::NoDnsNameFound)});
+            lines.append(filledLine(rowTemplate(StringId::TraceNoDnsNameRow, run),
+                                    {hop.hop, address, result.roundTripMs(), loadString(StringId::NoDnsNameFound)}));
         }
-        lines.append(line(text));
         if (result.isReplyFrom(run.destination))
-            lines.append(line(loadString(StringId::RtfHostReached), TextStyle::Heading));
+            lines.append(fixedLine(loadString(StringId::RtfHostReached), TextStyle::Heading));
     } else if (hop.detail.verbose && result.outcome != EchoOutcome::Interrupted && !hop.stopAsked) {
         // A trace never sets don't-fragment: no hint.
         const int rowId = hop.detail.names ? StringId::TraceDnsFailureRow : StringId::TraceFailureRow;
-        lines.append(line(formatString(rowTemplate(rowId, run), {hop.hop, EchoStatusText(result.status, false)}),
-                          TextStyle::FailedEcho));
+        lines.append(filledLine(rowTemplate(rowId, run), {hop.hop, EchoStatusText(result.status, false)},
+                                TextStyle::FailedEcho));
     }
     return lines;
 }
@@ -158,7 +173,7 @@ Lines runStartLines(const RunStartEvent &start)
 {
     if (start.run.kind == RunKind::Trace || !start.detail.verbose || !start.noEchoYet)
         return {};
-    return {line(rowTemplate(StringId::PingHeaderRow, start.run), TextStyle::TableHeader)};
+    return {fixedLine(rowTemplate(StringId::PingHeaderRow, start.run), TextStyle::TableHeader)};
 }
 
 Lines runEndLines(const RunEndEvent &end)
@@ -202,7 +217,7 @@ Lines handleFailureLines(const EchoHandleFailedEvent &failure)
 
 FormattedLine stampedLine(const QString &text)
 {
-    return {text, QString(), TextStyle::Heading, true};
+    return {text, QString(), TextStyle::Heading, true, {}, {}};
 }
 
 FormattedLine startLine(int templateId, const NoticeEvent &notice)
@@ -224,7 +239,7 @@ FormattedLine startLine(int templateId, const NoticeEvent &notice)
 // A fixed line whose "%s" the writer fills with the error's text.
 FormattedLine errorLine(int templateId, int error, TextStyle style = TextStyle::Failure)
 {
-    return {loadString(templateId), WinsockErrorText(error), style, false};
+    return {loadString(templateId), WinsockErrorText(error), style, false, {}, {}};
 }
 
 FormattedLine noticeLine(const NoticeEvent &notice)
@@ -258,7 +273,7 @@ FormattedLine noticeLine(const NoticeEvent &notice)
         return line(formatString(loadString(StringId::RtfLocalHostNameFailed), {WinsockErrorText(notice.error)}),
                     TextStyle::Failure);
     case Notice::AdditionalLocalAddress:
-        return {loadString(StringId::RtfAdditionalLocalAddress), notice.text, TextStyle::Plain, false};
+        return {loadString(StringId::RtfAdditionalLocalAddress), notice.text, TextStyle::Plain, false, {}, {}};
     case Notice::SocketLayerStartupFailed:
         return errorLine(StringId::RtfWinsockStartupFailed, notice.error, TextStyle::Canceled);
     }

@@ -1,9 +1,34 @@
 #include "output/ResultEventWriter.h"
 
 #include "output/ProbeEventFormatter.h"
-#include "output/ResultWriter.h"
+#include "output/ReadTemplate.h"
+#include "output/ResultsBlock.h"
 
 #include <algorithm>
+
+std::optional<ResultWriter::Prepared> ResultEventWriter::filled(const FormattedLine &line)
+{
+    if (line.rowTemplate.isEmpty() || !line.argument.isEmpty())
+        return std::nullopt;
+    const std::shared_ptr<const ReadTemplate> read = ReadTemplate::of(line.rowTemplate);
+    if (!read)
+        return std::nullopt;
+    std::optional<QList<RtfBlock>> blocks = read->filled(line.pieces);
+    if (!blocks)
+        return std::nullopt;
+    ResultWriter::Prepared item;
+    item.fragment = line.text;
+    item.style = line.style;
+    item.blocks = prepareResultsBlocks(std::move(*blocks), textStyleFormat(line.style));
+    return item;
+}
+
+ResultWriter::Prepared ResultEventWriter::prepareLine(const FormattedLine &line)
+{
+    if (std::optional<ResultWriter::Prepared> item = filled(line))
+        return std::move(*item);
+    return ResultWriter::prepare(line.text, line.argument, line.style);
+}
 
 std::function<void()> ResultEventWriter::prepare(const ProbeEvent &event)
 {
@@ -16,7 +41,7 @@ std::function<void()> ResultEventWriter::prepare(const ProbeEvent &event)
     QList<ResultWriter::Prepared> items;
     items.reserve(lines.size());
     for (const FormattedLine &line : lines)
-        items.append(ResultWriter::prepare(line.text, line.argument, line.style));
+        items.append(prepareLine(line));
     return [this, items = std::move(items)] {
         for (const ResultWriter::Prepared &item : items)
             m_writer.AppendPrepared(item);

@@ -31,12 +31,23 @@ ResultWriter::Prepared ResultWriter::prepare(const QString &text, const QString 
         if (at >= 0)
             item.fragment.replace(at, placeholder.size(), argument);
     }
+    item.style = style;
+    item.blocks = prepareResultsBlocks(readRtf(viewRtf(item.fragment)), textStyleFormat(style));
+    return item;
+}
+
+QByteArray ResultWriter::viewRtf(const QString &fragment)
+{
     // The leading group opener pairs with the closing brace every fragment
     // ends with.
-    item.rtf = rtfTo8Bit(QStringLiteral("{\\rtf1 ") + item.fragment);
-    item.style = style;
-    item.blocks = prepareResultsBlocks(readRtf(item.rtf), textStyleFormat(style));
-    return item;
+    return rtfTo8Bit(QStringLiteral("{\\rtf1 ") + fragment);
+}
+
+void ResultsSink::appendPrepared(const QString &fragment, const QList<ResultsBlock> &blocks,
+                                 const std::optional<TextStyleFormat> &format)
+{
+    Q_UNUSED(blocks);
+    appendRtf(ResultWriter::viewRtf(fragment), format);
 }
 
 void ResultWriter::AppendResult(const QString &text, const QString &argument, TextStyle style)
@@ -48,7 +59,7 @@ void ResultWriter::AppendPrepared(const Prepared &item)
 {
     if (m_log)
         m_log->AppendLogFragment(item.fragment);
-    m_results.appendPrepared(item.rtf, item.blocks, textStyleFormat(item.style));
+    m_results.appendPrepared(item.fragment, item.blocks, textStyleFormat(item.style));
     m_results.UpdateResultsSize();
 }
 
@@ -64,7 +75,10 @@ void ResultWriter::setLogSink(LogSink *log)
 
 void ResultWriter::holdLogEntries()
 {
-    if (m_holdDepth++ == 0 && m_log)
+    if (m_holdDepth++ > 0)
+        return;
+    m_results.holdSizeDisplay();
+    if (m_log)
         m_log->holdEntries();
 }
 
@@ -73,6 +87,9 @@ void ResultWriter::writeHeldLogEntries()
     if (m_holdDepth == 0)
         return;
     --m_holdDepth;
+    m_results.showSizeDisplay();
+    if (m_holdDepth > 0)
+        m_results.holdSizeDisplay();
     if (!m_log)
         return;
     m_log->writeHeldEntries();

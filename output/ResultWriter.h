@@ -24,16 +24,17 @@ public:
                  std::function<QDateTime()> clock = static_cast<QDateTime (*)()>(&QDateTime::currentDateTime));
 
     // An item of output made ready for AppendPrepared(): the fragment with
-    // its argument in place, its bytes for the view, and those bytes read
-    // and prepared for the view in its style. A pure function: a worker
-    // thread prepares its rows, so the UI thread only inserts them.
+    // its argument in place, and its bytes for the view read and prepared
+    // for the view in its style. A pure function: a worker thread prepares
+    // its rows, so the UI thread only inserts them.
     struct Prepared {
         QString fragment;
-        QByteArray rtf;
         TextStyle style = TextStyle::Plain;
         QList<ResultsBlock> blocks;
     };
     static Prepared prepare(const QString &text, const QString &argument, TextStyle style);
+    // The bytes the view reads of a completed fragment.
+    static QByteArray viewRtf(const QString &fragment);
 
     // `text` is an RTF fragment; when `argument` is not empty the first "%s"
     // of `text` is replaced by it and nothing else is interpreted.
@@ -50,9 +51,11 @@ public:
     void setLogSink(LogSink *log);
 
     // A burst of output: the log may keep the entries from here to the
-    // matching writeHeldLogEntries() and write them at once (LogSink).
+    // matching writeHeldLogEntries() and write them at once (LogSink), and
+    // the Results view its size display (ResultsSink::holdSizeDisplay).
     // Pairs may nest (a report's message box runs the event loop): each end
-    // writes what is held so far, and an outer pair goes on holding.
+    // writes and shows what is held so far, and an outer pair goes on
+    // holding.
     void holdLogEntries();
     void writeHeldLogEntries();
 

@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const QColor linkColor(0, 0, 255);
@@ -27,8 +30,12 @@ bool mayHoldUrl(const QString &text)
 
 // Splits the runs so that each recognised address is a run of its own whose
 // link is the address itself. Runs that are already links stay whole.
-QList<RtfRun> withDetectedLinks(const QList<RtfRun> &runs)
+QList<RtfRun> withDetectedLinks(QList<RtfRun> runs)
 {
+    // Most rows hold no address: their runs stay as they are.
+    if (std::none_of(runs.cbegin(), runs.cend(),
+                     [](const RtfRun &run) { return run.link.isEmpty() && mayHoldUrl(run.text); }))
+        return runs;
     QList<RtfRun> out;
     out.reserve(runs.size());
     for (const RtfRun &run : runs) {
@@ -74,20 +81,19 @@ QList<RtfRun> withDetectedLinks(const QList<RtfRun> &runs)
 
 } // namespace
 
-QList<ResultsBlock> prepareResultsBlocks(const QList<RtfBlock> &blocks, const std::optional<TextStyleFormat> &style)
+QList<ResultsBlock> prepareResultsBlocks(QList<RtfBlock> blocks, const std::optional<TextStyleFormat> &style)
 {
     QList<ResultsBlock> prepared;
     prepared.reserve(blocks.size());
-    for (const RtfBlock &source : blocks) {
+    for (RtfBlock &source : blocks) {
         ResultsBlock block;
         if (source.kind == RtfBlock::Kind::Paragraph) {
-            block.runs = withDetectedLinks(source.runs);
+            block.runs = withDetectedLinks(std::move(source.runs));
             block.ended = source.ended;
         } else {
-            QList<RtfCell> cells = source.cells;
-            for (RtfCell &cell : cells)
-                cell.runs = withDetectedLinks(cell.runs);
-            block.row = QSharedPointer<const ResultsRow>::create(cells, style);
+            for (RtfCell &cell : source.cells)
+                cell.runs = withDetectedLinks(std::move(cell.runs));
+            block.row = QSharedPointer<const ResultsRow>::create(source.cells, style);
         }
         prepared.append(std::move(block));
     }

@@ -16,7 +16,8 @@ struct ResultsBlock {
     ResultsRowPointer row; // a table row; null for a paragraph
 };
 
-// The blocks of a group that was read (readRtf), written in `style`. Pure,
-// so it may run on any thread: a worker makes its rows ready and the UI
-// thread only inserts them (ResultsDocument).
-QList<ResultsBlock> prepareResultsBlocks(const QList<RtfBlock> &blocks, const std::optional<TextStyleFormat> &style);
+// The blocks of a group that was read (readRtf, or filled in from a template
+// read once: ReadTemplate), written in `style`. Pure, so it may run on any
+// thread: a worker makes its rows ready and the UI thread only inserts them
+// (ResultsDocument).
+QList<ResultsBlock> prepareResultsBlocks(QList<RtfBlock> blocks, const std::optional<TextStyleFormat> &style);

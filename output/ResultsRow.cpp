@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace {
 
@@ -36,6 +37,8 @@ ResultsRow::ResultsRow(const QList<RtfCell> &cells, const std::optional<TextStyl
     shape.style = style;
     m_text.reserve(textLength(cells));
     shape.cells.reserve(cells.size());
+    shape.runs.reserve(std::accumulate(cells.cbegin(), cells.cend(), qsizetype(0),
+                                       [](qsizetype runs, const RtfCell &cell) { return runs + cell.runs.size(); }));
     for (const RtfCell &source : cells) {
         if (!shape.cells.isEmpty())
             m_text += u'\t';

@@ -190,7 +190,10 @@ QString RtfLogFile::startLine(const QDateTime &now)
 QByteArray RtfLogFile::encode(const QString &text)
 {
     QByteArray bytes = rtfTo8Bit(text);
-    bytes.replace("\n", "\r\n");
+    // Most entries hold no line end: a search for the byte is much cheaper
+    // than the pattern search of replace().
+    if (bytes.contains('\n'))
+        bytes.replace("\n", "\r\n");
     return bytes;
 }
 

@@ -61,10 +61,13 @@ std::optional<IpAddress> IpAddress::parse(const QString &text)
 
 QString IpAddress::toString() const
 {
-    if (isV4()) {
-        return QStringLiteral("%1.%2.%3.%4").arg(m_bytes[0]).arg(m_bytes[1]).arg(m_bytes[2]).arg(m_bytes[3]);
-    }
+    // inet_ntop rather than QString::arg: every row and report of a probe
+    // shows an address, and one conversion costs a fraction of four.
     char text[INET6_ADDRSTRLEN] = {};
+    if (isV4()) {
+        ::inet_ntop(AF_INET, m_bytes.data(), text, sizeof text);
+        return QString::fromLatin1(text);
+    }
     ::inet_ntop(AF_INET6, m_bytes.data(), text, sizeof text);
     QString result = QString::fromLatin1(text);
     if (m_scopeId != 0) {

@@ -159,37 +159,76 @@ QString formatOne(const Placeholder &placeholder, const FormatArg::Value &value)
     }
 }
 
+// Walks `format` as formatString() reads it: `literal` gets each stretch that
+// is copied (a "%%" as its percent sign), `conversion` each conversion with
+// its index and its argument (null when none is left).
+template <typename Literal, typename Conversion>
+void forEachPiece(const QString &format, std::span<const FormatArg> args, Literal literal, Conversion conversion)
+{
+    auto nextArg = args.begin();
+    int index = 0;
+    qsizetype pos = 0;
+    while (pos < format.size()) {
+        const qsizetype percent = format.indexOf(u'%', pos);
+        if (percent < 0) {
+            literal(QStringView(format).mid(pos));
+            break;
+        }
+        literal(QStringView(format).mid(pos, percent - pos));
+
+        Placeholder placeholder;
+        if (!parsePlaceholder(format, percent, placeholder)) {
+            literal(QStringView(u"%"));
+            pos = percent + 1;
+            continue;
+        }
+        pos = placeholder.end;
+        if (placeholder.conversion == '%') {
+            literal(QStringView(u"%"));
+            continue;
+        }
+        const FormatArg *arg = nextArg == args.end() ? nullptr : &*nextArg++;
+        conversion(index++, placeholder, arg);
+    }
+}
+
 } // namespace
 
 QString formatString(const QString &format, std::span<const FormatArg> args)
 {
     QString result;
     result.reserve(format.size() + 16 * qsizetype(args.size()));
-    auto nextArg = args.begin();
-    qsizetype pos = 0;
-    while (pos < format.size()) {
-        const qsizetype percent = format.indexOf(u'%', pos);
-        if (percent < 0) {
-            result += QStringView(format).mid(pos);
-            break;
-        }
-        result += QStringView(format).mid(pos, percent - pos);
+    forEachPiece(
+        format, args, [&](QStringView text) { result += text; },
+        [&](int, const Placeholder &placeholder, const FormatArg *arg) {
+            if (arg)
+                result += formatOne(placeholder, arg->value());
+        });
+    return result;
+}
 
-        Placeholder placeholder;
-        if (!parsePlaceholder(format, percent, placeholder)) {
-            result += u'%';
-            pos = percent + 1;
-            continue;
-        }
-        pos = placeholder.end;
-        if (placeholder.conversion == '%') {
-            result += u'%';
-            continue;
-        }
-        if (nextArg == args.end())
-            continue;
-        result += formatOne(placeholder, (nextArg++)->value());
-    }
+QString formatString(const QString &format, std::span<const FormatArg> args, QStringList &pieces)
+{
+    QString result;
+    result.reserve(format.size() + 16 * qsizetype(args.size()));
+    pieces.clear();
+    pieces.reserve(qsizetype(args.size()));
+    forEachPiece(
+        format, args, [&](QStringView text) { result += text; },
+        [&](int, const Placeholder &placeholder, const FormatArg *arg) {
+            pieces.append(arg ? formatOne(placeholder, arg->value()) : QString());
+            result += pieces.constLast();
+        });
+    return result;
+}
+
+QString markConversions(const QString &format, const std::function<QString(int index)> &marker)
+{
+    QString result;
+    result.reserve(format.size());
+    forEachPiece(
+        format, {}, [&](QStringView text) { result += text; },
+        [&](int index, const Placeholder &, const FormatArg *) { result += marker(index); });
     return result;
 }
 

@@ -3,6 +3,9 @@
 #include "res/FormatArg.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <initializer_list>
 #include <span>
@@ -22,3 +25,11 @@
 // as the string. Surplus arguments are ignored. Arguments are never re-read as formats.
 QString formatString(const QString &format, std::span<const FormatArg> args);
 QString formatString(const QString &format, std::initializer_list<FormatArg> args);
+
+// The same, and in `pieces` what it put in place of each conversion, in
+// order: one entry per conversion, empty where no argument was left.
+QString formatString(const QString &format, std::span<const FormatArg> args, QStringList &pieces);
+
+// `format` with every conversion replaced by `marker(index)` (from 0) and each
+// "%%" by its percent sign: the shape formatString() fills.
+QString markConversions(const QString &format, const std::function<QString(int index)> &marker);

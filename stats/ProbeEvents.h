@@ -256,8 +256,8 @@ public:
     virtual ~ProbeEventSink() = default;
 
     // On the thread that made the event, in order: what showing it takes,
-    // made ready here (rows formatted and read), so that the UI thread only
-    // runs the returned step. Empty when the event shows nothing.
+    // made ready here (rows formatted and made into blocks), so that the UI
+    // thread only runs the returned step. Empty when the event shows nothing.
     virtual std::function<void()> prepare(const ProbeEvent &event) = 0;
     // UI thread: shows the event at once. Returns the text of its first
     // line (the status repeats the socket layer's start-up lines).

@@ -124,8 +124,15 @@ ReportTime ReportRecorder::timeOf(qint64 steadyUs) const
 {
     const qint64 clockUs = m_anchorUs ? m_anchorClockUs + (steadyUs - *m_anchorUs)
                                       : QDateTime::currentMSecsSinceEpoch() * 1000;
-    const int offset = QDateTime::fromMSecsSinceEpoch(clockUs / 1000).offsetFromUtc();
-    return ReportTime(clockUs, offset);
+    // The zone's offset is looked up once a second of the clock: each lookup
+    // reads the zone file's status, which cost more than recording the echo,
+    // and offsets change only on whole seconds.
+    const qint64 second = clockUs / 1'000'000 - (clockUs % 1'000'000 < 0 ? 1 : 0);
+    if (second != m_offsetSecond) {
+        m_offsetSecond = second;
+        m_offset = QDateTime::fromMSecsSinceEpoch(clockUs / 1000).offsetFromUtc();
+    }
+    return ReportTime(clockUs, m_offset);
 }
 
 void ReportRecorder::addProbe(RunReport::Probe probe)

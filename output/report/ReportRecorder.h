@@ -68,6 +68,9 @@ private:
     std::optional<qint64> m_anchorUs;
     qint64 m_anchorClockUs = 0;
     qint64 m_lastUs = 0;
+    // The UTC offset of the clock's second `m_offsetSecond` (timeOf).
+    mutable std::optional<qint64> m_offsetSecond;
+    mutable int m_offset = 0;
     bool m_ended = false;
     RttStatistics m_ping;
     bool m_pinged = false;

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -160,11 +161,16 @@ void CStatusViewPane::refreshActions()
 
 void CStatusViewPane::appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &format)
 {
-    appendPrepared(rtf, prepareResultsBlocks(readRtf(rtf), format), format);
+    appendBlocks(prepareResultsBlocks(readRtf(rtf), format), format);
 }
 
-void CStatusViewPane::appendPrepared(const QByteArray &, const QList<ResultsBlock> &blocks,
+void CStatusViewPane::appendPrepared(const QString &, const QList<ResultsBlock> &blocks,
                                      const std::optional<TextStyleFormat> &format)
+{
+    appendBlocks(blocks, format);
+}
+
+void CStatusViewPane::appendBlocks(const QList<ResultsBlock> &blocks, const std::optional<TextStyleFormat> &format)
 {
     m_document->appendPrepared(blocks, format);
     // Select All, Clear All Text and Print become available, and Undo
@@ -211,10 +217,38 @@ void CStatusViewPane::UpdateResultsSize()
         UpdateResultsSize();
         return;
     }
+    if (m_sizeDisplayHeld) {
+        // The colour and tooltip follow every size, as they would shown;
+        // the text and the frame's pane follow at the burst's end.
+        noteSize(size);
+        m_sizeDisplayStale = true;
+        return;
+    }
     setSizeDisplay(size);
 }
 
+void CStatusViewPane::holdSizeDisplay()
+{
+    m_sizeDisplayHeld = true;
+}
+
+void CStatusViewPane::showSizeDisplay()
+{
+    m_sizeDisplayHeld = false;
+    if (std::exchange(m_sizeDisplayStale, false))
+        setSizeDisplay(m_textSize);
+}
+
 void CStatusViewPane::setSizeDisplay(qint64 size)
+{
+    noteSize(size);
+    m_sizeText = size < bytesShownBelow
+        ? formatString(loadString(StringId::TextSizeBytes), {static_cast<double>(size)})
+        : formatString(loadString(StringId::TextSizeMegabytes), {static_cast<double>(size) / bytesPerMegabyte});
+    emit sizeChanged();
+}
+
+void CStatusViewPane::noteSize(qint64 size)
 {
     m_textSize = size;
     if (size < yellowFrom) {
@@ -225,10 +259,6 @@ void CStatusViewPane::setSizeDisplay(qint64 size)
     } else {
         m_sizeColor = sizeTomato;
     }
-    m_sizeText = size < bytesShownBelow
-        ? formatString(loadString(StringId::TextSizeBytes), {static_cast<double>(size)})
-        : formatString(loadString(StringId::TextSizeMegabytes), {static_cast<double>(size) / bytesPerMegabyte});
-    emit sizeChanged();
 }
 
 void CStatusViewPane::setPurgeLimitMB(int mb)

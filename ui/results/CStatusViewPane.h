@@ -23,10 +23,12 @@ class ResultsTextView;
 // The Results pane's content: a toolbar of edit commands over the rich-text
 // view that every operation's output is appended to. The dock widget around
 // it belongs to the main frame. The pane is the result writer's sink: each
-// write appends one row at the end, most of them already read from their
-// RTF into blocks (a worker's rows are read on its thread), and then calls
-// UpdateResultsSize, which keeps the "Text Size" display and purges the
-// text to the clipboard when it grows past the purge limit. UI thread only.
+// write appends one row at the end, most of them already made into blocks
+// (a worker's rows are filled in from their templates, or read from their
+// RTF, on its thread), and then calls UpdateResultsSize, which keeps the
+// "Text Size" display and purges the text to the clipboard when it grows
+// past the purge limit; in a burst of output the display itself follows at
+// the burst's end. UI thread only.
 class CStatusViewPane : public QWidget, private ResultsSink {
     Q_OBJECT
 public:
@@ -48,6 +50,9 @@ public:
     // the purge limit, refreshes the size display. Called after every write,
     // Cut, Clear All Text and Undo.
     void UpdateResultsSize() override;
+    // A burst of output refreshes the size display once, at its end.
+    void holdSizeDisplay() override;
+    void showSizeDisplay() override;
 
     // m_nPurgeResultsMB: 1..5 million bytes (values outside are clamped).
     void setPurgeLimitMB(int mb);
@@ -127,13 +132,16 @@ private:
     void followOutput() const;
     // ResultsSink
     void appendRtf(const QByteArray &rtf, const std::optional<TextStyleFormat> &format) override;
-    void appendPrepared(const QByteArray &rtf, const QList<ResultsBlock> &blocks,
+    void appendPrepared(const QString &fragment, const QList<ResultsBlock> &blocks,
                         const std::optional<TextStyleFormat> &format) override;
+    void appendBlocks(const QList<ResultsBlock> &blocks, const std::optional<TextStyleFormat> &format);
 
     void createActions();
     void createToolBar();
     void refreshActions();
     void setSizeDisplay(qint64 size);
+    // The size, colour and tooltip of the display for `size`, not its text.
+    void noteSize(qint64 size);
 
     ResultsTextView *m_view = nullptr;
     QToolBar *m_toolBar = nullptr;
@@ -153,6 +161,8 @@ private:
 
     int m_nPurgeResultsMB = 1;
     bool m_purging = false;
+    bool m_sizeDisplayHeld = false;
+    bool m_sizeDisplayStale = false; // held while the size changed
     qint64 m_textSize = 0;
     QString m_sizeText;
     QColor m_sizeColor;

@@ -140,6 +140,57 @@ TEST(Purge, OneCharacterOverTheLimitCutsEverythingToTheClipboard)
     EXPECT_EQ(rig.pane.resultsTextSize(), 2 * (25 + 4 + 1));
 }
 
+// A burst of output (one batch of a worker's rows) refreshes the display
+// once, at its end, to what it would show had it followed every write:
+// the tooltip, which only a size below the yellow mark sets, included.
+struct BurstCase {
+    const char *name;
+    int purgeLimitMB;
+    qint64 before;   // characters written before the burst
+    qint64 inBurst;  // characters written in it
+};
+
+void PrintTo(const BurstCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class BurstSizeDisplay : public ::testing::TestWithParam<BurstCase> {};
+
+TEST_P(BurstSizeDisplay, ShownAtTheEndAsIfAfterEveryWrite)
+{
+    const BurstCase &c = GetParam();
+    ResultsPaneRig burst;
+    ResultsPaneRig everyWrite;
+    for (ResultsPaneRig *rig : {&burst, &everyWrite}) {
+        rig->pane.setPurgeLimitMB(c.purgeLimitMB);
+        writeCharacters(*rig, c.before);
+    }
+    const QString textBefore = burst.pane.sizePaneText();
+
+    burst.writer.holdLogEntries();
+    writeCharacters(burst, c.inBurst);
+    EXPECT_EQ(burst.pane.sizePaneText(), textBefore);
+    burst.writer.writeHeldLogEntries();
+    writeCharacters(everyWrite, c.inBurst);
+
+    EXPECT_EQ(burst.pane.resultsTextSize(), everyWrite.pane.resultsTextSize());
+    EXPECT_EQ(burst.pane.sizePaneText(), everyWrite.pane.sizePaneText());
+    EXPECT_EQ(burst.pane.sizePaneColor(), everyWrite.pane.sizePaneColor());
+    EXPECT_EQ(burst.pane.sizePaneToolTip(), everyWrite.pane.sizePaneToolTip());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bursts, BurstSizeDisplay,
+    ::testing::Values(BurstCase{"a few rows", 1, 40, 120},
+                      BurstCase{"from empty past the yellow mark", 5, 0, 510'000},
+                      BurstCase{"over the purge limit", 1, 495'000, 10'000}),
+    [](const ::testing::TestParamInfo<BurstCase> &testInfo) {
+        std::string name = testInfo.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
 TEST(Purge, LimitIsClampedToOneToFive)
 {
     CStatusViewPane pane;

@@ -34,6 +34,26 @@ TEST_P(FormatStringTest, Formats)
               QString::fromUtf16(c.expected));
 }
 
+// The text in pieces: the format with its conversions marked, each mark
+// replaced by its piece, is the formatted text.
+TEST_P(FormatStringTest, PiecesFillTheMarkedFormat)
+{
+    const FormatCase &c = GetParam();
+    const QString format = QString::fromUtf16(c.format);
+    QStringList pieces;
+    EXPECT_EQ(formatString(format, std::span<const FormatArg>(c.args), pieces), QString::fromUtf16(c.expected));
+    const QString marked = markConversions(format, [](int index) { return QString(QChar(char16_t(0xE000 + index))); });
+    QString filled;
+    for (const QChar ch : marked) {
+        const int index = ch.unicode() - 0xE000;
+        if (index >= 0 && index < 0x100)
+            filled += pieces.value(index, QStringLiteral("<none>"));
+        else
+            filled += ch;
+    }
+    EXPECT_EQ(filled, QString::fromUtf16(c.expected));
+}
+
 const FormatCase formatCases[] = {
     {"LossOfAQuarter", u"%.1f%s", {25.0, u"%"}, u"25.0%"},
     {"LossOfAll", u"%.1f%s PACKET LOSS", {100.0, u"%"}, u"100.0% PACKET LOSS"},
