@@ -43,6 +43,13 @@ quint64 ReportQueue::postedSoFar()
     return m_posted;
 }
 
+quint64 ReportQueue::stopAndMark(const std::function<void()> &stop)
+{
+    QMutexLocker lock(&m_lock);
+    stop();
+    return m_posted;
+}
+
 bool ReportQueue::takeNextBefore(quint64 mark, Report &report)
 {
     if (m_run >= mark)

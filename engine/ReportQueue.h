@@ -40,13 +40,17 @@ public:
     void post(Report report);
     // How many reports have been posted so far: a mark for deliverUpTo().
     quint64 postedSoFar();
+    // Runs `stop` and takes the mark with nothing posted in between (both
+    // under the queue's lock, which `stop` must not need).
+    quint64 stopAndMark(const std::function<void()> &stop);
     // UI thread: runs every report queued when it is called, in order;
     // those queued meanwhile get a wake-up of their own.
     void deliverQueued();
     // UI thread: runs the reports posted before `mark` was taken. A cancel
-    // takes the mark before it stops the worker, so the rows made before
-    // the press come before its line, and what the stopped worker writes
-    // comes after, however the two threads are scheduled.
+    // stops the worker and takes the mark at once (stopAndMark), so the
+    // rows made before the press come before its line, and after it only
+    // the report of the echo the worker was in and what the stopped worker
+    // writes, however the two threads are scheduled.
     void deliverUpTo(quint64 mark);
 
 private:

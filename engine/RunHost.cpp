@@ -70,14 +70,18 @@ void RunHost::onWorkerExited(std::thread::id id)
 
 void RunHost::stop(bool closing)
 {
-    // What the worker posts from here on may already answer the stop.
-    m_reportsBeforeStop = m_posted.postedSoFar();
-    if (!m_run)
-        return;
-    if (closing)
-        m_run->stop.close();
-    else
-        m_run->stop.cancel();
+    // What the worker posts from here on answers the stop: at most the
+    // report of the echo it was in, then its end. Taken apart, a worker
+    // that ran on between the mark and the stop (the UI thread held up
+    // there) put every echo of that time after the stop's line.
+    m_reportsBeforeStop = m_posted.stopAndMark([&] {
+        if (!m_run)
+            return;
+        if (closing)
+            m_run->stop.close();
+        else
+            m_run->stop.cancel();
+    });
 }
 
 void RunHost::deliverReportsBeforeStop()
