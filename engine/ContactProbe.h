@@ -34,6 +34,8 @@ public:
         return m_ticket ? m_ticket->sentAt + Timeout : Clock::time_point::max();
     }
 
+    // The destination is known to answer: no attempt is made.
+    void knownContacted() { m_contacted = true; }
     // An attempt went out, or was refused (a failed attempt).
     void sent(const platform::ProbeSent &sent)
     {

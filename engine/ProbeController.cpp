@@ -245,6 +245,7 @@ void ProbeController::startWorker(WorkerKind kind)
     run->currentAddress = run->resolvedFromName ? m_state.m_currentAddress : run->destination;
     run->runId = m_runSerial;
     run->round = kind == WorkerKind::Trace ? std::max<quint32>(m_phases.traceRound(), 1) : 0;
+    run->reachedBefore = run->round > 1 && m_lastRoundReached;
     if (kind == WorkerKind::ContinuousPing) {
         run->totals = &m_state.m_contTotals;
         // The cycle runs: the countdown to it is over.
@@ -288,6 +289,7 @@ void ProbeController::runFinished(RunContext &run)
     }
 
     if (repeatedTrace) {
+        m_lastRoundReached = run.reached && !run.stop.stopping();
         // Only a whole round says where the route goes.
         if (!run.handleFailed && !run.stop.stopping())
             showWatched(m_watch.endRound(run.round, m_traceStatistics));

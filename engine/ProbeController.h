@@ -187,6 +187,9 @@ private:
 
     // Numbers the operations, so the Graph pane tells one run from the next.
     quint64 m_runSerial = 0;
+    // Whether the last round of the repeated trace reached its destination
+    // (RunContext::reachedBefore of the next one).
+    bool m_lastRoundReached = false;
     // The run and address the last Target sample named.
     quint64 m_announcedRun = 0;
     QString m_announcedAddress;

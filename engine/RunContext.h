@@ -127,12 +127,16 @@ public:
     // repeated trace's rounds share it) and, for a trace, its round.
     quint64 runId = 0;
     quint32 round = 0;
+    // A later round of a repeated trace whose round before reached the
+    // destination (the controller's, from that round's `reached`).
+    bool reachedBefore = false;
     // A continuous cycle counts into the run's totals (owned by the
     // controller, read by its summary only after this cycle has finished).
     PingCounts *totals = nullptr;
 
     // Set by the worker before its last report.
     bool handleFailed = false;
+    bool reached = false; // a trace's destination answered
 
     // A stable flow's echo handle: the one an earlier round or cycle of the
     // operation probed on, lent by the run host before the worker starts;

@@ -47,6 +47,7 @@ private:
     // The contact is decided: the status says so, and the table starts.
     void reportContact(bool contacted);
     bool contactHost();
+    bool contactKnown() const;
     void showStatus(const QString &status);
     void showProgress(quint32 probedHop);
     bool traceOneByOne();
@@ -99,6 +100,10 @@ void Trace::showContacting()
 bool Trace::contactHost()
 {
     showContacting();
+    if (contactKnown()) {
+        reportContact(true);
+        return true;
+    }
 
     bool contacted = false;
     for (int attempt = 0; attempt < ContactAttempts && !stopping(); ++attempt) {
@@ -112,6 +117,18 @@ bool Trace::contactHost()
         return false;
     reportContact(contacted);
     return true;
+}
+
+// A UDP destination's answer is an ICMP error, which Linux sends a peer at
+// most once a second after a burst of six (icmp_ratelimit, icmp_ratemask):
+// at rounds a second apart, a contact probe in every round would take the
+// one answer the destination's hop needs, and its silence would read as
+// loss at the destination. So a later round whose round before reached the
+// destination makes no contact. ICMP echo replies, SYN-ACK and RST are not
+// limited so.
+bool Trace::contactKnown() const
+{
+    return m_flow.protocol == platform::ProbeProtocol::Udp && m_run.reachedBefore;
 }
 
 void Trace::reportContact(bool contacted)
@@ -210,6 +227,7 @@ void Trace::reportEnd(RunEndEvent::Ending ending)
     end.ending = ending;
     end.closeAsked = m_run.stop.closing();
     end.reached = m_reached;
+    m_run.reached = m_reached;
     m_run.reports.event(std::move(end));
 }
 
@@ -296,6 +314,8 @@ bool Trace::traceInParallel()
 {
     showContacting();
     ContactProbe contact(m_run.destination, m_flow.protocol);
+    if (contactKnown())
+        contact.knownContacted();
     HopWindow window(m_run.destination);
     m_run.stop.setHopNamesWakeEcho(true);
     bool tableOpen = false;

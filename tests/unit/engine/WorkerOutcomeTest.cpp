@@ -1102,6 +1102,54 @@ TEST_F(RepeatedTraceWatchTest, StableFlowProbesEveryRoundOnOneHandle)
     }
 }
 
+// A UDP destination answers with ICMP errors, which Linux limits to one a
+// second after a short burst: a later round whose round before reached the
+// destination makes no contact, so the one answer goes to the destination's
+// hop. ICMP echo replies are not limited so: every round contacts.
+TEST_F(RepeatedTraceWatchTest, LaterUdpRoundsMakeNoContact)
+{
+    using platform::ProbeProtocol;
+    constexpr int Rounds = 4;
+    const EchoResult portUnreachable = FakeEchoBackend::error(address(Destination), IpStatus::DestPortUnreachable);
+    for (const ProbeProtocol protocol : {ProbeProtocol::Udp, ProbeProtocol::Icmp}) {
+        SCOPED_TRACE(int(protocol));
+        sinks.entries.clear();
+        controller.settings().m_nProbeProtocol = int(protocol);
+        controller.settings().m_bTraceContinuous = true;
+        const std::size_t requestsBefore = backend->requests().size();
+        QList<FakeEchoBackend::Step> steps;
+        for (int round = 1; round <= Rounds; ++round) {
+            QList<FakeEchoBackend::Step> roundSteps = stepsOf({});
+            if (protocol == ProbeProtocol::Udp) {
+                roundSteps.last() = {portUnreachable, false};
+                if (round == 1)
+                    roundSteps.first() = {portUnreachable, false};
+                else
+                    roundSteps.removeFirst();
+            }
+            steps += roundSteps;
+        }
+        steps.last().hold = true;
+        backend->script(steps);
+        controller.OnTrace();
+        ASSERT_TRUE(waitUntil([this] { return backend->held(); }, 10000));
+        controller.settings().m_bTraceContinuous = false;
+        backend->release();
+        ASSERT_TRUE(waitIdle());
+
+        const std::vector<platform::EchoRequest> requests = backend->requests();
+        const auto contacts = std::count_if(requests.begin() + qsizetype(requestsBefore), requests.end(),
+                                            [](const platform::EchoRequest &request) { return request.ttl == -1; });
+        EXPECT_EQ(contacts, protocol == ProbeProtocol::Udp ? 1 : Rounds);
+        // The destination's summary row: every round answered.
+        const QStringList f = sinks.fragments();
+        const QStringList destination =
+            summaryCells(f.value(f.indexOf(QStringLiteral("{\\b Trace statistics of %1 rounds:} \\par }").arg(Rounds)) + 4));
+        ASSERT_EQ(destination.size(), 10) << f.join('\n').toStdString();
+        EXPECT_EQ(destination.mid(0, 4), (QStringList{"3", "198.18.4.2", "0.0", QString::number(Rounds)}));
+    }
+}
+
 // Kept while the trace waits for its next round, the stable flow's handle
 // closes when a cancel or the close ends the trace there.
 TEST_F(RepeatedTraceWatchTest, StableFlowHandleClosesWhenTheTraceEndsBetweenRounds)
