@@ -90,6 +90,10 @@ void ProbeController::OnPing()
         // answered before this press come before the cancel line.
         stopRun(false);
         deliverReportsBeforeStop();
+        // The worker had ended, its end still on its way to the pane: the
+        // ping is over with its summary, and there is nothing to cancel.
+        if (m_host.runEndShown())
+            return;
         cancelLookupIfPending();
         setStatus(loadString(StringId::StatusCancelingPing));
         m_frame.RefreshBars();
@@ -140,6 +144,10 @@ void ProbeController::OnTrace()
         // to close the handle under the worker (the older systems' path).
         stopRun(false);
         deliverReportsBeforeStop();
+        // As a ping's cancel: a single trace that had ended is over (a
+        // repeated one is still to be stopped before its next round).
+        if (m_host.runEndShown() && m_phases.traceRound() == 0)
+            return;
         // A round's pending name resolution is withdrawn: that ends the
         // trace without its summary.
         cancelLookupIfPending();

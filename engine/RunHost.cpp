@@ -32,6 +32,7 @@ bool RunHost::start(std::shared_ptr<RunContext> run)
 {
     // Handed over before the thread exists: the worker alone touches it
     // from here until its last report.
+    m_runEndShown = false;
     if (m_keptFlowRun == run->runId)
         run->stableFlow = std::move(m_keptFlow);
     releaseStableFlow();
@@ -147,10 +148,12 @@ void RunHost::event(ProbeEvent event)
     // thread only inserts them. A worker's samples join the batch.
     std::function<void()> shown = m_view.prepare(event);
     QList<ProbeSample> samples = probeSamplesOf(event);
-    postToFrame([this, shown = std::move(shown), samples = std::move(samples)] {
+    const bool ends = std::holds_alternative<RunEndEvent>(event);
+    postToFrame([this, shown = std::move(shown), samples = std::move(samples), ends] {
         if (shown)
             shown();
         m_pendingSamples.append(samples);
+        m_runEndShown = m_runEndShown || ends;
     });
 }
 

@@ -58,6 +58,9 @@ public:
     bool start(std::shared_ptr<RunContext> run);
     // The run whose worker has not made its last report yet, or null.
     RunContext *currentRun() const { return m_run.get(); }
+    // The current run's end has been shown; its last report (finished) may
+    // still be on its way.
+    bool runEndShown() const { return m_runEndShown; }
 
     // Stops the current run (a cancel or the close) and marks the reports
     // made so far; deliverReportsBeforeStop() hands those to the UI thread,
@@ -113,6 +116,7 @@ private:
     QList<ProbeSample> m_pendingSamples; // shown, not handed on yet
     StableFlowHandle m_keptFlow;         // between two runs of operation m_keptFlowRun
     quint64 m_keptFlowRun = 0;
+    bool m_runEndShown = false; // UI thread
 
     static constexpr int MaxPostedReports = 512;
     ReportQueue m_posted;            // the worker's reports on their way

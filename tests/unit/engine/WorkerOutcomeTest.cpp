@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <algorithm>
 #include <cerrno>
@@ -571,6 +574,38 @@ TEST_F(WorkerOutcomeTest, CancelAfterThreeRepliesLosesNothing)
     EXPECT_TRUE(contains(lossLine(3, 3, "0.0")));
     EXPECT_TRUE(failureTexts().isEmpty());
     EXPECT_EQ(controller.statusText(), "Ready");
+}
+
+// A press while the rows of a run that has ended are still on their way to
+// the pane (a fast ping outruns the pane): the run is over with its end,
+// and the press cancels nothing: no cancel line after the summary.
+TEST_F(WorkerOutcomeTest, APressAfterTheWorkerEndedCancelsNothing)
+{
+    controller.settings().m_nPackets = 3;
+    controller.settings().m_nHops = 2;
+    for (const bool ping : {true, false}) {
+        SCOPED_TRACE(ping ? "ping" : "trace");
+        sinks.entries.clear();
+        const std::size_t before = backend->requests().size();
+        ping ? controller.OnPing() : controller.OnTrace();
+        // No event is handled meanwhile: the worker makes its probes and
+        // waits at its last report.
+        for (int wait = 0; wait < 100 && backend->requests().size() < before + 3; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ping ? controller.OnPing() : controller.OnTrace();
+        ASSERT_TRUE(waitIdle());
+
+        const QStringList f = sinks.fragments();
+        EXPECT_FALSE(f.contains(QStringLiteral("{Canceling ping...} \\par }"))) << f.join('\n').toStdString();
+        EXPECT_FALSE(f.contains(QStringLiteral("{Canceling trace...} \\par }"))) << f.join('\n').toStdString();
+        EXPECT_FALSE(f.contains(ping ? PingCanceled : TraceCanceled));
+        if (ping)
+            EXPECT_TRUE(contains(lossLine(3, 3, "0.0")));
+        else
+            EXPECT_EQ(f.last(), HostReached);
+        EXPECT_EQ(controller.statusText(), "Ready");
+    }
 }
 
 TEST_F(WorkerOutcomeTest, CancelBeforeTheWorkerHasItsHandleIsHonouredAtOnce)
