@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 // The lines a ping, trace or lookup ends with, as the result writer receives
 // them, for tests that compare what a run wrote; and the fixed clock the
@@ -35,6 +37,16 @@ inline QString lossLine(qint64 received, qint64 sent, const char *loss)
         .arg(received)
         .arg(sent)
         .arg(QLatin1String(loss));
+}
+
+// The cells of a row of the summary table (header or hop).
+inline QStringList summaryCells(const QString &fragment)
+{
+    static const QRegularExpression cell(QStringLiteral(R"(\\pard\\intbl (?:\{\\b  )?(?: )?(.*?)\}? \\cell )"));
+    QStringList cells;
+    for (auto it = cell.globalMatch(fragment); it.hasNext();)
+        cells.append(it.next().captured(1));
+    return cells;
 }
 
 } // namespace ResultLines

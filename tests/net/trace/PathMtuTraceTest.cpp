@@ -5,6 +5,7 @@
 // hops, the rows stay those of a trace without the option, and a cancel
 // during the search answers at once. Skips outside the testbed.
 
+#include "tests/support/ResultLines.h"
 #include "tests/net/testbed/TestbedRunTest.h"
 #include "tests/support/EventWait.h"
 
@@ -25,6 +26,8 @@ using platform::EchoSocketKind;
 
 namespace {
 
+using ResultLines::summaryCells;
+
 QString fromHop(int mtu, int hop, const char *address)
 {
     return QStringLiteral("{Path MTU %1 from hop %2 (%3)} \\par }").arg(mtu).arg(hop).arg(address);
@@ -44,16 +47,6 @@ QString blackHole(int lastHop, const char *lastAddress, int firstHop, const char
 bool isPathMtuLine(const QString &fragment)
 {
     return fragment.startsWith("{Path MTU ") || fragment.startsWith("{PMTU black hole ");
-}
-
-// The cells of a row of the summary table (header or hop).
-QStringList summaryCells(const QString &fragment)
-{
-    static const QRegularExpression cell(QStringLiteral(R"(\\pard\\intbl (?:\{\\b  )?(?: )?(.*?)\}? \\cell )"));
-    QStringList cells;
-    for (auto it = cell.globalMatch(fragment); it.hasNext();)
-        cells.append(it.next().captured(1));
-    return cells;
 }
 
 // The sysctl that makes a Linux router append interface information

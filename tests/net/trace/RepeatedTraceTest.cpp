@@ -1,4 +1,5 @@
 #include "output/RtfLogFile.h"
+#include "tests/support/ResultLines.h"
 #include "tests/gui/log/LogChecks.h"
 #include "tests/net/testbed/Topology.h"
 #include "tests/support/ControllerRigTest.h"
@@ -20,19 +21,11 @@ using platform::EchoSocketKind;
 
 namespace {
 
+using ResultLines::summaryCells;
+
 const QString SummaryTitle = QStringLiteral("{\\b Trace statistics of %1 rounds:} \\par }");
 const QString StartLine = QStringLiteral("{Starting trace to ");
 const QString HostReached = QStringLiteral("{Host reached} \\par }");
-
-// The cells of a row of the summary table (header or hop).
-QStringList summaryCells(const QString &fragment)
-{
-    static const QRegularExpression cell(QStringLiteral(R"(\\pard\\intbl (?:\{\\b  )?(?: )?(.*?)\}? \\cell )"));
-    QStringList cells;
-    for (auto it = cell.globalMatch(fragment); it.hasNext();)
-        cells.append(it.next().captured(1));
-    return cells;
-}
 
 // A packet filter rule in one of the testbed's routers, removed when the
 // test ends.

@@ -945,16 +945,6 @@ namespace {
 const char *const SecondRouter = "198.18.2.1";
 const char *const OtherSecondRouter = "198.18.9.1";
 
-// The cells of a row of the summary table (header or hop).
-QStringList summaryCells(const QString &fragment)
-{
-    static const QRegularExpression cell(QStringLiteral(R"(\\pard\\intbl (?:\{\\b  )?(?: )?(.*?)\}? \\cell )"));
-    QStringList cells;
-    for (auto it = cell.globalMatch(fragment); it.hasNext();)
-        cells.append(it.next().captured(1));
-    return cells;
-}
-
 // A line that starts with the date and time, then `text`.
 bool isTimedLine(const QString &fragment, const QString &text)
 {
@@ -1010,6 +1000,12 @@ protected:
         QList<FakeEchoBackend::Step> steps;
         for (const Round &round : rounds)
             steps += stepsOf(round);
+        traceSteps(std::move(steps));
+    }
+
+    // Runs the scripted rounds' steps, as traceRounds() does.
+    void traceSteps(QList<FakeEchoBackend::Step> steps)
+    {
         steps.last().hold = true;
         backend->script(steps);
         controller.OnTrace();
@@ -1164,13 +1160,7 @@ TEST_F(RepeatedTraceWatchTest, LaterUdpRoundsMakeNoContact)
             }
             steps += roundSteps;
         }
-        steps.last().hold = true;
-        backend->script(steps);
-        controller.OnTrace();
-        ASSERT_TRUE(waitUntil([this] { return backend->held(); }, 10000));
-        controller.settings().m_bTraceContinuous = false;
-        backend->release();
-        ASSERT_TRUE(waitIdle());
+        traceSteps(steps);
 
         const std::vector<platform::EchoRequest> requests = backend->requests();
         const auto contacts = std::count_if(requests.begin() + qsizetype(requestsBefore), requests.end(),
